@@ -1,0 +1,109 @@
+#include "tests/support/map_host.h"
+
+#include <stdexcept>
+
+GPS_RECORDS& gps_records() {
+  static GPS_RECORDS records;
+  return records;
+}
+
+void gps_records_reset(RECORDING_HOST& host, uint8_t fill) {
+  GPS_RECORDS& r = gps_records();
+  std::memset(&r.data, 0, sizeof r.data);
+  std::memset(&r.request, 0, sizeof r.request);
+  std::memset(r.data_plan, 0, sizeof r.data_plan);
+  std::memset(r.request_plan, fill, sizeof r.request_plan);
+  r.data.size = sizeof(GPS_DATA_BLOCK);
+  r.data.waypoints = r.data_plan;
+  r.request.waypoints = r.request_plan;
+  host.named["FS2002 GPS DATA"] = &r.data;
+  host.named["FS2002 GPS DATA REQUEST"] = &r.request;
+}
+
+int64_t lat_word(double north_m) { return std::llround(north_m * 4294967296.0); }
+
+uint64_t lon_word(double east_m) {
+  double circle = 18446744073709551616.0;  // 2^64
+  return static_cast<uint64_t>(std::llround(east_m / 40075000.0 * circle));
+}
+
+POSITION64 position_at(double east_m, double north_m) {
+  return {lat_word(north_m), lon_word(east_m), 0};
+}
+
+double metres_east(uint64_t lon, uint64_t from) {
+  return static_cast<double>(static_cast<int64_t>(lon - from)) / 18446744073709551616.0 * 40075000.0;
+}
+
+double metres_north(int64_t lat, int64_t from) {
+  return static_cast<double>(lat - from) / 4294967296.0;
+}
+
+GPS_WAYPOINT drawn_waypoint(double east_m, double north_m, const char* ident) {
+  GPS_WAYPOINT w = {};
+  w.kind = 64;
+  w.position = position_at(east_m, north_m);
+  std::strncpy(w.ident, ident, sizeof w.ident - 1);
+  return w;
+}
+
+MAP_SURFACE::MAP_SURFACE(int width, int height) : width_(width), height_(height) {
+  hdc_ = CreateCompatibleDC(nullptr);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  bitmap_ = CreateDIBSection(hdc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!hdc_ || !bitmap_) throw std::runtime_error("cannot create a drawing surface");
+  bits_ = static_cast<uint32_t*>(bits);
+  SelectObject(hdc_, bitmap_);
+  image_.width = static_cast<uint32_t>(width);
+  image_.height = static_cast<uint32_t>(height);
+  image_.pitch = static_cast<uint32_t>(width * 4);
+  image_.pixels = bits_;
+}
+
+MAP_SURFACE::~MAP_SURFACE() {
+  detach();
+  DeleteDC(hdc_);
+  DeleteObject(bitmap_);
+}
+
+void MAP_SURFACE::attach() const {
+  map_surface_element()->hdc = hdc_;
+  map_surface_element()->image = &image_;
+}
+
+void MAP_SURFACE::detach() {
+  map_surface_element()->hdc = nullptr;
+  map_surface_element()->image = nullptr;
+}
+
+void MAP_SURFACE::fill(uint32_t pixel) {
+  for (int i = 0; i < width_ * height_; ++i) bits_[i] = pixel;
+}
+
+MAP_SURFACE::BOX MAP_SURFACE::white_box(int x0, int y0, int x1, int y1) const {
+  BOX box = {x1, y1, x0 - 1, y0 - 1};
+  for (int y = std::max(y0, 0); y < std::min(y1, height_); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, width_); ++x)
+      if (white(x, y)) {
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+      }
+  return box;
+}
+
+ELEMENT_STATIC_IMAGE* map_surface_element() {
+  return gauge_element_as<ELEMENT_STATIC_IMAGE>("FlightMap", 1);
+}
+
+GAUGEHDR* map_gauge() { return tiveron_module().find_gauge("FlightMap"); }
+
+void map_predraw(int32_t service_id) { map_gauge()->callback(map_gauge(), service_id, 0); }
