@@ -29,7 +29,7 @@ struct HDC__ {
   POINT position;
 };
 
-constexpr HGDIOBJ gdi_stock_handle(int object) {
+inline HGDIOBJ gdi_stock_handle(int object) {
   return reinterpret_cast<HGDIOBJ>(GDI_STOCK_TAG | static_cast<uintptr_t>(object));
 }
 
