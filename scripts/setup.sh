@@ -10,7 +10,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libcairo2-dev libpixman-1-dev libfontconfig-dev libfreetype-dev libpng-dev
   fonts-liberation fonts-dejavu-core
-  libcli11-dev nlohmann-json3-dev libinih-dev
+  libcli11-dev nlohmann-json3-dev libinih-dev libstb-dev
   wine wine64 wine32:i386
 )
 
