@@ -1,0 +1,219 @@
+// Arbitrary token bit patterns, host answers, clicks and GPS records for
+// every callback, mouse function, the map's drawing and the click append.
+// Whatever the bytes, nothing may fault, trip a sanitizer or run away.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstring>
+#include <vector>
+
+#include "module/linkage.h"
+#include "platform/win32.h"
+
+namespace {
+
+FuzzedDataProvider* input;
+
+void fill_value(MODULE_VAR& var) {
+  uint64_t bits = input->ConsumeIntegral<uint64_t>();
+  std::memcpy(var.value.bytes, &bits, sizeof bits);
+}
+
+double any_double() {
+  uint64_t bits = input->ConsumeIntegral<uint64_t>();
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+float any_float() {
+  uint32_t bits = input->ConsumeIntegral<uint32_t>();
+  float v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// The host's side, answering from the input.
+struct GPS_SIDE {
+  GPS_DATA_BLOCK data;
+  GPS_DATA_BLOCK request;
+  GPS_WAYPOINT data_plan[64];
+  GPS_WAYPOINT request_plan[64];
+  bool offer_data, offer_request;
+} gps;
+
+void GAUGE_CALL host_list(ELEMENT_HEADER*) {}
+void GAUGE_CALL host_install(ELEMENT_HEADER*, void*) {}
+void GAUGE_CALL host_generate(ELEMENT_HEADER*, uint32_t) {}
+int32_t GAUGE_CALL host_toggle(uint32_t) { return input->ConsumeIntegral<int32_t>(); }
+void GAUGE_CALL host_event(uint32_t, uint32_t) {}
+void GAUGE_CALL host_lookup(MODULE_VAR* var) { fill_value(*var); }
+void GAUGE_CALL host_named(MODULE_VAR* var, const char* name) {
+  bool data = std::strcmp(name, "FS2002 GPS DATA") == 0;
+  bool offered = data ? gps.offer_data : gps.offer_request;
+  var->variable = offered ? (data ? &gps.data : &gps.request) : nullptr;
+}
+
+PANELS panels = {};
+
+void fill_record(GPS_DATA_BLOCK& r, GPS_WAYPOINT* plan) {
+  std::memset(&r, 0, sizeof r);
+  r.size = input->ConsumeBool() ? sizeof(GPS_DATA_BLOCK) + input->ConsumeIntegralInRange<int>(-1, 1)
+                                : input->ConsumeIntegral<uint32_t>();
+  r.position = {input->ConsumeIntegral<int64_t>(), input->ConsumeIntegral<uint64_t>(), 0};
+  r.heading = input->ConsumeBool() ? input->ConsumeFloatingPointInRange(-7.0, 7.0) : any_double();
+  r.ground_speed = any_double();
+  r.track = any_double();
+  r.waypoint_distance = any_double();
+  r.waypoint_valid = input->ConsumeIntegral<uint32_t>();
+  r.active_waypoint = input->ConsumeIntegralInRange<uint32_t>(0, 70);
+  // A host's array holds the entries its count names; a null array may come
+  // with any count.
+  r.waypoints = input->ConsumeBool() ? plan : nullptr;
+  r.waypoint_count = r.waypoints ? input->ConsumeIntegralInRange<uint32_t>(0, 64)
+                                 : input->ConsumeIntegral<uint32_t>();
+}
+
+void fill_gps() {
+  fill_record(gps.data, gps.data_plan);
+  fill_record(gps.request, gps.request_plan);
+  for (GPS_WAYPOINT& w : gps.data_plan) {
+    w.kind = input->ConsumeBool() ? 64 : input->ConsumeIntegral<uint32_t>();
+    // Mostly near the aircraft, sometimes anywhere on earth.
+    bool near = input->ConsumeBool();
+    int64_t lat = near ? input->ConsumeIntegralInRange<int64_t>(-(int64_t{1} << 48), int64_t{1} << 48)
+                       : input->ConsumeIntegral<int64_t>();
+    w.position.lat = static_cast<int64_t>(static_cast<uint64_t>(gps.data.position.lat) + static_cast<uint64_t>(lat));
+    w.position.lon = gps.data.position.lon + (near ? input->ConsumeIntegralInRange<uint64_t>(0, uint64_t{1} << 44)
+                                                   : input->ConsumeIntegral<uint64_t>());
+    w.altitude = any_double();
+    input->ConsumeData(w.ident, sizeof w.ident);
+  }
+  gps.offer_data = input->ConsumeBool();
+  gps.offer_request = input->ConsumeBool();
+}
+
+void run_callbacks(ELEMENT_HEADER* e) {
+  switch (e->kind) {
+    case ELEMENT_TYPE_NEEDLE: {
+      auto* n = reinterpret_cast<ELEMENT_NEEDLE*>(e);
+      fill_value(n->source);
+      if (n->callback) n->callback(n);
+      break;
+    }
+    case ELEMENT_TYPE_STRING: {
+      auto* s = reinterpret_cast<ELEMENT_STRING*>(e);
+      for (MODULE_VAR& v : s->source) fill_value(v);
+      char text[8];
+      s->text = text;
+      s->callback(s);
+      s->text = nullptr;
+      break;
+    }
+    case ELEMENT_TYPE_SLIDER: {
+      auto* s = reinterpret_cast<ELEMENT_SLIDER*>(e);
+      fill_value(s->source_x);
+      fill_value(s->source_y);
+      if (s->callback_x) s->callback_x(s);
+      if (s->callback_y) s->callback_y(s);
+      break;
+    }
+    case ELEMENT_TYPE_ICON: {
+      auto* icon = reinterpret_cast<ELEMENT_ICON*>(e);
+      fill_value(icon->source);
+      if (icon->callback) icon->callback(icon);
+      break;
+    }
+    case ELEMENT_TYPE_MOVING_IMAGE: {
+      auto* m = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(e);
+      fill_value(m->source_x);
+      fill_value(m->source_y);
+      if (m->callback_x) m->callback_x(m);
+      if (m->callback_y) m->callback_y(m);
+      break;
+    }
+    case ELEMENT_TYPE_SPRITE: {
+      auto* s = reinterpret_cast<ELEMENT_SPRITE*>(e);
+      fill_value(s->source_x);
+      fill_value(s->source_y);
+      fill_value(s->source_rotation);
+      if (s->callback_x) s->callback_x(s);
+      if (s->callback_y) s->callback_y(s);
+      if (s->callback_rotation) s->callback_rotation(s);
+      break;
+    }
+    default: break;
+  }
+  if (e->next)
+    for (ELEMENT_HEADER* const* next = e->next; *next; ++next) run_callbacks(*next);
+}
+
+// The map's surface: a real device context whose size the image record may
+// or may not tell truthfully.
+void run_map(GAUGEHDR* gauge) {
+  auto* surface = reinterpret_cast<ELEMENT_STATIC_IMAGE*>((*gauge->elements)->next[0]);
+  int width = input->ConsumeIntegralInRange(1, 96), height = input->ConsumeIntegralInRange(1, 96);
+  HDC hdc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  SelectObject(hdc, bitmap);
+  IMAGE image = {};
+  image.width = input->ConsumeBool() ? static_cast<uint32_t>(width) : input->ConsumeIntegral<uint32_t>();
+  image.height = input->ConsumeBool() ? static_cast<uint32_t>(height) : input->ConsumeIntegral<uint32_t>();
+  surface->hdc = input->ConsumeBool() ? hdc : nullptr;
+  surface->image = input->ConsumeBool() ? &image : nullptr;
+  gauge->callback(gauge, input->ConsumeBool() ? 10 : input->ConsumeIntegral<int32_t>(),
+                  input->ConsumeIntegral<uint32_t>());
+  surface->hdc = nullptr;
+  surface->image = nullptr;
+  DeleteDC(hdc);
+  DeleteObject(bitmap);
+}
+
+void run_mouse(GAUGEHDR* gauge) {
+  gauge->x_adjust = input->ConsumeBool() ? any_float() : 1.0f;
+  gauge->y_adjust = input->ConsumeBool() ? any_float() : 1.0f;
+  for (const MOUSERECT* r = gauge->mouse_rects; r->type != MOUSE_RECT_EOL; ++r) {
+    if (r->type == MOUSE_RECT_CHILD && r->action.function) {
+      MOUSE_CLICK click = {input->ConsumeIntegral<int32_t>(), input->ConsumeIntegral<int32_t>(), gauge};
+      r->action.function(&click, input->ConsumeIntegral<uint32_t>());
+    }
+    if (r->type == MOUSE_RECT_USER) {
+      auto* args = static_cast<const TOOLTIP_ARG*>(r->api_data);
+      for (uint32_t k = 0; k < r->event_id; ++k) {
+        double d = any_double();
+        if (args[k].number) args[k].number(d, 0, nullptr, nullptr, nullptr);
+        if (args[k].text) args[k].text(d, 0, nullptr, nullptr, nullptr);
+      }
+    }
+  }
+  gauge->x_adjust = gauge->y_adjust = 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider provider(data, size);
+  input = &provider;
+  panels.element_list_query = host_list;
+  panels.element_list_install = host_install;
+  panels.element_list_initialize = host_list;
+  panels.element_list_update = host_list;
+  panels.element_list_generate = host_generate;
+  panels.element_list_draw = host_list;
+  panels.element_list_kill = host_list;
+  panels.panel_window_toggle = host_toggle;
+  panels.trigger_key_event = host_event;
+  panels.initialize_var_by_name = host_named;
+  panels.lookup_var = host_lookup;
+  ImportTable.service.panels = &panels;
+
+  fill_gps();
+  for (GAUGEHDR* const* g = Linkage.gauges; *g; ++g) {
+    run_callbacks(*(*g)->elements);
+    run_mouse(*g);
+    if ((*g)->callback) run_map(*g);
+  }
+  return 0;
+}
