@@ -65,62 +65,126 @@ struct CANVAS {
 
 CANVAS canvas_of(HDC hdc) { return {gdi_dc_valid(hdc) ? hdc->bitmap : nullptr}; }
 
-// Bresenham's line from (x0, y0) toward (x1, y1), without the end point.
-// Where the exact line is equally near two pixels the step along the minor
-// axis is taken late. Lines far beyond the bitmap are first cut to a margin
-// around it, so the work is bounded by the pixels that can show.
+// A line as Windows draws it: one pixel per step along the major axis, the
+// minor axis rounded to the nearest pixel, and where the exact line passes
+// halfway between two pixels the one with the smaller coordinate wins,
+// whichever way the line runs. The end point is left out. Pixel i is worked
+// out on its own, so a line far beyond the bitmap costs only the steps that
+// land on it and shows exactly the pixels the whole line would.
+struct LINE {
+  int64_t x0, y0;
+  int64_t major, minor;  // lengths along the two axes, major ≥ minor
+  int64_t step_x, step_y;
+  bool x_major;
+  int64_t tie;  // 1 when ties keep the minor coordinate, 0 when they step
+
+  LINE(int64_t ax, int64_t ay, int64_t bx, int64_t by) : x0(ax), y0(ay) {
+    int64_t dx = bx - ax, dy = by - ay;
+    step_x = dx < 0 ? -1 : 1;
+    step_y = dy < 0 ? -1 : 1;
+    x_major = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    major = x_major ? (dx < 0 ? -dx : dx) : (dy < 0 ? -dy : dy);
+    minor = x_major ? (dy < 0 ? -dy : dy) : (dx < 0 ? -dx : dx);
+    tie = (x_major ? step_y : step_x) > 0 ? 1 : 0;
+  }
+
+  // Minor-axis steps taken by pixel i: round(i · minor / major), halves as
+  // above. Exact in 64 bits for every line between 32-bit points.
+  int64_t minor_steps(int64_t i) const {
+    uint64_t p = static_cast<uint64_t>(i) * static_cast<uint64_t>(minor);
+    uint64_t m = static_cast<uint64_t>(major);
+    uint64_t q = p / m, r = p % m;
+    return static_cast<int64_t>(q + (2 * r + m - static_cast<uint64_t>(tie)) / (2 * m));
+  }
+
+  int64_t major_at(int64_t i) const { return (x_major ? x0 : y0) + (x_major ? step_x : step_y) * i; }
+  int64_t minor_at(int64_t i) const {
+    return (x_major ? y0 : x0) + (x_major ? step_y : step_x) * minor_steps(i);
+  }
+};
+
+// The first i in [lo, hi) for which the minor coordinate has passed `bound`
+// in the line's minor direction (monotone in i), or hi.
+int64_t line_first_beyond(const LINE& line, int64_t lo, int64_t hi, int64_t bound, bool inclusive) {
+  int64_t minor_step = line.x_major ? line.step_y : line.step_x;
+  auto beyond = [&](int64_t i) {
+    int64_t v = line.minor_at(i);
+    return minor_step > 0 ? (inclusive ? v >= bound : v > bound) : (inclusive ? v <= bound : v < bound);
+  };
+  while (lo < hi) {
+    int64_t mid = lo + (hi - lo) / 2;
+    if (beyond(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
 void draw_line(const CANVAS& canvas, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                uint32_t pixel) {
-  constexpr int64_t LIMIT = int64_t{1} << 26;
-  if (std::max({std::llabs(x0), std::llabs(y0), std::llabs(x1), std::llabs(y1)}) > LIMIT) {
-    // Parametric clip against a box a little larger than the bitmap.
-    double lo_x = -4, lo_y = -4;
-    double hi_x = canvas.bitmap->width + 4.0, hi_y = canvas.bitmap->height + 4.0;
-    double dx = static_cast<double>(x1 - x0), dy = static_cast<double>(y1 - y0);
-    double t0 = 0, t1 = 1;
-    auto cut = [&](double p, double q) {
-      if (p == 0) return q >= 0;
-      double r = q / p;
-      if (p < 0) {
-        if (r > t1) return false;
-        t0 = std::max(t0, r);
-      } else {
-        if (r < t0) return false;
-        t1 = std::min(t1, r);
-      }
-      return true;
-    };
-    if (!cut(-dx, static_cast<double>(x0) - lo_x) || !cut(dx, hi_x - static_cast<double>(x0)) ||
-        !cut(-dy, static_cast<double>(y0) - lo_y) || !cut(dy, hi_y - static_cast<double>(y0)))
-      return;
-    int64_t nx0 = std::llround(static_cast<double>(x0) + t0 * dx);
-    int64_t ny0 = std::llround(static_cast<double>(y0) + t0 * dy);
-    int64_t nx1 = std::llround(static_cast<double>(x0) + t1 * dx);
-    int64_t ny1 = std::llround(static_cast<double>(y0) + t1 * dy);
-    bool keep_end = t1 < 1;
-    x0 = nx0, y0 = ny0, x1 = nx1, y1 = ny1;
-    if (keep_end) canvas.plot(x1, y1, pixel);
+  LINE line(x0, y0, x1, y1);
+  if (line.major == 0) return;
+  int64_t major_size = line.x_major ? canvas.bitmap->width : canvas.bitmap->height;
+  int64_t minor_size = line.x_major ? canvas.bitmap->height : canvas.bitmap->width;
+  int64_t major_origin = line.x_major ? x0 : y0;
+  int64_t major_step = line.x_major ? line.step_x : line.step_y;
+  int64_t minor_step = line.x_major ? line.step_y : line.step_x;
+  // The steps whose major coordinate lies on the bitmap.
+  int64_t first, last;  // inclusive
+  if (major_step > 0) {
+    first = -major_origin;
+    last = major_size - 1 - major_origin;
+  } else {
+    first = major_origin - (major_size - 1);
+    last = major_origin;
   }
-  int64_t dx = std::llabs(x1 - x0), dy = std::llabs(y1 - y0);
-  int64_t sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
-  bool x_major = dx >= dy;
-  int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
-  int64_t error = 2 * minor - major;
-  int64_t x = x0, y = y0;
-  for (int64_t i = 0; i < major; ++i) {
-    canvas.plot(x, y, pixel);
-    if (error > 0) {
-      if (x_major)
-        y += sy;
-      else
-        x += sx;
-      error -= 2 * major;
-    }
-    error += 2 * minor;
-    if (x_major)
-      x += sx;
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, line.major - 1);
+  if (first > last) return;
+  // And of those, the ones whose minor coordinate does too.
+  int64_t enter = minor_step > 0 ? 0 : minor_size - 1;
+  int64_t leave = minor_step > 0 ? minor_size - 1 : 0;
+  first = line_first_beyond(line, first, last + 1, enter, true);
+  last = line_first_beyond(line, first, last + 1, leave, false) - 1;
+  for (int64_t i = first; i <= last; ++i) {
+    int64_t a = line.major_at(i), b = line.minor_at(i);
+    if (line.x_major)
+      canvas.plot(a, b, pixel);
     else
-      y += sy;
+      canvas.plot(b, a, pixel);
+  }
+}
+
+// Ellipses wider or taller than this draw nothing: the outline is traced
+// point by point in 64-bit arithmetic, whose error terms grow with the cube
+// of the size and would overflow beyond it.
+constexpr int64_t ELLIPSE_MAX_SIZE = int64_t{1} << 19;
+
+// Walks the lower right quarter of a width × height ellipse, from the end of
+// its middle row to the middle of its bottom row, in coordinates local to
+// the box. The step rule is Alois Zingl's integer ellipse: it keeps the
+// error of the implicit equation smallest at every step, with no division.
+// `visit(x, y)` sees every point, rows in increasing order.
+template <typename VISIT>
+void ellipse_walk_quarter(int64_t width, int64_t height, VISIT&& visit) {
+  const int64_t a = width - 1, b = height - 1;
+  const int64_t a2x8 = 8 * a * a, b2x8 = 8 * b * b;
+  int64_t dx = 4 * b * b * (1 - a);
+  int64_t dy = 4 * a * a * (1 + b % 2);
+  int64_t err = dx + dy + a * a * (b % 2);
+  int64_t x = a, y = height / 2;
+  while (x >= width / 2) {
+    int64_t e2 = 2 * err;
+    visit(x, y);
+    if (e2 >= dx) {
+      --x;
+      err += dx += b2x8;
+    }
+    if (e2 <= dy) {
+      ++y;
+      err += dy += a2x8;
+    }
   }
 }
 
@@ -156,7 +220,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
         canvas.span(y, l, r - 1, brush.pixel);
     return 1;
   }
-  if (r - l < 1 || b - t < 1) return 1;
+  // A box of one pixel draws nothing at all.
+  if (r - l < 1 || b - t < 1 || (r - l == 1 && b - t == 1)) return 1;
   if (brush.present)
     for (int64_t y = std::max<int64_t>(t + 1, 0); y < std::min(b - 1, canvas.rows()); ++y)
       canvas.span(y, l + 1, r - 1, brush.pixel);
@@ -175,46 +240,74 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   if (canvas.empty()) return 1;
   int64_t l = std::min(left, right), r = std::max(left, right);
   int64_t t = std::min(top, bottom), b = std::max(top, bottom);
-  if (r - l < 1 || b - t < 1) return 1;
+  int64_t w = r - l, h = b - t;
+  if (w < 1 || h < 1 || w > ELLIPSE_MAX_SIZE || h > ELLIPSE_MAX_SIZE) return 1;
+  if (r <= 0 || b <= 0 || l >= canvas.bitmap->width || t >= canvas.rows()) return 1;
   STYLE brush = brush_style(hdc->brush), pen = pen_style(hdc->pen);
-  // A pixel belongs to the ellipse inscribed in the box when its centre lies
-  // within it; the outline is the part of each row's span that is not
-  // covered by both neighbouring rows' spans.
-  double cx = (static_cast<double>(l) + static_cast<double>(r)) / 2;
-  double cy = (static_cast<double>(t) + static_cast<double>(b)) / 2;
-  double ax = static_cast<double>(r - l) / 2, ay = static_cast<double>(b - t) / 2;
-  auto row_span = [&](int64_t y, int64_t* x0, int64_t* x1) {
-    if (y < t || y >= b) return false;
-    double dy = (static_cast<double>(y) + 0.5 - cy) / ay;
-    double reach = ax * std::sqrt(std::max(0.0, 1 - dy * dy));
-    *x0 = static_cast<int64_t>(std::ceil(cx - reach - 0.5));
-    *x1 = static_cast<int64_t>(std::floor(cx + reach - 0.5)) + 1;
-    return *x1 > *x0;
-  };
-  int64_t y_first = std::max<int64_t>(t, 0), y_end = std::min(b, canvas.rows());
-  for (int64_t y = y_first; y < y_end; ++y) {
-    int64_t x0, x1;
-    if (!row_span(y, &x0, &x1)) continue;
-    int64_t ax0 = 0, ax1 = 0, bx0 = 0, bx1 = 0;
-    bool above = row_span(y - 1, &ax0, &ax1), below = row_span(y + 1, &bx0, &bx1);
-    // Inner part: covered by both neighbours.
-    int64_t in0 = x1, in1 = x1;
-    if (above && below) {
-      in0 = std::max({x0 + 1, ax0, bx0});
-      in1 = std::min({x1 - 1, ax1, bx1});
-      if (in1 < in0) in0 = in1 = x1;
-    }
-    if (brush.present && !pen.present) canvas.span(y, x0, x1, brush.pixel);
-    if (brush.present && pen.present) canvas.span(y, in0, in1, brush.pixel);
+  // Two pixels across or less there is no inside: the outline is the box,
+  // and a fill without outline stops a pixel short as a rectangle's does.
+  if (w <= 2 || h <= 2) {
     if (pen.present) {
-      canvas.span(y, x0, in0, pen.pixel);
-      canvas.span(y, in1, x1, pen.pixel);
+      if (w * h > 1)
+        for (int64_t y = t; y < b; ++y) canvas.span(y, l, r, pen.pixel);
+    } else if (brush.present) {
+      for (int64_t y = t; y < b - 1; ++y) canvas.span(y, l, r - 1, brush.pixel);
     }
+    return 1;
   }
+  // The quarter's rows, mirrored into all four quarters. A row's last point
+  // is its innermost: the fill runs between the two mirrored innermost
+  // points, or, without an outline, between the two outermost.
+  auto row_done = [&](int64_t y, int64_t outer, int64_t inner) {
+    int64_t rows[2] = {t + y, t + h - 1 - y};
+    for (int k = 0; k < (rows[0] == rows[1] ? 1 : 2); ++k) {
+      if (pen.present && brush.present) canvas.span(rows[k], l + w - inner, l + inner, brush.pixel);
+      if (!pen.present && brush.present)
+        canvas.span(rows[k], l + w - 1 - outer, l + outer + 1, brush.pixel);
+    }
+  };
+  bool row_open = false;
+  int64_t row_y = 0, row_outer = 0, row_inner = 0;
+  ellipse_walk_quarter(w, h, [&](int64_t x, int64_t y) {
+    if (pen.present) {
+      canvas.plot(l + x, t + y, pen.pixel);
+      canvas.plot(l + w - 1 - x, t + y, pen.pixel);
+      canvas.plot(l + x, t + h - 1 - y, pen.pixel);
+      canvas.plot(l + w - 1 - x, t + h - 1 - y, pen.pixel);
+    }
+    if (row_open && y != row_y) row_done(row_y, row_outer, row_inner);
+    if (!row_open || y != row_y) {
+      row_open = true;
+      row_y = y;
+      row_outer = x;
+    }
+    row_inner = x;
+  });
+  if (row_open) row_done(row_y, row_outer, row_inner);
   return 1;
 }
 
 // Crossings are kept on the stack: drawing never allocates.
+namespace {
+
+// Where the edge from `upper` to `lower` crosses row y, rounded up; exact
+// for every pair of 32-bit points (the product of two 32-bit differences
+// fits in 64 unsigned bits).
+int64_t edge_crossing(const POINT& upper, const POINT& lower, int64_t y) {
+  int64_t dx = static_cast<int64_t>(lower.x) - upper.x;
+  uint64_t down = static_cast<uint64_t>(y - upper.y);
+  uint64_t height = static_cast<uint64_t>(static_cast<int64_t>(lower.y) - upper.y);
+  uint64_t across = static_cast<uint64_t>(dx < 0 ? -dx : dx);
+  uint64_t product = down * across;
+  uint64_t whole = product / height;
+  bool exact = product % height == 0;
+  // ceil(upper.x + sign · product / height)
+  if (dx >= 0) return upper.x + static_cast<int64_t>(whole) + (exact ? 0 : 1);
+  return upper.x - static_cast<int64_t>(whole);
+}
+
+}  // namespace
+
 constexpr int POLYGON_MAX_POINTS = 256;
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {
@@ -223,28 +316,28 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
   if (canvas.empty()) return 1;
   STYLE brush = brush_style(hdc->brush), pen = pen_style(hdc->pen);
   if (brush.present) {
-    // Alternate fill: a pixel is inside when its centre has an odd number of
-    // edge crossings to its left.
+    // Alternate fill, sampled on the pixels' top edges: row y takes the
+    // pixels from where an edge crosses it, rounded up, to where the next
+    // one crosses, rounded up and left out. An edge counts for the rows from
+    // its upper end down to, and without, its lower end.
     int64_t y_min = points[0].y, y_max = points[0].y;
     for (int i = 1; i < count; ++i) {
       y_min = std::min<int64_t>(y_min, points[i].y);
       y_max = std::max<int64_t>(y_max, points[i].y);
     }
-    double crossings[POLYGON_MAX_POINTS];
+    int64_t crossings[POLYGON_MAX_POINTS];
     for (int64_t y = std::max<int64_t>(y_min, 0); y < std::min(y_max, canvas.rows()); ++y) {
-      double yc = static_cast<double>(y) + 0.5;
       int found = 0;
       for (int i = 0; i < count; ++i) {
         const POINT& p = points[i];
         const POINT& q = points[(i + 1) % count];
-        if ((p.y <= yc) == (q.y <= yc)) continue;
-        crossings[found++] = p.x + (yc - p.y) * (static_cast<double>(q.x) - p.x) /
-                                       (static_cast<double>(q.y) - p.y);
+        const POINT& upper = p.y < q.y ? p : q;
+        const POINT& lower = p.y < q.y ? q : p;
+        if (p.y == q.y || y < upper.y || y >= lower.y) continue;
+        crossings[found++] = edge_crossing(upper, lower, y);
       }
       std::sort(crossings, crossings + found);
-      for (int k = 0; k + 1 < found; k += 2)
-        canvas.span(y, static_cast<int64_t>(std::ceil(crossings[k] - 0.5)),
-                    static_cast<int64_t>(std::ceil(crossings[k + 1] - 0.5)), brush.pixel);
+      for (int k = 0; k + 1 < found; k += 2) canvas.span(y, crossings[k], crossings[k + 1], brush.pixel);
     }
   }
   if (pen.present)
