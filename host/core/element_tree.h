@@ -1,0 +1,39 @@
+// A gauge's element tree flattened into draw order: each element, then the
+// members of its next list in order, each followed by its own. The walk
+// checks what the host relies on, so a broken module fails here with a
+// clear message rather than later with a crash.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gauge_interface.h"
+
+struct ELEMENT_NODE {
+  ELEMENT_HEADER* element = nullptr;
+  int parent = -1;  // index of the element whose next list holds it
+  int depth = 0;
+};
+
+struct ELEMENT_TREE {
+  std::vector<ELEMENT_NODE> nodes;
+};
+
+// Limits no real gauge comes near; past them the data is taken as broken.
+constexpr int ELEMENT_TREE_MAX_NODES = 1024;
+constexpr int ELEMENT_TREE_MAX_DEPTH = 64;
+constexpr uint32_t ELEMENT_MAX_CALIBRATION_POINTS = 64;
+constexpr uint32_t ELEMENT_MAX_ICON_FRAMES = 256;
+constexpr uint32_t ELEMENT_MAX_STRING_CHARACTERS = 4096;
+
+// Throws MODULE_ERROR naming the gauge and the element.
+ELEMENT_TREE element_tree_walk(const GAUGEHDR& gauge);
+
+const char* element_kind_name(uint32_t kind);
+
+// Every bitmap id an element shows: its own, its mask, its frames.
+std::vector<int32_t> element_bitmap_ids(const ELEMENT_HEADER& element);
+
+// The gauge's name for messages, even when the module left it NULL.
+std::string gauge_display_name(const GAUGEHDR& gauge);

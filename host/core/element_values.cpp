@@ -1,0 +1,161 @@
+#include "host/core/element_values.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "model/numeric.h"
+
+bool element_state_same(const ELEMENT_STATE& a, const ELEMENT_STATE& b) {
+  auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  return a.visible == b.visible && a.action == b.action && same(a.inputs[0], b.inputs[0]) &&
+         same(a.inputs[1], b.inputs[1]) && same(a.inputs[2], b.inputs[2]) &&
+         same(a.angle, b.angle) && same(a.x, b.x) && same(a.y, b.y) &&
+         same(a.rotation, b.rotation) && a.frame == b.frame && a.text == b.text;
+}
+
+double moving_image_fraction(double value, double min, double max) {
+  if (!(max > min) || std::isnan(value)) return 0.0;
+  if (value < min) value = min;
+  if (value > max) value = max;
+  double fraction = (value - min) / (max - min);
+  return std::isfinite(fraction) ? fraction : 0.0;
+}
+
+int32_t icon_frame(double value, uint32_t frames) {
+  if (frames == 0 || !(value > -1.0) || !(value < static_cast<double>(frames))) return -1;
+  return static_cast<int32_t>(value);  // truncates toward zero, so -0.5 shows frame 0
+}
+
+namespace {
+
+double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
+
+struct ELEMENT_UPDATE {
+  const TOKEN_STORE& tokens;
+  bool zero;
+
+  void refresh(MODULE_VAR& var) const {
+    token_store_fill(tokens, var);
+    if (zero) std::memset(var.value.bytes, 0, sizeof var.value.bytes);
+  }
+
+  // One axis: the callback's result stands in for the variable's value.
+  template <typename ELEMENT, typename ROUTINE>
+  double axis(ELEMENT* element, MODULE_VAR& var, ROUTINE callback) const {
+    if (zero) return 0.0;
+    refresh(var);
+    return callback ? callback(element) : module_var_as_double(var);
+  }
+};
+
+}  // namespace
+
+bool element_values_update(GAUGE_INSTANCE& gauge, const TOKEN_STORE& tokens,
+                           const FAILURE_SET& failed) {
+  size_t count = gauge.tree.nodes.size();
+  bool changed = false;
+  std::vector<uint32_t> actions(count, FAIL_ACTION_NONE);
+  for (size_t i = 0; i < count; ++i) {
+    const ELEMENT_NODE& node = gauge.tree.nodes[i];
+    ELEMENT_HEADER* element = node.element;
+    const ELEMENT_STATE& last = gauge.states[i];
+    uint32_t parent_action = node.parent >= 0 ? actions[node.parent] : FAIL_ACTION_NONE;
+    bool parent_hidden = node.parent >= 0 && !gauge.states[node.parent].visible;
+    uint32_t action = failure_action(element->failures, failed, parent_action);
+    actions[i] = action;
+
+    ELEMENT_STATE next;
+    if (parent_hidden || action == FAIL_ACTION_NO_DRAW) {
+      // Hidden, but a needle that comes back turns on from where it was.
+      next = last;
+      next.visible = false;
+    } else if (action == FAIL_ACTION_FREEZE && gauge.updated) {
+      next = last;
+      next.visible = true;
+    } else {
+      ELEMENT_UPDATE update{tokens, action == FAIL_ACTION_ZERO};
+      switch (element->kind) {
+        case ELEMENT_TYPE_NEEDLE: {
+          auto* needle = reinterpret_cast<ELEMENT_NEEDLE*>(element);
+          double value = update.axis(needle, needle->source, needle->callback);
+          double target = finite_or_zero(needle_scale_angle(gauge.scales[i], value));
+          next.inputs[0] = value;
+          next.angle = gauge.updated
+                           ? needle_angle_limit(last.angle, target, needle->max_degrees_per_tick)
+                           : target;
+          break;
+        }
+        case ELEMENT_TYPE_ICON: {
+          auto* icon = reinterpret_cast<ELEMENT_ICON*>(element);
+          double value = update.axis(icon, icon->source, icon->callback);
+          next.inputs[0] = value;
+          next.frame = icon_frame(value, icon->frames);
+          break;
+        }
+        case ELEMENT_TYPE_SLIDER: {
+          auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(element);
+          double vx = update.axis(slider, slider->source_x, slider->callback_x);
+          double vy = update.axis(slider, slider->source_y, slider->callback_y);
+          next.inputs[0] = vx;
+          next.inputs[1] = vy;
+          next.x = finite_or_zero(vx * slider->scale_x);
+          next.y = finite_or_zero(vy * slider->scale_y);
+          break;
+        }
+        case ELEMENT_TYPE_MOVING_IMAGE: {
+          auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
+          double vx = update.axis(moving, moving->source_x, moving->callback_x);
+          double vy = update.axis(moving, moving->source_y, moving->callback_y);
+          next.inputs[0] = vx;
+          next.inputs[1] = vy;
+          next.x = moving_image_fraction(vx, moving->min_x, moving->max_x);
+          next.y = moving_image_fraction(vy, moving->min_y, moving->max_y);
+          break;
+        }
+        case ELEMENT_TYPE_SPRITE: {
+          auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(element);
+          double vx = update.axis(sprite, sprite->source_x, sprite->callback_x);
+          double vy = update.axis(sprite, sprite->source_y, sprite->callback_y);
+          double vr = update.axis(sprite, sprite->source_rotation, sprite->callback_rotation);
+          next.inputs[0] = vx;
+          next.inputs[1] = vy;
+          next.inputs[2] = vr;
+          next.x = finite_or_zero(vx * sprite->scale_x);
+          next.y = finite_or_zero(vy * sprite->scale_y);
+          next.rotation = finite_or_zero(vr * sprite->scale_rotation);
+          break;
+        }
+        case ELEMENT_TYPE_STRING: {
+          auto* string = reinterpret_cast<ELEMENT_STRING*>(element);
+          for (MODULE_VAR& source : string->source) update.refresh(source);
+          std::vector<char>& buffer = gauge.texts[i];
+          std::fill(buffer.begin(), buffer.end(), 0);
+          string->text = buffer.data();
+          double value = string->callback ? string->callback(string)
+                                          : module_var_as_double(string->source[0]);
+          buffer.back() = 0;
+          next.inputs[0] = value;
+          if (string->callback) {
+            next.text = buffer.data();
+          } else {
+            char text[64];
+            std::snprintf(text, sizeof text, "%g", value);
+            next.text = text;
+          }
+          break;
+        }
+        default:
+          break;
+      }
+      next.visible = true;
+    }
+    next.action = action;
+    if (!gauge.updated || !element_state_same(next, last)) changed = true;
+    gauge.states[i] = std::move(next);
+  }
+  gauge.updated = true;
+  if (changed) ++gauge.revision;
+  return changed;
+}

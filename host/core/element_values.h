@@ -1,0 +1,24 @@
+// The value stage of a frame: refreshes every token variable of a gauge's
+// elements, calls their callbacks, takes the failure actions and turns the
+// values into what the drawing stage shows (angles, shifts, frames, texts).
+#pragma once
+
+#include "host/core/failures.h"
+#include "host/core/gauge_instance.h"
+#include "host/core/token_store.h"
+
+// Call with the instance bound. Returns whether any element's state changed.
+//
+// Failures: freeze keeps the last shown state (the first frame still shows
+// the current one); zero shows the value 0 without calling the callback,
+// except that a string's callback runs with its variables at 0 so its text
+// is that of 0; no-draw hides the element and everything below it.
+bool element_values_update(GAUGE_INSTANCE& gauge, const TOKEN_STORE& tokens,
+                           const FAILURE_SET& failed);
+
+// A moving image's position along one axis: (v - min) / (max - min) with v
+// held to [min, max]; 0 when max is not above min.
+double moving_image_fraction(double value, double min, double max);
+
+// Frame = the value truncated toward zero; -1 (none) outside 0 .. frames - 1.
+int32_t icon_frame(double value, uint32_t frames);

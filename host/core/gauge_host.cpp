@@ -1,0 +1,220 @@
+#include "host/core/gauge_host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <utility>
+
+#include "host/core/element_values.h"
+#include "host/core/host_error.h"
+
+namespace {
+
+int32_t scaled(int32_t length, double scale) {
+  return static_cast<int32_t>(std::lround(length * scale));
+}
+
+std::optional<uint32_t> ident_number(const std::string& ident) {
+  if (ident.empty() || ident.size() > 9) return std::nullopt;
+  for (char c : ident)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  return static_cast<uint32_t>(std::stoul(ident));
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void scale_check(double scale) {
+  if (!(scale > 0) || scale > HOST_SCALE_MAX)
+    throw HOST_INPUT_ERROR("the scale must be above 0 and at most " +
+                           std::to_string(static_cast<int>(HOST_SCALE_MAX)));
+}
+
+}  // namespace
+
+std::string module_file_stem(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+bool module_name_matches(const std::string& configured, const std::string& module_path) {
+  std::string stem = lower(module_file_stem(module_path));
+  std::string wanted = lower(module_file_stem(configured));
+  auto without_x64 = [](const std::string& s) {
+    return s.size() > 3 && s.ends_with("x64") ? s.substr(0, s.size() - 3) : s;
+  };
+  return wanted == stem || without_x64(wanted) == without_x64(stem);
+}
+
+GAUGE_HOST::GAUGE_HOST(const MODULE_LIBRARY& module, BITMAP_SIZE_LOOKUP sizes)
+    : module_(module), sizes_(std::move(sizes)), services_(module, *this), gps_(gps_records()) {
+  gps_records_reset(gps_);
+  gps_records_publish(gps_, named_);
+  if (module_.linkage()->module_init) module_.linkage()->module_init();
+}
+
+GAUGE_HOST::~GAUGE_HOST() {
+  panel_clear();
+  if (module_.linkage()->module_deinit) module_.linkage()->module_deinit();
+}
+
+void GAUGE_HOST::panel_clear() {
+  for (auto& gauge : gauges_) {
+    gauge_instance_bind(*gauge);
+    if (gauge->header->kill) gauge->header->kill();
+    gauge_instance_unbind(*gauge);
+  }
+  gauges_.clear();
+  windows_.clear();
+}
+
+size_t GAUGE_HOST::gauge_add(GAUGEHDR* header, const GAUGE_PLACEMENT& place) {
+  auto gauge = gauge_instance_create(header, place, sizes_);
+  gauge_instance_bind(*gauge);
+  // The routines the simulator calls when it makes a gauge.
+  if (header->install) header->install(gauge.get());
+  if (header->initialize) header->initialize();
+  gauges_.push_back(std::move(gauge));
+  return gauges_.size() - 1;
+}
+
+void GAUGE_HOST::panel_load(const PANEL_CONFIG& config, double scale) {
+  scale_check(scale);
+  panel_clear();
+  scale_ = scale;
+  if (config.windows.empty()) throw HOST_INPUT_ERROR(config.source + ": the panel has no window");
+  for (const PANEL_WINDOW_CONFIG& wc : config.windows) {
+    if (wc.width <= 0 || wc.height <= 0 || wc.x < 0 || wc.y < 0)
+      throw HOST_INPUT_ERROR(wc.source + ": window " + std::to_string(wc.number) +
+                             " needs a size above 0 and a place at or right of and below 0, 0");
+    PANEL_WINDOW window{.number = wc.number,
+                        .ident = wc.ident,
+                        .id = ident_number(wc.ident),
+                        .x = scaled(wc.x, scale),
+                        .y = scaled(wc.y, scale),
+                        .width = std::max(1, scaled(wc.width, scale)),
+                        .height = std::max(1, scaled(wc.height, scale)),
+                        .visible = wc.visible,
+                        .background = wc.background};
+    for (const PANEL_GAUGE_CONFIG& gc : wc.gauges) {
+      if (!module_name_matches(gc.module, module_.path()))
+        throw HOST_INPUT_ERROR(gc.source + ": the gauge comes from module \"" + gc.module +
+                               "\", but the module loaded is " + module_file_stem(module_.path()));
+      GAUGEHDR* header = module_.find_gauge(gc.gauge);
+      if (!header)
+        throw HOST_INPUT_ERROR(gc.source + ": the module has no gauge named \"" + gc.gauge + "\"");
+      if (gc.width <= 0)
+        throw HOST_INPUT_ERROR(gc.source + ": gauge \"" + gc.gauge + "\" needs a width above 0");
+      GAUGE_PLACEMENT place{.x = scaled(gc.x, scale),
+                            .y = scaled(gc.y, scale),
+                            .width = std::max(1, scaled(gc.width, scale)),
+                            .height = gc.height > 0 ? std::max(1, scaled(gc.height, scale)) : 0};
+      window.gauges.push_back(gauge_add(header, place));
+    }
+    windows_.push_back(std::move(window));
+  }
+  screen_measure();
+}
+
+void GAUGE_HOST::gauge_load(const std::string& name, double scale) {
+  scale_check(scale);
+  panel_clear();
+  scale_ = scale;
+  GAUGEHDR* header = module_.find_gauge(name);
+  if (!header) throw HOST_INPUT_ERROR("the module has no gauge named \"" + name + "\"");
+  size_t index = gauge_add(header, gauge_placement_natural(header, sizes_, scale));
+  const GAUGE_INSTANCE& gauge = *gauges_[index];
+  windows_.push_back({.number = 0,
+                      .ident = gauge.name,
+                      .width = gauge.width,
+                      .height = gauge.height,
+                      .visible = true,
+                      .gauges = {index}});
+  screen_measure();
+}
+
+void GAUGE_HOST::screen_measure() {
+  screen_width_ = screen_height_ = 1;
+  for (const PANEL_WINDOW& window : windows_) {
+    screen_width_ = std::max(screen_width_, window.x + window.width);
+    screen_height_ = std::max(screen_height_, window.y + window.height);
+  }
+}
+
+void GAUGE_HOST::frame() {
+  for (const PANEL_WINDOW& window : windows_) {
+    if (!window.visible) continue;
+    for (size_t index : window.gauges) {
+      GAUGE_INSTANCE& gauge = *gauges_[index];
+      gauge_instance_bind(gauge);
+      GAUGEHDR* header = gauge.header;
+      if (header->update) header->update();
+      element_values_update(gauge, tokens_, failures_);
+      for (size_t i = 0; i < gauge.tree.nodes.size(); ++i)
+        if (gauge.surfaces[i]) gauge.tree.nodes[i].element->image_flags |= IMAGE_HOST_STATE;
+      if (header->callback) header->callback(header, static_cast<int32_t>(SERVICE_PRE_DRAW), 0);
+      if (header->draw) header->draw();
+    }
+  }
+  ++frames_;
+}
+
+const PANEL_WINDOW* GAUGE_HOST::window_by_id(uint32_t id) const {
+  for (const PANEL_WINDOW& window : windows_)
+    if (window.id == id) return &window;
+  return nullptr;
+}
+
+GAUGE_INSTANCE* GAUGE_HOST::gauge_by_name(const std::string& name) const {
+  for (const auto& gauge : gauges_)
+    if (gauge->name == name) return gauge.get();
+  return nullptr;
+}
+
+void GAUGE_HOST::events_record_start() {
+  events_.clear();
+  recording_events_ = true;
+}
+
+std::vector<EVENT_SENT> GAUGE_HOST::events_record_stop() {
+  recording_events_ = false;
+  return std::exchange(events_, {});
+}
+
+void GAUGE_HOST::event_send(uint32_t id, uint32_t value, bool by_module) {
+  if (recording_events_) events_.push_back({.id = id, .value = value, .by_module = by_module});
+  panel_event_answer(tokens_, id, value);
+}
+
+int32_t GAUGE_HOST::mouse_call(GAUGE_INSTANCE& gauge, MOUSE_FUNCTION function, int32_t x,
+                               int32_t y, uint32_t flags) {
+  gauge_instance_bind(gauge);
+  MOUSE_CLICK click{.x = x, .y = y, .gauge = gauge.header};
+  int32_t result = function(&click, flags);
+  gps_records_take_request(gps_);
+  return result;
+}
+
+int32_t GAUGE_HOST::panel_services_window_toggle(uint32_t window_id) {
+  for (PANEL_WINDOW& window : windows_)
+    if (window.id == window_id) {
+      window.visible = !window.visible;
+      ++layout_revision_;
+      return 1;
+    }
+  return 0;
+}
+
+void GAUGE_HOST::panel_services_key_event(uint32_t event_id, uint32_t value) {
+  event_send(event_id, value, true);
+}
+
+void* GAUGE_HOST::panel_services_named_variable(const char* name) {
+  return named_variables_find(named_, name);
+}
+
+void GAUGE_HOST::panel_services_lookup(MODULE_VAR& var) { token_store_fill(tokens_, var); }

@@ -1,0 +1,35 @@
+// A panel configuration as panel builders write it: windows, each with its
+// size, place, visibility, ident and background colour, and the gauges on
+// it by module and gauge name. Sizes and places are screen pixels at
+// scale 1. Readers fill `source` with "file:line" for messages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct PANEL_GAUGE_CONFIG {
+  std::string module;  // the gauge file's name, without directory or extension
+  std::string gauge;
+  int32_t x = 0, y = 0;
+  int32_t width = 0;
+  int32_t height = 0;  // 0: as the width scales
+  std::string source;
+};
+
+struct PANEL_WINDOW_CONFIG {
+  int number = 0;     // NN of [WindowNN]
+  std::string ident;  // a number names the window for panel_window_toggle
+  int32_t x = 0, y = 0;
+  int32_t width = 0, height = 0;
+  bool visible = true;
+  std::optional<uint32_t> background;  // 0x00RRGGBB; none: see-through
+  std::vector<PANEL_GAUGE_CONFIG> gauges;
+  std::string source;
+};
+
+struct PANEL_CONFIG {
+  std::string source;  // the file, or "default panel"
+  std::vector<PANEL_WINDOW_CONFIG> windows;
+};

@@ -1,0 +1,126 @@
+#include "host/core/panel_mouse.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "host/core/host_error.h"
+#include "host/core/tooltip_format.h"
+
+namespace {
+
+constexpr size_t TOOLTIP_TEXT_MAX = 4096;
+
+std::string module_text(const char* text) {
+  if (!text) return {};
+  const void* end = std::memchr(text, 0, TOOLTIP_TEXT_MAX);
+  return end ? std::string(text) : std::string(text, TOOLTIP_TEXT_MAX);
+}
+
+// The offset of a screen point from the child's corner, in screen pixels.
+int32_t click_offset(int32_t gauge_point, double design_corner, double adjust) {
+  return gauge_point - static_cast<int32_t>(std::lround(design_corner * adjust));
+}
+
+}  // namespace
+
+std::string mouse_tooltip_text(GAUGE_HOST& host, const GAUGE_INSTANCE& gauge,
+                               const MOUSERECT& entry) {
+  const auto* args = static_cast<const TOOLTIP_ARG*>(entry.api_data);
+  std::vector<TOOLTIP_VALUE> values;
+  for (uint32_t i = 0; args && i < entry.event_id; ++i) {
+    // The module's record; only its variable is the host's to fill.
+    TOOLTIP_ARG arg = args[i];
+    token_store_fill(host.tokens(), arg.source);
+    double number = module_var_as_double(arg.source);
+    void* record = const_cast<TOOLTIP_ARG*>(&args[i]);
+    TOOLTIP_VALUE value;
+    if (arg.text) {
+      value.is_text = true;
+      value.text = module_text(arg.text(number, static_cast<int32_t>(i + 1), record, gauge.header,
+                                        nullptr));
+    } else if (arg.number) {
+      value.number = arg.number(number, static_cast<int32_t>(i + 1), record, gauge.header, nullptr);
+    } else {
+      value.number = number;
+    }
+    values.push_back(std::move(value));
+  }
+  return tooltip_format(module_text(entry.action.tooltip_text), values);
+}
+
+PRESS_REPORT panel_hover(GAUGE_HOST& host, int32_t x, int32_t y) {
+  PRESS_REPORT report;
+  report.x = x;
+  report.y = y;
+  const auto& windows = host.windows();
+  for (auto w = windows.rbegin(); w != windows.rend() && !report.window; ++w)
+    if (w->visible && x >= w->x && x < w->x + w->width && y >= w->y && y < w->y + w->height)
+      report.window = &*w;
+  if (!report.window) return report;
+  const PANEL_WINDOW& window = *report.window;
+  // A gauge takes presses on its background and on its mouse areas, which
+  // may reach past it.
+  for (auto g = window.gauges.rbegin(); g != window.gauges.rend(); ++g) {
+    const GAUGE_INSTANCE& gauge = *host.gauges()[*g];
+    int32_t gx = x - window.x - gauge.x, gy = y - window.y - gauge.y;
+    double dx = gx / gauge.x_adjust, dy = gy / gauge.y_adjust;
+    bool on_background = gx >= 0 && gx < gauge.width && gy >= 0 && gy < gauge.height;
+    if (on_background || mouse_hit_test(gauge.areas, dx, dy).innermost >= 0) {
+      report.gauge = &gauge;
+      report.design_x = dx;
+      report.design_y = dy;
+      break;
+    }
+  }
+  if (!report.gauge) return report;
+  const GAUGE_INSTANCE& gauge = *report.gauge;
+  MOUSE_HIT hit = mouse_hit_test(gauge.areas, report.design_x, report.design_y);
+  if (hit.innermost >= 0) report.area = &gauge.areas.areas[hit.innermost];
+  report.child = hit.child >= 0;
+  report.cursor = hit.cursor;
+  report.help_id = hit.help_id;
+  if (hit.tooltip >= 0) {
+    report.has_tooltip = true;
+    report.tooltip = mouse_tooltip_text(host, gauge, *gauge.areas.areas[hit.tooltip].rect);
+  }
+  return report;
+}
+
+PRESS_REPORT panel_press(GAUGE_HOST& host, int32_t x, int32_t y, int32_t hold_ms) {
+  if (hold_ms < 0 || hold_ms > MOUSE_HOLD_MAX_MS)
+    throw HOST_INPUT_ERROR("a press is held from 0 to " + std::to_string(MOUSE_HOLD_MAX_MS) + " ms");
+  host.frame();
+  PRESS_REPORT report = panel_hover(host, x, y);
+  report.held_ms = hold_ms;
+  if (!report.child) return report;
+  const MOUSERECT& child = *report.area->rect;
+  // Only left presses are made here; a child that does not take them is
+  // hit but does nothing.
+  if (!(child.mouse_flags & MOUSE_LEFTSINGLE)) return report;
+  auto* gauge = const_cast<GAUGE_INSTANCE*>(report.gauge);
+  const PANEL_WINDOW& window = *report.window;
+  int32_t cx = click_offset(x - window.x - gauge->x, report.area->x, gauge->x_adjust);
+  int32_t cy = click_offset(y - window.y - gauge->y, report.area->y, gauge->y_adjust);
+
+  // Frames run between repeats, but only the press's own calls are kept.
+  auto act = [&](int32_t at_ms) {
+    host.services().recording_start();
+    host.events_record_start();
+    if (child.event_id) host.event_send(child.event_id, 0, false);
+    if (child.action.function) {
+      int32_t result = host.mouse_call(*gauge, child.action.function, cx, cy, MOUSE_LEFTSINGLE);
+      report.mouse_calls.push_back(
+          {.at_ms = at_ms, .x = cx, .y = cy, .flags = MOUSE_LEFTSINGLE, .result = result});
+    }
+    for (EVENT_SENT& event : host.events_record_stop()) report.events.push_back(event);
+    for (HOST_CALL& call : host.services().recording_stop()) report.host_calls.push_back(call);
+  };
+  act(0);
+  if (child.mouse_flags & MOUSE_REPEAT) {
+    for (int32_t at = MOUSE_REPEAT_MS; at <= hold_ms; at += MOUSE_REPEAT_MS) {
+      host.frame();
+      act(at);
+    }
+  }
+  return report;
+}

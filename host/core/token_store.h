@@ -1,0 +1,33 @@
+// The simulator's values, by token, as the host hands them to a module.
+// Every token reads 0 until it is set. The host decides per token whether
+// it is a double or an enumerated integer; the integer sits in the low
+// 4 bytes of the value field.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <unordered_map>
+
+#include "platform/gauge_interface.h"
+
+struct TOKEN_STORE {
+  std::unordered_map<uint32_t, double> values;
+  // VOR1 TO/FROM, VOR2 TO/FROM, the fuel selector position.
+  std::set<uint32_t> enum_tokens = {43, 52, 307};
+  // Bumped on every change, so a frame can tell nothing moved.
+  uint64_t revision = 0;
+};
+
+bool token_store_is_enum(const TOKEN_STORE& store, uint32_t token);
+
+// An enumerated token keeps its value truncated toward zero to 32 bits.
+void token_store_set(TOKEN_STORE& store, uint32_t token, double value);
+
+double token_store_get(const TOKEN_STORE& store, uint32_t token);
+
+// Fills a token variable as lookup_var answers it: type, value, and the
+// previous value moved down. Token 0 names no variable and reads 0.
+void token_store_fill(const TOKEN_STORE& store, MODULE_VAR& var);
+
+// A variable's value as a double, whichever type the host gave it.
+double module_var_as_double(const MODULE_VAR& var);

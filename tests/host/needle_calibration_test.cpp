@@ -1,0 +1,83 @@
+// Needle interpolation on its own: directions, clockwise sweeps that run
+// past 360, both table orders, holding at the ends, the per-tick limit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "host/core/needle_calibration.h"
+
+namespace {
+
+TEST(NEEDLE_DIRECTION, ClockwiseFromStraightUp) {
+  struct CASE {
+    double x, y, degrees;
+  } cases[] = {{0, -10, 0}, {10, 0, 90}, {0, 10, 180}, {-10, 0, 270}, {10, -10, 45}};
+  for (const CASE& c : cases)
+    EXPECT_NEAR(direction_degrees(0, 0, c.x, c.y), c.degrees, 1e-12) << c.x << ", " << c.y;
+}
+
+// Two points a pixel apart on one row: the second lies just counterclockwise
+// of the first, so the table spans one turn less half a degree.
+TEST(NEEDLE_SCALE, StepsSweepClockwiseModulo360) {
+  NONLINEARITY table[] = {{{156, 41}, 0, 0}, {{155, 41}, 999, 0}};
+  NEEDLE_SCALE scale = needle_scale_build(table, 2, {149, 150});
+  ASSERT_EQ(scale.angles.size(), 2u);
+  EXPECT_NEAR(scale.angles[0], 3.67, 0.01);
+  EXPECT_NEAR(scale.angles[1] - scale.angles[0], 359.48, 0.01);
+  EXPECT_NEAR(needle_scale_angle(scale, 499.5), scale.angles[0] + 359.48 / 2, 0.01);
+}
+
+TEST(NEEDLE_SCALE, InterpolatesInsideSegmentsOfEitherOrder) {
+  // Pivot at the origin: points straight up, right, down.
+  NONLINEARITY ascending[] = {{{0, -10}, 0, 0}, {{10, 0}, 10, 0}, {{0, 10}, 30, 0}};
+  NONLINEARITY descending[] = {{{0, -10}, 30, 0}, {{10, 0}, 20, 0}, {{0, 10}, 0, 0}};
+  NEEDLE_SCALE up = needle_scale_build(ascending, 3, {0, 0});
+  NEEDLE_SCALE down = needle_scale_build(descending, 3, {0, 0});
+  struct CASE {
+    const NEEDLE_SCALE& scale;
+    double value, degrees;
+  } cases[] = {
+      {up, 0, 0},    {up, 5, 45},    {up, 10, 90},    {up, 20, 135},   {up, 30, 180},
+      {down, 30, 0}, {down, 25, 45}, {down, 20, 90},  {down, 10, 135}, {down, 0, 180},
+  };
+  for (const CASE& c : cases) EXPECT_NEAR(needle_scale_angle(c.scale, c.value), c.degrees, 1e-9);
+}
+
+TEST(NEEDLE_SCALE, HoldsAtTheEndPointsAndShowsTheFirstForNaN) {
+  NONLINEARITY descending[] = {{{0, -10}, 1, 0}, {{10, 0}, 0, 0}, {{0, 10}, -1, 0}};
+  NEEDLE_SCALE scale = needle_scale_build(descending, 3, {0, 0});
+  EXPECT_DOUBLE_EQ(needle_scale_angle(scale, 1.7), 0);
+  EXPECT_DOUBLE_EQ(needle_scale_angle(scale, -5), 180);
+  EXPECT_DOUBLE_EQ(needle_scale_angle(scale, std::numeric_limits<double>::infinity()), 0);
+  EXPECT_DOUBLE_EQ(needle_scale_angle(scale, std::nan("")), 0);
+}
+
+// A scale through 12 o'clock keeps climbing instead of wrapping to 0, so the
+// values between its points lie on the arc between them.
+TEST(NEEDLE_SCALE, RunsOnPastAFullTurn) {
+  NONLINEARITY table[] = {{{-10, 0}, 0, 0}, {{0, -10}, 1, 0}, {{10, 0}, 2, 0}};
+  NEEDLE_SCALE scale = needle_scale_build(table, 3, {0, 0});
+  EXPECT_DOUBLE_EQ(needle_scale_angle(scale, 0), 270);
+  EXPECT_DOUBLE_EQ(needle_scale_angle(scale, 1.5), 405);
+}
+
+TEST(NEEDLE_SCALE, OwnDegreesTakePrecedenceOverThePoint) {
+  NONLINEARITY table[] = {{{0, -10}, 0, 30}, {{10, 0}, 1, 0}};
+  NEEDLE_SCALE scale = needle_scale_build(table, 2, {0, 0});
+  EXPECT_DOUBLE_EQ(needle_scale_angle(scale, 0), 30);
+  EXPECT_DOUBLE_EQ(needle_scale_angle(scale, 1), 90);
+}
+
+TEST(NEEDLE_LIMIT, MovesAtMostTheLimitPerTick) {
+  struct CASE {
+    double shown, target;
+    int32_t limit;
+    double next;
+  } cases[] = {{0, 100, 6, 6}, {100, 0, 6, 94}, {10, 13, 6, 13}, {0, 100, 0, 100}, {0, -50, -1, -50}};
+  for (const CASE& c : cases)
+    EXPECT_DOUBLE_EQ(needle_angle_limit(c.shown, c.target, c.limit), c.next)
+        << c.shown << " -> " << c.target << " by " << c.limit;
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "tests/host/support/host_fixture.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "host/cli/default_panel.h"
+#include "model/bitmap_catalogue.h"
+
+MODULE_LIBRARY& tiveron_library() {
+  static MODULE_LIBRARY library(TIVERON_MODULE_PATH);
+  return library;
+}
+
+BITMAP_SIZE_LOOKUP catalogue_sizes() {
+  return [](int32_t id) -> std::optional<BITMAP_SIZE> {
+    const BITMAP_ENTRY* entry = bitmap_catalogue_find(id);
+    if (!entry) return std::nullopt;
+    return BITMAP_SIZE{entry->width, entry->height};
+  };
+}
+
+void HOST_TEST::SetUp() {
+  host = std::make_unique<GAUGE_HOST>(tiveron_library(), catalogue_sizes());
+  host->panel_load(default_panel(), 1.0);
+}
+
+void HOST_TEST::TearDown() { host.reset(); }
+
+GAUGE_INSTANCE& HOST_TEST::gauge(const std::string& name, size_t window) const {
+  for (size_t index : host->windows().at(window).gauges)
+    if (host->gauges()[index]->name == name) return *host->gauges()[index];
+  throw std::runtime_error("no gauge " + name + " on window " + std::to_string(window));
+}
+
+const ELEMENT_STATE& HOST_TEST::state(const std::string& name, int element, size_t window) const {
+  return gauge(name, window).states.at(element);
+}
+
+SCREEN_POINT HOST_TEST::screen_point(const std::string& name, double x, double y,
+                                     size_t window) const {
+  const GAUGE_INSTANCE& g = gauge(name, window);
+  const PANEL_WINDOW& w = host->windows().at(window);
+  // The pixel whose top-left corner lies nearest the point.
+  return {w.x + g.x + static_cast<int32_t>(std::floor(x * g.x_adjust)),
+          w.y + g.y + static_cast<int32_t>(std::floor(y * g.y_adjust))};
+}
+
+bool HOST_TEST::window_visible(uint32_t id) const {
+  const PANEL_WINDOW* window = host->window_by_id(id);
+  if (!window) throw std::runtime_error("no window " + std::to_string(id));
+  return window->visible;
+}
+
+void HOST_TEST::frames(int count) {
+  for (int i = 0; i < count; ++i) host->frame();
+}

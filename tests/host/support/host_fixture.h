@@ -1,0 +1,36 @@
+// The TIVERON module run through gaugehost's core on the default panel,
+// with bitmap sizes from the module's catalogue, so these tests need no
+// artwork.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host/core/gauge_host.h"
+#include "host/core/module_library.h"
+
+MODULE_LIBRARY& tiveron_library();
+BITMAP_SIZE_LOOKUP catalogue_sizes();
+
+struct SCREEN_POINT {
+  int32_t x, y;
+};
+
+class HOST_TEST : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The gauge of that name on a window (0: the main window).
+  GAUGE_INSTANCE& gauge(const std::string& name, size_t window = 0) const;
+  const ELEMENT_STATE& state(const std::string& name, int element, size_t window = 0) const;
+  // The screen pixel that shows a point of a gauge's background.
+  SCREEN_POINT screen_point(const std::string& name, double x, double y, size_t window = 0) const;
+  bool window_visible(uint32_t id) const;
+  void set(uint32_t token, double value) { token_store_set(host->tokens(), token, value); }
+  void frames(int count);
+
+  std::unique_ptr<GAUGE_HOST> host;
+};
