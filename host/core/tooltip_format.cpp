@@ -163,21 +163,22 @@ std::string tooltip_format(std::string_view format, const std::vector<TOOLTIP_VA
       out += written;
       continue;
     }
-    // A starred width or precision takes the arguments after the insert's.
-    int next_argument = number;  // zero-based index of the one after
+    // As in printf, a starred width and precision come first: %1!*.*s!
+    // takes its width from insert 1, its precision from 2, its text from 3.
+    size_t next_argument = static_cast<size_t>(number) - 1;
     auto starred = [&](int& field) {
       if (field != -2) return true;
-      if (next_argument >= static_cast<int>(arguments.size())) return false;
+      if (next_argument >= arguments.size()) return false;
       const TOOLTIP_VALUE& v = arguments[next_argument++];
       int64_t wanted = truncate_to_i32(v.is_text ? 0.0 : v.number);
       field = static_cast<int>((wanted < 0 ? -wanted : wanted) % 4097);
       return true;
     };
-    if (!starred(c.width) || !starred(c.precision)) {
+    if (!starred(c.width) || !starred(c.precision) || next_argument >= arguments.size()) {
       out += written;
       continue;
     }
-    out += conversion_apply(c, arguments[number - 1]);
+    out += conversion_apply(c, arguments[next_argument]);
   }
   return out;
 }
