@@ -1,7 +1,6 @@
 #include "map/position.h"
 
-#include <cmath>
-
+#include "map/trigonometry.h"
 #include "model/numeric.h"
 
 namespace {
@@ -34,11 +33,11 @@ uint64_t lon_degrees_to_fixed(double degrees) {
 
 // 40075000 m round the equator, narrowing with the cosine of the latitude.
 double lon_degrees_to_metres(double degrees, double lat_radians) {
-  return (degrees * 111319.44444444444) * std::cos(lat_radians);
+  return (degrees * 111319.44444444444) * trigonometry_cos(lat_radians);
 }
 
 double lon_metres_to_degrees(double metres, double lat_radians) {
-  return (metres * 8.983156581409856e-06) / std::cos(lat_radians);
+  return (metres * 8.983156581409856e-06) / trigonometry_cos(lat_radians);
 }
 
 MAP_OFFSET map_offset(const POSITION64& aircraft, const POSITION64& waypoint, double heading,
@@ -47,8 +46,8 @@ MAP_OFFSET map_offset(const POSITION64& aircraft, const POSITION64& waypoint, do
                                       lat_fixed_to_radians(static_cast<uint64_t>(aircraft.lat)));
   double north = fixed_to_real(fixed_sub(static_cast<uint64_t>(waypoint.lat),
                                          static_cast<uint64_t>(aircraft.lat)));
-  double s = std::sin(heading);
-  double c = std::cos(heading);
+  double s = trigonometry_sin(heading);
+  double c = trigonometry_cos(heading);
   double x = east * c - north * s;
   double y = (-east) * s - north * c;
   return {truncate_to_i32((x * sx) * MAP_PIXELS_PER_METRE),
@@ -59,8 +58,8 @@ MAP_POSITION map_point_to_position(double px, double py, double heading,
                                    const POSITION64& aircraft) {
   double a = px / MAP_PIXELS_PER_METRE;
   double b = py / MAP_PIXELS_PER_METRE;
-  double s = std::sin(heading);
-  double c = std::cos(heading);
+  double s = trigonometry_sin(heading);
+  double c = trigonometry_cos(heading);
   double east = a * c - b * s;
   double north = -a * s - b * c;
   uint64_t lat = static_cast<uint64_t>(aircraft.lat);
