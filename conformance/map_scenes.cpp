@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "conformance/conformance_host.h"
 #include "conformance/conformance_suite.h"
@@ -507,6 +508,30 @@ void suite_flight_map(SUITE& suite) {
       trace_request_plan(suite, name, 34);
       t.line("append " + name + " data-unchanged=" + (gps.data.request_code == 0 ? "yes" : "no"));
     }
+  // Headings round the circle and far beyond it, where C libraries part in
+  // the last bit of a sine: the clicked position carries every bit of the
+  // turn, the picture only what survives truncation to pixels.
+  std::vector<double> headings;
+  for (int k = 0; k < 256; ++k) headings.push_back(-7.0 + k * 0.0546875 + k * 1e-9);
+  for (double h : {1e6, 1e10, 4.5e15, 1e22, 3.14e100, 1e300, -1e300, 1.7976931348623157e308, 5e-324, -0.0})
+    headings.push_back(h);
+  for (double h : headings) {
+    gps_reset();
+    plan_spiral(3);
+    gps.data.heading = h;
+    map.gauge->x_adjust = map.gauge->y_adjust = 1.0f;
+    map.click(140, 90);
+    const GPS_WAYPOINT& added = gps.request_plan[3];
+    t.line("append heading " + hex_double(h) + " lat=" + hex_u64(static_cast<uint64_t>(added.position.lat)) +
+           " lon=" + hex_u64(added.position.lon) + " " + host.take_calls());
+  }
+  for (size_t k = 0; k < headings.size(); k += 4) {
+    gps_reset();
+    plan_spiral(12);
+    gps.data.heading = headings[k];
+    map.scene("map", "heading-" + hex_double(headings[k]), 230, 259);
+  }
+
   // A second click before the host takes the first plan: rebuilt from the
   // data record, so only the second entry is new.
   gps_reset();
