@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Every test: installs what is missing, builds the four libraries and every
-# program, and runs the test suites of each build.
+# program, and runs the test suites of each build. The native 64-bit build's
+# suite also runs the other builds' conformance programs, the Windows ones
+# under Wine, so every preset is built before any test runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -8,7 +10,8 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 for preset in linux64 linux32 win32 win64 sanitize fuzz; do
   echo "== build $preset" >&2
-  cmake --preset "$preset" >/dev/null
+  # Configured afresh, so a change of toolchain flags always takes effect.
+  cmake --preset "$preset" --fresh >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
 for preset in linux64 linux32 sanitize fuzz; do
