@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "conformance/conformance_host.h"
+#if defined(TIVERON_CONFORM_RESOURCES)
+#include "host/core/module_resources.h"
+#endif
 
 namespace {
 
@@ -239,6 +242,57 @@ void suite_module_data(SUITE& suite) {
   }
 }
 
+#if defined(TIVERON_CONFORM_RESOURCES)
+namespace {
+
+uint64_t fnv1a(const void* data, size_t size) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  const auto* b = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    h ^= b[i];
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+}  // namespace
+#endif
+
+void suite_module_resources(SUITE& suite) {
+#if defined(TIVERON_CONFORM_RESOURCES)
+  TRACE& t = suite.trace;
+  try {
+    MODULE_RESOURCES resources(suite.module);
+    std::vector<int32_t> ids = resources.bitmap_ids();
+    t.line("resources bitmaps=" + std::to_string(ids.size()));
+    for (int32_t id : ids) {
+      auto dib = resources.bitmap_dib(id);
+      std::string line = "resources bitmap " + i32(id);
+      if (dib) line += " bytes=" + std::to_string(dib->size()) + " dib=" + hex_u64(fnv1a(dib->data(), dib->size()));
+      try {
+        if (auto bitmap = resources.bitmap(id))
+          line += " " + i32(bitmap->width) + "x" + i32(bitmap->height) + " pixels=" +
+                  hex_u64(fnv1a(bitmap->pixels.data(), bitmap->pixels.size() * sizeof(uint32_t)));
+      } catch (const MODULE_ERROR&) {
+        line += " MALFORMED";
+      }
+      t.line(line);
+    }
+    auto block = resources.version_block();
+    t.line("resources version block=" + (block ? hex_u64(fnv1a(block->data(), block->size())) : std::string("none")));
+    for (const char* key : {"FileVersion", "ProductVersion", "CompanyName", "FileDescription", "ProductName"}) {
+      auto text = resources.version_string(key);
+      t.line(std::string("resources version ") + key + "=" + (text ? quoted(text->c_str()) : std::string("none")));
+    }
+  } catch (const MODULE_ERROR&) {
+    // The message names the file, which differs between builds.
+    t.line("resources UNREADABLE");
+  }
+#else
+  suite.trace.line("resources not-read (this build has no resource reader)");
+#endif
+}
+
 void suite_gauge_routines(SUITE& suite) {
   CONFORMANCE_HOST& host = conformance_host();
   host.take_calls();
@@ -324,8 +378,7 @@ void run_string(SUITE& suite, ELEMENT_STRING* s) {
 
 void suite_value_callbacks(SUITE& suite) {
   CONFORMANCE_HOST& host = conformance_host();
-  host.numbers.clear();
-  host.integers.clear();
+  host.tokens_answer({});
   for (GAUGEHDR* const* g = suite.linkage->gauges; *g; ++g)
     for (ELEMENT_HEADER* e : gauge_elements(*g)) {
       switch (e->kind) {
@@ -375,23 +428,20 @@ void suite_value_callbacks(SUITE& suite) {
       host.take_calls();
       for (double f : flags) {
         for (int32_t n : TOKEN_INTEGERS) {
-          host.numbers = {{848, f}, {44, static_cast<double>(n)}};
-          host.integers = {{43, n}};
+          host.tokens_answer({{848, f}, {44, static_cast<double>(n)}, {43, static_cast<double>(n)}});
           double r = icon->callback(icon);
           suite.trace.line("lookup " + name + " 848=" + hex_double(f) + " 43=" + i32(n) + " 44=" +
                            hex_double(static_cast<double>(n)) + " -> " + hex_double(r) + " " + host.take_calls());
         }
         for (double v : {NaN, -0.0, 5e-324, -1e300, INF}) {
-          host.numbers = {{848, f}, {44, v}};
-          host.integers = {{43, 1}};
+          host.tokens_answer({{848, f}, {44, v}, {43, 1}});
           double r = icon->callback(icon);
           suite.trace.line("lookup " + name + " 848=" + hex_double(f) + " 43=1 44=" + hex_double(v) + " -> " +
                            hex_double(r) + " " + host.take_calls());
         }
       }
     }
-  host.numbers.clear();
-  host.integers.clear();
+  host.tokens_answer({});
 }
 
 void suite_mouse_functions(SUITE& suite) {
@@ -412,7 +462,7 @@ void suite_mouse_functions(SUITE& suite) {
           for (int32_t result : results)
             for (int32_t position : TOKEN_INTEGERS) {
               host.toggle_result = result;
-              host.integers = {{307, position}};
+              host.tokens_answer({{307, static_cast<double>(position)}});
               MOUSE_CLICK click = {at.x, at.y, gauge};
               int32_t r2 = r->action.function(&click, flags);
               suite.trace.line("mouse_call " + name + " flags=" + hex_u64(flags) + " at=" + i32(at.x) + "," +
@@ -422,5 +472,5 @@ void suite_mouse_functions(SUITE& suite) {
     }
   }
   host.toggle_result = 1;
-  host.integers.clear();
+  host.tokens_answer({});
 }

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "conformance/trace_writer.h"
+#include "host/core/module_library.h"
 #include "platform/gauge_interface.h"
 
 struct SUITE {
   TRACE& trace;
+  const MODULE_LIBRARY& module;
   GAUGESLINKAGE* linkage;
   IMPORT_TABLE* import_table;
   // Map pictures: written for every scene, or only for those whose hash
@@ -26,6 +28,9 @@ struct SUITE {
 // What the module holds before a host touches it, and how its gauge
 // routines and module routines reach the host.
 void suite_module_data(SUITE& suite);
+// The bitmaps and the version block, as the host reads them: through the
+// resource API on Windows.
+void suite_module_resources(SUITE& suite);
 void suite_gauge_routines(SUITE& suite);
 // Every value callback over the token table, and every mouse function but
 // the map's.

@@ -1,5 +1,5 @@
 // gaugehost-conform: loads a gauge module exactly as the simulator does
-// (the library, its Linkage and ImportTable, a PANELS table of ours) and
+// (the library, its Linkage and ImportTable, gaugehost's service table) and
 // writes one canonical trace of everything a host can observe of it. The
 // same source builds for Linux against the .so and for Windows against the
 // DLL; trace-compare then sets the four traces side by side.
@@ -82,12 +82,15 @@ int main(int argc, char** argv) {
 
   try {
     MODULE_LIBRARY module(module_path);
-    SUITE suite{trace, module.linkage(), module.import_table(), png_dir, png_all, reference};
+    SUITE suite{trace, module, module.linkage(), module.import_table(), png_dir, png_all, reference};
     trace.line("conformance pointer_bits=" + std::to_string(8 * sizeof(void*)));
     // What the module holds at load, before any host writes into it.
     suite_module_data(suite);
-    conformance_host().install(module.linkage());
-    module.install_panels(&conformance_host().panels);
+    suite_module_resources(suite);
+    conformance_host().install(module);
+    struct UNINSTALL {
+      ~UNINSTALL() { conformance_host().uninstall(); }
+    } uninstall_before_unloading;
     suite_gauge_routines(suite);
     suite_value_callbacks(suite);
     suite_mouse_functions(suite);
