@@ -73,7 +73,12 @@ void GAUGE_HOST::panel_clear() {
 }
 
 size_t GAUGE_HOST::gauge_add(GAUGEHDR* header, const GAUGE_PLACEMENT& place) {
-  auto gauge = gauge_instance_create(header, place, sizes_);
+  std::unique_ptr<GAUGE_INSTANCE> gauge;
+  try {
+    gauge = gauge_instance_create(header, place, sizes_);
+  } catch (const MODULE_ERROR& e) {
+    throw MODULE_ERROR(module_.path() + ": " + e.what());
+  }
   gauge_instance_bind(*gauge);
   // The routines the simulator calls when it makes a gauge.
   if (header->install) header->install(gauge.get());

@@ -1,0 +1,18 @@
+// Draws one gauge from the value stage's results: each visible element in
+// draw order, in the gauge's background pixels. The context's matrix takes
+// background pixels to the picture's; the painter never calls the module.
+#pragma once
+
+#include <cairo.h>
+
+#include "host/core/gauge_instance.h"
+#include "host/render/bitmap_library.h"
+#include "host/render/text_painter.h"
+
+struct GAUGE_PAINT {
+  BITMAP_LIBRARY& bitmaps;
+  FONT_LIBRARY& fonts;
+  double light = 1;  // panel lighting; elements with image flag 0x4 ignore it
+};
+
+void gauge_paint(cairo_t* cr, const GAUGE_INSTANCE& gauge, const GAUGE_PAINT& paint);

@@ -1,0 +1,180 @@
+#include "host/render/panel_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/render/gauge_painter.h"
+
+PANEL_RENDERER::PANEL_RENDERER(BITMAP_LIBRARY& bitmaps, FONT_LIBRARY& fonts, bool caching)
+    : bitmaps_(bitmaps), fonts_(fonts), caching_(caching) {}
+
+PANEL_RENDERER::~PANEL_RENDERER() {
+  for (LAYER& layer : layers_)
+    if (layer.surface) cairo_surface_destroy(layer.surface);
+  if (screen_) cairo_surface_destroy(screen_);
+}
+
+void PANEL_RENDERER::bitmaps_check(const GAUGE_HOST& host) {
+  for (const auto& gauge : host.gauges())
+    for (size_t i = 0; i < gauge->tree.nodes.size(); ++i) {
+      const ELEMENT_HEADER& element = *gauge->tree.nodes[i].element;
+      for (int32_t id : element_bitmap_ids(element)) {
+        try {
+          bitmaps_.bitmap(id);
+        } catch (const MODULE_ERROR& e) {
+          throw MODULE_ERROR("gauge " + gauge_display_name(*gauge->header) + ", element " +
+                             std::to_string(i) + " (" + element_kind_name(element.kind) +
+                             "): " + e.what());
+        }
+      }
+    }
+}
+
+bool PANEL_RENDERER::layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge,
+                                   double light) const {
+  if (layer.gauge != &gauge || !layer.surface || layer.light != light) return false;
+  if (cairo_image_surface_get_width(layer.surface) != gauge.width ||
+      cairo_image_surface_get_height(layer.surface) != gauge.height)
+    return false;
+  if (layer.drawn.size() != gauge.states.size()) return false;
+  for (size_t i = 0; i < gauge.states.size(); ++i)
+    if (!element_state_same(layer.drawn[i], gauge.states[i])) return false;
+  for (size_t i = 0; i < gauge.surfaces.size(); ++i) {
+    const GAUGE_SURFACE* surface = gauge.surfaces[i].get();
+    if (!surface) continue;
+    size_t count = static_cast<size_t>(surface->width()) * surface->height();
+    const std::vector<uint32_t>& copy = layer.surfaces[i];
+    if (copy.size() != count || std::memcmp(copy.data(), surface->pixels(), count * 4) != 0)
+      return false;
+  }
+  return true;
+}
+
+void PANEL_RENDERER::layer_draw(LAYER& layer, const GAUGE_INSTANCE& gauge, double light) {
+  if (layer.gauge != &gauge || !layer.surface ||
+      cairo_image_surface_get_width(layer.surface) != gauge.width ||
+      cairo_image_surface_get_height(layer.surface) != gauge.height) {
+    if (layer.surface) cairo_surface_destroy(layer.surface);
+    layer.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gauge.width, gauge.height);
+  }
+  layer.gauge = &gauge;
+  layer.light = light;
+  cairo_t* cr = cairo_create(layer.surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_scale(cr, gauge.x_adjust, gauge.y_adjust);
+  gauge_paint(cr, gauge, {bitmaps_, fonts_, light});
+  cairo_destroy(cr);
+  layer.drawn = gauge.states;
+  layer.surfaces.resize(gauge.surfaces.size());
+  for (size_t i = 0; i < gauge.surfaces.size(); ++i) {
+    const GAUGE_SURFACE* surface = gauge.surfaces[i].get();
+    if (surface)
+      layer.surfaces[i].assign(surface->pixels(),
+                               surface->pixels() + static_cast<size_t>(surface->width()) * surface->height());
+  }
+  ++stats_.layers_drawn;
+}
+
+namespace {
+
+void window_background(cairo_t* cr, const PANEL_WINDOW& window, double light) {
+  if (!window.background) return;
+  uint32_t c = *window.background;
+  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0 * light, ((c >> 8) & 0xFF) / 255.0 * light,
+                       (c & 0xFF) / 255.0 * light);
+  cairo_paint(cr);
+}
+
+}  // namespace
+
+void PANEL_RENDERER::screen_compose(const GAUGE_HOST& host, double light) {
+  cairo_t* cr = cairo_create(screen_);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  for (const PANEL_WINDOW& window : host.windows()) {
+    if (!window.visible) continue;
+    cairo_save(cr);
+    cairo_rectangle(cr, window.x, window.y, window.width, window.height);
+    cairo_clip(cr);
+    // A window covers what lies below it, see-through ones included.
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    window_background(cr, window, light);
+    for (size_t index : window.gauges) {
+      const GAUGE_INSTANCE& gauge = *host.gauges()[index];
+      if (caching_) {
+        cairo_set_source_surface(cr, layers_[index].surface, window.x + gauge.x, window.y + gauge.y);
+        cairo_paint(cr);
+      } else {
+        cairo_save(cr);
+        cairo_translate(cr, window.x + gauge.x, window.y + gauge.y);
+        cairo_scale(cr, gauge.x_adjust, gauge.y_adjust);
+        gauge_paint(cr, gauge, {bitmaps_, fonts_, light});
+        cairo_restore(cr);
+      }
+    }
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  stats_.composited = true;
+}
+
+cairo_surface_t* PANEL_RENDERER::draw(const GAUGE_HOST& host, double night, bool full) {
+  stats_ = {};
+  double light = 1 - std::clamp(night, 0.0, 1.0);
+  if (!screen_ || cairo_image_surface_get_width(screen_) != host.screen_width() ||
+      cairo_image_surface_get_height(screen_) != host.screen_height()) {
+    if (screen_) cairo_surface_destroy(screen_);
+    screen_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, host.screen_width(), host.screen_height());
+    full = true;
+  }
+  if (!caching_) {
+    screen_compose(host, light);
+    bitmaps_.frame_end();
+    return screen_;
+  }
+  if (layers_.size() != host.gauges().size()) {
+    for (LAYER& layer : layers_)
+      if (layer.surface) cairo_surface_destroy(layer.surface);
+    layers_.assign(host.gauges().size(), {});
+    full = true;
+  }
+  bool any = full || layout_ != host.layout_revision() || light_ != light;
+  for (const PANEL_WINDOW& window : host.windows()) {
+    if (!window.visible) continue;
+    for (size_t index : window.gauges) {
+      const GAUGE_INSTANCE& gauge = *host.gauges()[index];
+      if (full || !layer_current(layers_[index], gauge, light)) {
+        layer_draw(layers_[index], gauge, light);
+        any = true;
+      }
+    }
+  }
+  if (any) screen_compose(host, light);
+  layout_ = host.layout_revision();
+  light_ = light;
+  return screen_;
+}
+
+uint32_t picture_alpha(cairo_surface_t* picture, int x, int y) {
+  cairo_surface_flush(picture);
+  const unsigned char* data = cairo_image_surface_get_data(picture);
+  int stride = cairo_image_surface_get_stride(picture);
+  uint32_t argb = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
+  return argb >> 24;
+}
+
+uint32_t picture_pixel(cairo_surface_t* picture, int x, int y) {
+  cairo_surface_flush(picture);
+  const unsigned char* data = cairo_image_surface_get_data(picture);
+  int stride = cairo_image_surface_get_stride(picture);
+  uint32_t argb = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
+  uint32_t a = argb >> 24;
+  if (a == 0) return 0;
+  auto channel = [&](int shift) { return std::min<uint32_t>(255, (((argb >> shift) & 0xFF) * 255 + a / 2) / a); };
+  return channel(16) << 16 | channel(8) << 8 | channel(0);
+}

@@ -1,0 +1,64 @@
+// Draws a host's panel as its last frame left it: each visible window's
+// background, then its gauges. Every gauge keeps its own layer, drawn anew
+// only when one of its element states, its drawing surfaces or the
+// lighting changed; a frame in which nothing changed costs a comparison.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "host/core/gauge_host.h"
+#include "host/render/bitmap_library.h"
+#include "host/render/text_painter.h"
+
+struct PANEL_DRAW_STATS {
+  int layers_drawn = 0;
+  bool composited = false;
+};
+
+class PANEL_RENDERER {
+ public:
+  // `caching` off draws every gauge straight onto the picture every time.
+  PANEL_RENDERER(BITMAP_LIBRARY& bitmaps, FONT_LIBRARY& fonts, bool caching = true);
+  ~PANEL_RENDERER();
+  PANEL_RENDERER(const PANEL_RENDERER&) = delete;
+  PANEL_RENDERER& operator=(const PANEL_RENDERER&) = delete;
+
+  // Loads every bitmap the host's gauges can show, so a missing or
+  // malformed one fails before anything is drawn (MODULE_ERROR).
+  void bitmaps_check(const GAUGE_HOST& host);
+
+  // The picture, ARGB premultiplied, the size of the host's screen; valid
+  // until the next draw. `night` dims the panel lighting from 0 (day) to 1
+  // (dark); `full` redraws every layer.
+  cairo_surface_t* draw(const GAUGE_HOST& host, double night = 0, bool full = false);
+
+  const PANEL_DRAW_STATS& stats() const { return stats_; }
+
+ private:
+  struct LAYER {
+    const GAUGE_INSTANCE* gauge = nullptr;
+    cairo_surface_t* surface = nullptr;
+    std::vector<ELEMENT_STATE> drawn;
+    std::vector<std::vector<uint32_t>> surfaces;  // copies of what the drawing surfaces held
+    double light = -1;
+  };
+  bool layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge, double light) const;
+  void layer_draw(LAYER& layer, const GAUGE_INSTANCE& gauge, double light);
+  void screen_compose(const GAUGE_HOST& host, double light);
+
+  BITMAP_LIBRARY& bitmaps_;
+  FONT_LIBRARY& fonts_;
+  bool caching_;
+  std::vector<LAYER> layers_;
+  cairo_surface_t* screen_ = nullptr;
+  uint64_t layout_ = UINT64_MAX;
+  double light_ = -1;
+  PANEL_DRAW_STATS stats_;
+};
+
+// The picture's pixel as 0x00RRGGBB, taken from premultiplied ARGB.
+uint32_t picture_pixel(cairo_surface_t* picture, int x, int y);
+uint32_t picture_alpha(cairo_surface_t* picture, int x, int y);

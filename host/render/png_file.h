@@ -1,0 +1,11 @@
+// Pictures written the way every output of gaugehost is: to a temporary
+// name beside the target, renamed over it only once complete, so a failure
+// leaves nothing half-written.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+// Throws HOST_INPUT_ERROR naming the file when it cannot be written.
+void png_file_write(cairo_surface_t* picture, const std::string& path);
