@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   int32_t x = 0, y = 0, hold_ms = 0;
   CLI::App* click = app.add_subcommand("click", "Press a point of a panel and report what happens");
   add_host_options(*click, click_options);
+  click->add_option("--gauge", click_options.gauge, "Press this gauge alone, at its own size times the scale");
   click->add_option("x", x, "Screen x of the press")->required();
   click->add_option("y", y, "Screen y of the press")->required();
   click->add_option("--hold", hold_ms, "Hold the button this many milliseconds")->capture_default_str();

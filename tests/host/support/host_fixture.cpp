@@ -19,6 +19,21 @@ BITMAP_SIZE_LOOKUP catalogue_sizes() {
   };
 }
 
+BITMAP_LIBRARY::SOURCE catalogue_bitmaps() {
+  return [](int32_t id) -> std::optional<MODULE_BITMAP> {
+    const BITMAP_ENTRY* entry = bitmap_catalogue_find(id);
+    if (!entry) return std::nullopt;
+    MODULE_BITMAP bitmap{entry->width, entry->height, {}};
+    uint32_t colour = ((static_cast<uint32_t>(id) * 2654435761u) & 0xFFFFFF) | 0x404040;
+    for (int y = 0; y < entry->height; ++y)
+      for (int x = 0; x < entry->width; ++x) {
+        bool edge = x == 0 || y == 0 || x == entry->width - 1 || y == entry->height - 1;
+        bitmap.pixels.push_back(edge ? 0 : colour);
+      }
+    return bitmap;
+  };
+}
+
 void HOST_TEST::SetUp() {
   host = std::make_unique<GAUGE_HOST>(tiveron_library(), catalogue_sizes());
   host->panel_load(default_panel(), 1.0);

@@ -11,8 +11,13 @@
 #include "host/core/gauge_host.h"
 #include "host/core/module_library.h"
 
+#include "host/render/bitmap_library.h"
+
 MODULE_LIBRARY& tiveron_library();
 BITMAP_SIZE_LOOKUP catalogue_sizes();
+// Stand-ins of the catalogue's sizes, each a colour of its own framed in
+// black, for tests of drawing that do not look at the artwork.
+BITMAP_LIBRARY::SOURCE catalogue_bitmaps();
 
 struct SCREEN_POINT {
   int32_t x, y;
