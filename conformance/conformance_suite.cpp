@@ -89,10 +89,12 @@ std::string calibration_text(const NONLINEARITY* c, uint32_t count) {
   return out;
 }
 
-template <typename T>
-bool all_zero(const T& fields) {
-  T zero{};
-  return std::memcmp(&zero, &fields, sizeof fields) == 0;
+// By address: the host's fields sit at 4-byte offsets of packed records.
+bool all_zero(const void* fields, size_t size) {
+  const auto* b = static_cast<const uint8_t*>(fields);
+  for (size_t i = 0; i < size; ++i)
+    if (b[i]) return false;
+  return true;
 }
 
 void dump_element(SUITE& suite, SHARED_NAMES& shared, GAUGEHDR* gauge, ELEMENT_HEADER* e) {
@@ -116,7 +118,7 @@ void dump_element(SUITE& suite, SHARED_NAMES& shared, GAUGEHDR* gauge, ELEMENT_H
   switch (e->kind) {
     case ELEMENT_TYPE_STATIC_IMAGE: {
       auto* s = reinterpret_cast<ELEMENT_STATIC_IMAGE*>(e);
-      p = "image=" + set_or_null(s->image) + " hdc=" + set_or_null(s->hdc) + " host=" + yes_no(all_zero(s->host));
+      p = "image=" + set_or_null(s->image) + " hdc=" + set_or_null(s->hdc) + " host=" + yes_no(all_zero(&s->host, sizeof s->host));
       break;
     }
     case ELEMENT_TYPE_NEEDLE: {
@@ -236,7 +238,7 @@ void suite_module_data(SUITE& suite) {
            " adjust=" + hex_float(h->x_adjust) + "," + hex_float(h->y_adjust) + " position=" + i32(h->position.x) +
            "," + i32(h->position.y) + " mouse=" + set_or_null(h->mouse_rects) + " callback=" +
            set_or_null(reinterpret_cast<void*>(h->callback)) + " user=" + hex_u64(h->user_data) +
-           " host=" + yes_no(all_zero(h->host)));
+           " host=" + yes_no(all_zero(&h->host, sizeof h->host)));
     for (ELEMENT_HEADER* e : gauge_elements(h)) dump_element(suite, shared, h, e);
     dump_mouse_rects(suite, h);
   }

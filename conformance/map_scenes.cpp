@@ -76,8 +76,7 @@ void plan_spiral(uint32_t n) {
     int64_t quadrant = i % 4;
     int64_t north = quadrant == 0 ? r : quadrant == 2 ? -r : static_cast<int64_t>(i) * 300;
     int64_t east = quadrant == 1 ? r : quadrant == 3 ? -r : -static_cast<int64_t>(i) * 250;
-    char ident[8];
-    std::snprintf(ident, sizeof ident, "W%02u", i);
+    char ident[8] = {'W', static_cast<char>('0' + i / 10 % 10), static_cast<char>('0' + i % 10), 0};
     gps.data_plan[i] = waypoint_at(north, east, ident);
   }
   gps.data.waypoint_count = n;
