@@ -1,0 +1,236 @@
+// The TIVERON gauges drawn from the module's own bitmaps, checked where the
+// picture must show a known pixel of a known bitmap: the compass strip
+// under its window, the barometric disk turned to its setting, needles
+// along their directions, the map's new waypoint, the pop-ups.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "host/core/module_resources.h"
+#include "host/core/panel_mouse.h"
+#include "host/render/panel_renderer.h"
+#include "tests/host/support/host_fixture.h"
+
+namespace {
+
+struct POINT_F {
+  double x, y;
+};
+
+struct PROBES {
+  int checked = 0;
+  int wrong = 0;
+};
+
+bool close(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+      return false;
+  return true;
+}
+
+// The colour of a patch of the bitmap around (x, y), if the whole patch is
+// one colour other than pure black: there any resampling shows that colour.
+std::optional<uint32_t> uniform_patch(const MODULE_BITMAP& b, double x, double y, int radius) {
+  int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
+  if (cx - radius < 0 || cy - radius < 0 || cx + radius >= b.width || cy + radius >= b.height) return std::nullopt;
+  uint32_t colour = b.pixels[cy * b.width + cx];
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx)
+      if (b.pixels[(cy + dy) * b.width + cx + dx] != colour) return std::nullopt;
+  if (colour == 0) return std::nullopt;
+  return colour;
+}
+
+class RENDER_PROBE : public HOST_TEST {
+ protected:
+  void SetUp() override {
+    HOST_TEST::SetUp();
+    resources = std::make_unique<MODULE_RESOURCES>(tiveron_library());
+    bitmaps = std::make_unique<BITMAP_LIBRARY>(bitmap_source_of(*resources), "TIVERON");
+    renderer = std::make_unique<PANEL_RENDERER>(*bitmaps, fonts);
+  }
+  void alone(const char* gauge) { host->gauge_load(gauge, 1.0); }
+  cairo_surface_t* draw() {
+    host->frame();
+    return renderer->draw(*host);
+  }
+
+  // Every pixel of the box whose centre maps into a one-coloured patch of
+  // the bitmap shows that colour, where `shows` allows.
+  PROBES probe(cairo_surface_t* picture, int x0, int y0, int x1, int y1, const MODULE_BITMAP& bitmap,
+               const std::function<POINT_F(double, double)>& to_bitmap, int radius, int tolerance,
+               const std::function<bool(int, int)>& shows = nullptr) {
+    PROBES p;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        if (shows && !shows(x, y)) continue;
+        POINT_F s = to_bitmap(x + 0.5, y + 0.5);
+        std::optional<uint32_t> colour = uniform_patch(bitmap, s.x, s.y, radius);
+        if (!colour) continue;
+        ++p.checked;
+        if (!close(picture_pixel(picture, x, y), *colour, tolerance)) {
+          if (p.wrong++ < 3)
+            ADD_FAILURE() << "pixel (" << x << ", " << y << ") shows " << std::hex
+                          << picture_pixel(picture, x, y) << ", not " << *colour << " of bitmap pixel ("
+                          << std::dec << s.x << ", " << s.y << ")";
+        }
+      }
+    return p;
+  }
+
+  std::unique_ptr<MODULE_RESOURCES> resources;
+  std::unique_ptr<BITMAP_LIBRARY> bitmaps;
+  FONT_LIBRARY fonts;
+  std::unique_ptr<PANEL_RENDERER> renderer;
+};
+
+// Window (22, 41), 75 x 30; the strip moves (651 - 75) x fraction pixels.
+TEST_F(RENDER_PROBE, CompassStripUnderItsWindow) {
+  alone("Whiskey");
+  const MODULE_BITMAP& strip = bitmaps->bitmap(9472);
+  const MODULE_BITMAP& mask = bitmaps->bitmap(9473);
+  struct CASE {
+    double heading;
+    int offset;
+  } cases[] = {{0, 576}, {90, 432}, {360, 0}};
+  for (const CASE& c : cases) {
+    set(83, c.heading);
+    cairo_surface_t* picture = draw();
+    auto window = [&](int x, int y) { return mask.pixels[(y - 41) * mask.width + (x - 22)] == 0; };
+    PROBES p = probe(picture, 22, 41, 97, 71, strip,
+                     [&](double x, double y) { return POINT_F{x - 22 + c.offset, y - 41}; }, 0, 0, window);
+    EXPECT_GT(p.checked, 200) << c.heading;
+    EXPECT_EQ(p.wrong, 0) << c.heading;
+    // The mask's lubber line covers the strip.
+    EXPECT_EQ(picture_pixel(picture, 22 + 37, 41 + 15), mask.pixels[15 * mask.width + 37] & 0xFFFFFF);
+  }
+}
+
+// The disk turns counterclockwise by its rotation about the face point
+// (154, 156), where its centre sits, at 1/1.1 of its size.
+TEST_F(RENDER_PROBE, AltimeterDiskTurnedToItsSetting) {
+  alone("Altimetro");
+  const MODULE_BITMAP& disk = bitmaps->bitmap(309);
+  const MODULE_BITMAP& mask = bitmaps->bitmap(310);
+  std::vector<uint32_t> seen[2];
+  double settings[] = {28.1, 31.5};
+  for (int i = 0; i < 2; ++i) {
+    set(76, settings[i]);
+    cairo_surface_t* picture = draw();
+    double rotation = state("Altimetro", 1).rotation * std::numbers::pi / 180;
+    auto to_disk = [&](double x, double y) {
+      // Undo the counterclockwise turn: turn the offset clockwise.
+      double dx = (x - 154) * 1.1, dy = (y - 156) * 1.1;
+      return POINT_F{disk.width / 2.0 + dx * std::cos(rotation) - dy * std::sin(rotation),
+                     disk.height / 2.0 + dx * std::sin(rotation) + dy * std::cos(rotation)};
+    };
+    auto window = [&](int x, int y) {
+      int mx = x - 229, my = y - 130;
+      return mx >= 0 && my >= 0 && mx < mask.width && my < mask.height && mask.pixels[my * mask.width + mx] == 0;
+    };
+    PROBES p = probe(picture, 229, 130, 229 + mask.width, 130 + mask.height, disk, to_disk, 2, 12, window);
+    EXPECT_GT(p.checked, 30) << settings[i];
+    EXPECT_EQ(p.wrong, 0) << settings[i];
+    for (int y = 130; y < 130 + mask.height; ++y) seen[i].push_back(picture_pixel(picture, 247, y));
+  }
+  EXPECT_NE(seen[0], seen[1]) << "the two settings show different graduations";
+}
+
+struct AIM_CASE {
+  const char* gauge;
+  int element;
+  uint32_t token;
+  double value;
+  POINT_F aimed_at;
+};
+
+class NEEDLE_PICTURE : public RENDER_PROBE, public ::testing::WithParamInterface<AIM_CASE> {};
+
+void PrintTo(const AIM_CASE& c, std::ostream* out) { *out << c.gauge << " token " << c.token << " at " << c.value; }
+
+// Along the line from the pivot to the calibration mark the picture shows
+// the needle bitmap's pixels; a needle pointing elsewhere would not.
+TEST_P(NEEDLE_PICTURE, NeedleLiesAlongItsDirection) {
+  const AIM_CASE& c = GetParam();
+  alone(c.gauge);
+  set(c.token, c.value);
+  cairo_surface_t* picture = draw();
+  const ELEMENT_HEADER& needle = *gauge(c.gauge).tree.nodes[c.element].element;
+  const MODULE_BITMAP& bitmap = bitmaps->bitmap(needle.bitmap_id);
+  double px = needle.position.x, py = needle.position.y;
+  double along = std::atan2(c.aimed_at.y - py, c.aimed_at.x - px);  // the bitmap's +x, on screen
+  auto to_bitmap = [&](double x, double y) {
+    double dx = x - px, dy = y - py;
+    return POINT_F{dx * std::cos(along) + dy * std::sin(along) + needle.offset.x,
+                   -dx * std::sin(along) + dy * std::cos(along) + needle.offset.y};
+  };
+  int w = host->screen_width(), h = host->screen_height();
+  PROBES p = probe(picture, 0, 0, w, h, bitmap, to_bitmap, 1, 24);
+  EXPECT_GT(p.checked, 40);
+  EXPECT_EQ(p.wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TIVERON, NEEDLE_PICTURE,
+                         ::testing::Values(AIM_CASE{"Fuel", 1, 386, 80, {241, 221}},
+                                           AIM_CASE{"Fuel", 1, 386, 25, {119, 47}},
+                                           AIM_CASE{"VSI", 1, 65, 0, {18, 150}},
+                                           AIM_CASE{"vor2", 3, 50, 127, {210, 192}}));
+
+TEST_F(RENDER_PROBE, MapClickIsDrawnAtTheClickedPixel) {
+  GPS_WAYPOINT far_left = {.kind = 64}, above = {.kind = 64};
+  far_left.position.lon = static_cast<uint64_t>(static_cast<int64_t>(-15000 / 40075000.0 * 18446744073709551616.0));
+  above.position.lat = static_cast<int64_t>(10000 * 4294967296.0);
+  gps_records_set_plan(host->gps(), {far_left, above});
+  draw();
+  SCREEN_POINT p = screen_point("FlightMap", 25 + 115, 35 + 190);
+  auto white = [&](cairo_surface_t* picture, int x0, int x1, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (picture_pixel(picture, x, y) == 0xFFFFFF) return true;
+    return false;
+  };
+  EXPECT_FALSE(white(renderer->draw(*host), p.x - 6, p.x + 6, p.y - 6, p.y + 6)) << "nothing there before";
+  panel_press(*host, p.x, p.y, 0);
+  cairo_surface_t* picture = draw();
+  EXPECT_TRUE(white(picture, p.x - 6, p.x - 4, p.y, p.y)) << "left of the ring";
+  EXPECT_TRUE(white(picture, p.x + 3, p.x + 5, p.y, p.y)) << "right of the ring";
+  EXPECT_TRUE(white(picture, p.x, p.x, p.y + 3, p.y + 5)) << "below the centre";
+}
+
+TEST_F(RENDER_PROBE, DialClickShowsThePopUpAndTheSecondHidesIt) {
+  cairo_surface_t* first = draw();
+  std::vector<uint32_t> before(static_cast<size_t>(host->screen_width()) * host->screen_height());
+  for (int y = 0; y < host->screen_height(); ++y)
+    for (int x = 0; x < host->screen_width(); ++x) before[y * host->screen_width() + x] = picture_pixel(first, x, y);
+  SCREEN_POINT p = screen_point("Altimetro", 150, 100);
+  const PANEL_WINDOW& popup = *host->window_by_id(1003);
+  int cx = popup.x + popup.width / 2, cy = popup.y + popup.height / 2;
+  panel_press(*host, p.x, p.y, 0);
+  cairo_surface_t* shown = draw();
+  EXPECT_NE(picture_pixel(shown, cx + 60, cy), before[cy * host->screen_width() + cx + 60]);
+  panel_press(*host, p.x, p.y, 0);
+  cairo_surface_t* hidden = draw();
+  int differing = 0;
+  for (int y = 0; y < host->screen_height(); ++y)
+    for (int x = 0; x < host->screen_width(); ++x)
+      differing += picture_pixel(hidden, x, y) != before[y * host->screen_width() + x];
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(RENDER_PROBE, TemperatureDigitsStayBrightAtNight) {
+  alone("Temperature");
+  set(350, 22.0 / 256);
+  host->frame();
+  cairo_surface_t* picture = renderer->draw(*host, 1.0);
+  int red = 0, lit_plate = 0;
+  for (int y = 9; y < 9 + 29; ++y)
+    for (int x = 28; x < 28 + 60; ++x) red += (picture_pixel(picture, x, y) >> 16) > 0xC0;
+  for (int x = 0; x < 152; ++x) lit_plate += picture_pixel(picture, x, 55) != 0;
+  EXPECT_GT(red, 20) << "the digits are bright";
+  EXPECT_EQ(lit_plate, 0) << "the plate is dark at night";
+}
+
+}  // namespace
