@@ -1,0 +1,64 @@
+# The 54 bitmaps and the version block, compiled from one resource script
+# into every build of the module: by windres into the DLLs' resource
+# section, and on Linux into a standard .res file whose bytes the .so
+# carries in a section of its own (.tiveron_res). Nothing in the module
+# reads them; hosts do, through tiveron_module_resources.
+
+set(TIVERON_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(TIVERON_RESOURCE_SCRIPT ${TIVERON_RESOURCE_DIR}/tiveron_gauge.rc)
+file(GLOB TIVERON_RESOURCE_BITMAPS CONFIGURE_DEPENDS ${TIVERON_RESOURCE_DIR}/*.bmp)
+set(TIVERON_BITMAP_FILES ${TIVERON_RESOURCE_BITMAPS})
+
+# The reader: portable C++, for gaugehost, the conformance programs and the
+# tests, in every preset.
+add_library(tiveron_module_resources STATIC ${PROJECT_SOURCE_DIR}/host/core/module_resources.cpp)
+target_include_directories(tiveron_module_resources PUBLIC ${PROJECT_SOURCE_DIR})
+if(WIN32)
+  target_link_libraries(tiveron_module_resources PUBLIC version user32)
+else()
+  target_link_libraries(tiveron_module_resources PUBLIC ${CMAKE_DL_LIBS})
+endif()
+if(TIVERON_FUZZ)
+  # The fuzz build makes no module; nothing here is built unless asked for.
+  set_target_properties(tiveron_module_resources PROPERTIES EXCLUDE_FROM_ALL ON)
+  return()
+endif()
+if(NOT EXISTS ${TIVERON_RESOURCE_SCRIPT})
+  message(STATUS "resources/tiveron_gauge.rc is missing: the module is built without its bitmaps")
+  return()
+endif()
+
+if(WIN32)
+  enable_language(RC)
+  target_sources(tiveron_module PRIVATE ${TIVERON_RESOURCE_SCRIPT})
+  set_property(SOURCE ${TIVERON_RESOURCE_SCRIPT} APPEND PROPERTY INCLUDE_DIRECTORIES ${TIVERON_RESOURCE_DIR})
+  set_property(SOURCE ${TIVERON_RESOURCE_SCRIPT} APPEND PROPERTY OBJECT_DEPENDS ${TIVERON_RESOURCE_BITMAPS})
+else()
+  # Any MinGW windres writes the same architecture-neutral .res file.
+  find_program(TIVERON_WINDRES NAMES x86_64-w64-mingw32-windres i686-w64-mingw32-windres windres REQUIRED
+    DOC "windres, which compiles the resource script for the Linux builds too")
+  set(TIVERON_RESOURCE_FILE ${CMAKE_BINARY_DIR}/resources/tiveron_gauge.res)
+  add_custom_command(OUTPUT ${TIVERON_RESOURCE_FILE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
+    COMMAND ${TIVERON_WINDRES} -O res --include-dir ${TIVERON_RESOURCE_DIR}
+            -i ${TIVERON_RESOURCE_SCRIPT} -o ${TIVERON_RESOURCE_FILE}
+    DEPENDS ${TIVERON_RESOURCE_SCRIPT} ${TIVERON_RESOURCE_BITMAPS}
+    COMMENT "Compiling the module's resources"
+    VERBATIM)
+  set(TIVERON_RESOURCE_SECTION ${TIVERON_RESOURCE_DIR}/resource_section.cpp)
+  target_sources(tiveron_module PRIVATE ${TIVERON_RESOURCE_SECTION})
+  set_property(SOURCE ${TIVERON_RESOURCE_SECTION} APPEND PROPERTY
+    COMPILE_DEFINITIONS "TIVERON_RESOURCE_FILE=\"${TIVERON_RESOURCE_FILE}\"")
+  # The compiler does not see the assembler's .incbin: name the file here.
+  set_property(SOURCE ${TIVERON_RESOURCE_SECTION} APPEND PROPERTY OBJECT_DEPENDS ${TIVERON_RESOURCE_FILE})
+endif()
+
+# Where the resource tests find the Windows libraries, when those builds
+# exist; the tests skip, saying so, when a file is missing.
+set(TIVERON_WIN32_MODULE ${PROJECT_SOURCE_DIR}/build/win32/TIVERON_GAUGE.dll CACHE FILEPATH
+    "The 32-bit Windows module whose resources the tests read back")
+set(TIVERON_WIN64_MODULE ${PROJECT_SOURCE_DIR}/build/win64/TIVERON_GAUGEx64.dll CACHE FILEPATH
+    "The 64-bit Windows module whose resources the tests read back")
+
+# The resource tests are added by tools/CMakeLists.txt, once tests/ has
+# defined the test host they link (subdirectories cannot be deferred).

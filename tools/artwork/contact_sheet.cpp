@@ -1,0 +1,306 @@
+#include "tools/artwork/contact_sheet.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "model/bitmap_catalogue.h"
+#include "module/linkage.h"
+#include "platform/win32.h"
+#include "tools/artwork/artwork_canvas.h"
+#include "tools/artwork/gauge_geometry.h"
+
+namespace {
+
+// A host service table for composing at rest: every variable reads 0 and
+// no named variable exists.
+void GAUGE_CALL rest_lookup_var(MODULE_VAR* var) { std::memset(&var->value, 0, sizeof var->value); }
+void GAUGE_CALL rest_initialize_var_by_name(MODULE_VAR* var, const char*) { var->variable = nullptr; }
+
+PANELS* rest_panels() {
+  static PANELS panels = [] {
+    PANELS p{};
+    p.lookup_var = rest_lookup_var;
+    p.initialize_var_by_name = rest_initialize_var_by_name;
+    return p;
+  }();
+  return &panels;
+}
+
+// A bitmap as a cairo surface; with image flag 0x1 pure black is clear.
+class BITMAP_SURFACES {
+ public:
+  explicit BITMAP_SURFACES(const BITMAP_SOURCE& source) : source_(source) {}
+  ~BITMAP_SURFACES() {
+    for (auto& [key, surface] : surfaces_) cairo_surface_destroy(surface);
+  }
+
+  cairo_surface_t* get(int32_t id, bool keyed) {
+    auto key = std::make_pair(id, keyed);
+    auto found = surfaces_.find(key);
+    if (found != surfaces_.end()) return found->second;
+    std::optional<MODULE_BITMAP> bitmap = source_(id);
+    if (!bitmap) throw std::runtime_error("bitmap " + std::to_string(id) + " is missing");
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap->width, bitmap->height);
+    uint8_t* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < bitmap->height; ++y)
+      for (int x = 0; x < bitmap->width; ++x) {
+        uint32_t rgb = bitmap->pixels[static_cast<size_t>(y) * bitmap->width + x];
+        *reinterpret_cast<uint32_t*>(data + y * stride + 4 * x) = keyed && rgb == 0 ? 0 : 0xFF000000 | rgb;
+      }
+    cairo_surface_mark_dirty(surface);
+    surfaces_[key] = surface;
+    return surface;
+  }
+
+  // The mask's window as an alpha mask: opaque where the mask is pure black.
+  cairo_surface_t* window(int32_t mask_id) {
+    auto found = windows_.find(mask_id);
+    if (found != windows_.end()) return found->second;
+    cairo_surface_t* mask = get(mask_id, false);
+    int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    const uint8_t* in = cairo_image_surface_get_data(mask);
+    uint8_t* out = cairo_image_surface_get_data(window);
+    int in_stride = cairo_image_surface_get_stride(mask), out_stride = cairo_image_surface_get_stride(window);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        out[y * out_stride + x] =
+            (*reinterpret_cast<const uint32_t*>(in + y * in_stride + 4 * x) & 0xFFFFFF) == 0 ? 255 : 0;
+    cairo_surface_mark_dirty(window);
+    windows_[mask_id] = window;
+    return window;
+  }
+
+ private:
+  const BITMAP_SOURCE& source_;
+  std::map<std::pair<int32_t, bool>, cairo_surface_t*> surfaces_;
+  std::map<int32_t, cairo_surface_t*> windows_;
+};
+
+template <typename ELEMENT>
+ELEMENT* element_as(const ELEMENT_HEADER* header) {
+  return reinterpret_cast<ELEMENT*>(const_cast<ELEMENT_HEADER*>(header));
+}
+
+template <typename ELEMENT, typename CALLBACK>
+double axis_value(ELEMENT* element, CALLBACK callback, const MODULE_VAR& var) {
+  return callback ? callback(element) : module_var_number(var);
+}
+
+NEEDLE_GEOMETRY needle_of(const ELEMENT_NEEDLE& needle) {
+  NEEDLE_GEOMETRY g;
+  g.pivot = pixel_centre(needle.header.position.x, needle.header.position.y);
+  g.pivot_in_bitmap = pixel_centre(needle.header.offset.x, needle.header.offset.y);
+  for (uint32_t i = 0; i < needle.calibration_points; ++i) {
+    POINT2 p = pixel_centre(needle.calibration[i].point.x, needle.calibration[i].point.y);
+    POINT2 d = p - g.pivot;
+    g.marks.push_back({p, needle.calibration[i].value, dial_angle(g.pivot, p), std::hypot(d.x, d.y)});
+  }
+  return g;
+}
+
+void paint_at(cairo_t* cr, cairo_surface_t* surface, double x, double y) {
+  cairo_set_source_surface(cr, surface, x, y);
+  cairo_paint(cr);
+}
+
+// The moving map draws itself into a surface the host hands it.
+void flight_map_paint(cairo_t* cr, const GAUGE_DATA& gauge, const ELEMENT_HEADER* element) {
+  auto* surface = element_as<ELEMENT_STATIC_IMAGE>(element);
+  BITMAP_SIZE size = bitmap_size(element->bitmap_id);
+  HDC hdc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = size.width;
+  info.bmiHeader.biHeight = -size.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!hdc || !dib) throw std::runtime_error("cannot make the map a drawing surface");
+  SelectObject(hdc, dib);
+  IMAGE image = {0, static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height),
+                 static_cast<uint32_t>(size.width * 4), bits};
+  surface->image = &image;
+  surface->hdc = hdc;
+  gauge.header->callback(const_cast<GAUGEHDR*>(gauge.header), static_cast<int32_t>(SERVICE_PRE_DRAW), 0);
+  surface->image = nullptr;
+  surface->hdc = nullptr;
+
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
+  uint8_t* data = cairo_image_surface_get_data(picture);
+  int stride = cairo_image_surface_get_stride(picture);
+  for (int y = 0; y < size.height; ++y)
+    std::memcpy(data + y * stride, static_cast<uint32_t*>(bits) + y * size.width, 4 * size.width);
+  cairo_surface_mark_dirty(picture);
+  paint_at(cr, picture, element->position.x, element->position.y);
+  cairo_surface_destroy(picture);
+  DeleteDC(hdc);
+  DeleteObject(dib);
+}
+
+// Draws one gauge as the host would with every variable at 0.
+void gauge_compose(cairo_t* cr, BITMAP_SURFACES& bitmaps, const GAUGE_DATA& gauge) {
+  for (const ELEMENT_HEADER* e : gauge.elements) {
+    bool keyed = e->image_flags & IMAGE_TRANSPARENT;
+    cairo_save(cr);
+    switch (e->kind) {
+      case ELEMENT_TYPE_STATIC_IMAGE:
+        if (e->image_flags & IMAGE_CREATE_DC && gauge.header->callback)
+          flight_map_paint(cr, gauge, e);
+        else
+          paint_at(cr, bitmaps.get(e->bitmap_id, keyed), e->position.x, e->position.y);
+        break;
+      case ELEMENT_TYPE_NEEDLE: {
+        auto* needle = element_as<ELEMENT_NEEDLE>(e);
+        double value = axis_value(needle, needle->callback, needle->source);
+        NEEDLE_GEOMETRY g = needle_of(*needle);
+        cairo_translate(cr, g.pivot.x, g.pivot.y);
+        cairo_rotate(cr, cairo_angle(g.angle_for(value)));
+        paint_at(cr, bitmaps.get(e->bitmap_id, keyed), -g.pivot_in_bitmap.x, -g.pivot_in_bitmap.y);
+        break;
+      }
+      case ELEMENT_TYPE_SLIDER: {
+        auto* slider = element_as<ELEMENT_SLIDER>(e);
+        double x = axis_value(slider, slider->callback_x, slider->source_x) * slider->scale_x;
+        double y = axis_value(slider, slider->callback_y, slider->source_y) * slider->scale_y;
+        paint_at(cr, bitmaps.get(e->bitmap_id, keyed), e->position.x + x, e->position.y + y);
+        break;
+      }
+      case ELEMENT_TYPE_ICON: {
+        auto* icon = element_as<ELEMENT_ICON>(e);
+        double frame = axis_value(icon, icon->callback, icon->source);
+        if (frame >= 0 && frame < icon->frames)
+          paint_at(cr, bitmaps.get(e->bitmap_id + static_cast<int32_t>(frame), keyed), e->position.x, e->position.y);
+        break;
+      }
+      case ELEMENT_TYPE_MOVING_IMAGE: {
+        auto* moving = element_as<ELEMENT_MOVING_IMAGE>(e);
+        BITMAP_SIZE strip = bitmap_size(e->bitmap_id), window = bitmap_size(e->bitmap_id + 1);
+        auto along = [](double value, double lo, double hi, int travel) {
+          return hi == lo ? 0.0 : std::clamp((value - lo) / (hi - lo), 0.0, 1.0) * travel;
+        };
+        double x = along(axis_value(moving, moving->callback_x, moving->source_x), moving->min_x, moving->max_x,
+                         strip.width - window.width);
+        double y = along(axis_value(moving, moving->callback_y, moving->source_y), moving->min_y, moving->max_y,
+                         strip.height - window.height);
+        cairo_push_group(cr);
+        paint_at(cr, bitmaps.get(e->bitmap_id, keyed), e->position.x - x, e->position.y - y);
+        cairo_pattern_t* strip_group = cairo_pop_group(cr);
+        cairo_set_source(cr, strip_group);
+        cairo_mask_surface(cr, bitmaps.window(e->bitmap_id + 1), e->position.x, e->position.y);
+        cairo_pattern_destroy(strip_group);
+        paint_at(cr, bitmaps.get(e->bitmap_id + 1, true), e->position.x, e->position.y);
+        break;
+      }
+      case ELEMENT_TYPE_SPRITE: {
+        auto* sprite = element_as<ELEMENT_SPRITE>(e);
+        BITMAP_SIZE texture = bitmap_size(e->bitmap_id);
+        double x = axis_value(sprite, sprite->callback_x, sprite->source_x) * sprite->scale_x;
+        double y = axis_value(sprite, sprite->callback_y, sprite->source_y) * sprite->scale_y;
+        double turn = axis_value(sprite, sprite->callback_rotation, sprite->source_rotation) * sprite->scale_rotation;
+        cairo_push_group(cr);
+        POINT2 centre = pixel_centre(e->offset.x, e->offset.y);
+        cairo_translate(cr, centre.x, centre.y);
+        cairo_rotate(cr, -turn * std::numbers::pi / 180.0);  // counterclockwise for positive values
+        cairo_scale(cr, 1.0 / sprite->texture_scale_x, 1.0 / sprite->texture_scale_y);
+        cairo_translate(cr, x, y);
+        cairo_set_source_surface(cr, bitmaps.get(e->bitmap_id, keyed), -texture.width / 2.0, -texture.height / 2.0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_paint(cr);
+        cairo_pattern_t* texture_group = cairo_pop_group(cr);
+        cairo_set_source(cr, texture_group);
+        cairo_mask_surface(cr, bitmaps.window(e->bitmap_id + 1), e->position.x, e->position.y);
+        cairo_pattern_destroy(texture_group);
+        paint_at(cr, bitmaps.get(e->bitmap_id + 1, true), e->position.x, e->position.y);
+        break;
+      }
+      case ELEMENT_TYPE_STRING: {
+        auto* string = element_as<ELEMENT_STRING>(e);
+        char text[64] = {};
+        string->text = text;
+        if (string->callback) string->callback(string);
+        string->text = nullptr;
+        COLOUR ink = {(string->foreground & 0xFF) / 255.0, (string->foreground >> 8 & 0xFF) / 255.0,
+                      (string->foreground >> 16 & 0xFF) / 255.0};
+        draw_text_centred(cr, text, {e->position.x + string->box_width / 2.0, e->position.y + string->box_height / 2.0},
+                          string->box_height * 0.8, ink, FACE_MONO);
+        break;
+      }
+      default:
+        break;
+    }
+    cairo_restore(cr);
+  }
+}
+
+void checkerboard(cairo_t* cr, double x, double y, double w, double h) {
+  cairo_save(cr);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_clip(cr);
+  for (int j = 0; j * 8 < h; ++j)
+    for (int i = 0; i * 8 < w; ++i)
+      fill_rect(cr, x + i * 8, y + j * 8, 8, 8, (i + j) % 2 ? colour_rgb(0x9A9A9A) : colour_rgb(0xC8C8C8));
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void contact_sheet_write(const BITMAP_SOURCE& source, const std::string& path) {
+  ImportTable.service.panels = rest_panels();
+  BITMAP_SURFACES bitmaps(source);
+
+  // Top: the twelve gauges at rest, on a panel grey; below: every bitmap
+  // at full size over a checkerboard, labelled with its id and role.
+  const int margin = 16, label = 16, columns = 6, cell = 330;
+  std::vector<std::string> names = gauge_names();
+  int gauge_rows = (static_cast<int>(names.size()) + columns - 1) / columns;
+  int gauges_height = gauge_rows * (cell + label) + margin;
+
+  struct PLACED {
+    const BITMAP_ENTRY* entry;
+    int x, y;
+  };
+  std::vector<PLACED> placed;
+  int x = margin, y = gauges_height + margin, row_height = 0, width = columns * cell + margin;
+  for (const BITMAP_ENTRY& entry : bitmap_catalogue) {
+    if (x + entry.width > width - margin && x > margin) {
+      x = margin;
+      y += row_height + label + margin;
+      row_height = 0;
+    }
+    placed.push_back({&entry, x, y + label});
+    x += std::max(entry.width, 120) + margin;
+    row_height = std::max(row_height, entry.height);
+  }
+  int height = y + row_height + label + 2 * margin;
+
+  CANVAS sheet(width, height);
+  cairo_t* cr = sheet.cr();
+  fill_rect(cr, 0, 0, width, height, colour_rgb(0x4A4E52));
+  for (size_t i = 0; i < names.size(); ++i) {
+    const GAUGE_DATA& gauge = gauge_data(names[i]);
+    double gx = margin + static_cast<int>(i % columns) * cell, gy = margin + static_cast<int>(i / columns) * (cell + label);
+    draw_text_centred(cr, "\"" + names[i] + "\" at rest", {gx + cell / 2.0 - margin / 2.0, gy + 6}, 11.0,
+                      colour_rgb(0xFFFFFF), FACE_SANS_BOLD);
+    cairo_save(cr);
+    cairo_translate(cr, gx, gy + label);
+    gauge_compose(cr, bitmaps, gauge);
+    cairo_restore(cr);
+  }
+  for (const PLACED& p : placed) {
+    draw_text_centred(cr, std::to_string(p.entry->id) + " " + p.entry->role,
+                      {p.x + std::max(p.entry->width, 120) / 2.0, p.y - label / 2.0}, 9.0, colour_rgb(0xFFFFFF),
+                      FACE_SANS);
+    checkerboard(cr, p.x, p.y, p.entry->width, p.entry->height);
+    paint_at(cr, bitmaps.get(p.entry->id, true), p.x, p.y);
+  }
+  cairo_surface_flush(sheet.surface());
+  if (cairo_surface_write_to_png(sheet.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(path + ": cannot write the contact sheet");
+}
