@@ -4,6 +4,24 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// cairo keeps the fonts it used last, and fontconfig its configuration,
+// until the process ends; they are let go at exit, after every renderer,
+// so that a leak checker sees a clean exit.
+void fonts_release() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+}  // namespace
+
+FONT_LIBRARY::FONT_LIBRARY() {
+  static const bool registered = std::atexit(fonts_release) == 0;
+  (void)registered;
+}
 
 FONT_LIBRARY::~FONT_LIBRARY() {
   for (auto& [key, face] : faces_) cairo_font_face_destroy(face.face);

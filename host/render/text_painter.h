@@ -12,7 +12,7 @@
 
 class FONT_LIBRARY {
  public:
-  FONT_LIBRARY() = default;
+  FONT_LIBRARY();
   ~FONT_LIBRARY();
   FONT_LIBRARY(const FONT_LIBRARY&) = delete;
   FONT_LIBRARY& operator=(const FONT_LIBRARY&) = delete;
