@@ -63,6 +63,8 @@ HOST_STATE options_check(const HOST_OPTIONS& options) {
   if (!(options.night >= 0 && options.night <= 1))
     throw HOST_INPUT_ERROR("--night must be from 0 (day) to 1 (dark)");
   if (options.output && options.output->empty()) throw HOST_INPUT_ERROR("-o needs a file name");
+  if (options.gauge && options.panel)
+    throw HOST_INPUT_ERROR("--gauge shows one gauge alone and takes no --panel");
   HOST_STATE state;
   for (const std::string& set : options.sets) state.sets.push_back(token_setting_parse(set));
   for (const std::string& fail : options.fails) state.fails.push_back(failure_key_parse(fail));

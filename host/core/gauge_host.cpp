@@ -88,6 +88,15 @@ size_t GAUGE_HOST::gauge_add(GAUGEHDR* header, const GAUGE_PLACEMENT& place) {
 }
 
 void GAUGE_HOST::panel_load(const PANEL_CONFIG& config, double scale) {
+  try {
+    panel_build(config, scale);
+  } catch (...) {
+    panel_clear();  // no half-built panel stays behind
+    throw;
+  }
+}
+
+void GAUGE_HOST::panel_build(const PANEL_CONFIG& config, double scale) {
   scale_check(scale);
   panel_clear();
   scale_ = scale;

@@ -84,6 +84,7 @@ class GAUGE_HOST final : private PANEL_SERVICES_HANDLER {
   void* panel_services_named_variable(const char* name) override;
   void panel_services_lookup(MODULE_VAR& var) override;
 
+  void panel_build(const PANEL_CONFIG& config, double scale);
   size_t gauge_add(GAUGEHDR* header, const GAUGE_PLACEMENT& place);
   void panel_clear();
   void screen_measure();

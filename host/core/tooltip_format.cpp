@@ -19,31 +19,31 @@ struct CONVERSION {
   char conversion = 0;
 };
 
-bool parse_number(std::string_view spec, size_t& at, int& out) {
-  if (at < spec.size() && spec[at] == '*') {
+bool parse_number(std::string_view directive, size_t& at, int& out) {
+  if (at < directive.size() && directive[at] == '*') {
     ++at;
     out = -2;
     return true;
   }
-  if (at >= spec.size() || !std::isdigit(static_cast<unsigned char>(spec[at]))) return false;
+  if (at >= directive.size() || !std::isdigit(static_cast<unsigned char>(directive[at]))) return false;
   int value = 0;
-  while (at < spec.size() && std::isdigit(static_cast<unsigned char>(spec[at]))) {
-    value = value * 10 + (spec[at++] - '0');
+  while (at < directive.size() && std::isdigit(static_cast<unsigned char>(directive[at]))) {
+    value = value * 10 + (directive[at++] - '0');
     if (value > 4096) return false;  // no tooltip needs wider fields
   }
   out = value;
   return true;
 }
 
-bool conversion_parse(std::string_view spec, CONVERSION& out) {
+bool conversion_parse(std::string_view directive, CONVERSION& out) {
   size_t at = 0;
-  while (at < spec.size() && std::strchr("-+ #0", spec[at])) out.flags += spec[at++];
-  parse_number(spec, at, out.width);
-  if (at < spec.size() && spec[at] == '.') {
+  while (at < directive.size() && std::strchr("-+ #0", directive[at])) out.flags += directive[at++];
+  parse_number(directive, at, out.width);
+  if (at < directive.size() && directive[at] == '.') {
     ++at;
-    if (!parse_number(spec, at, out.precision)) out.precision = 0;
+    if (!parse_number(directive, at, out.precision)) out.precision = 0;
   }
-  std::string_view rest = spec.substr(at);
+  std::string_view rest = directive.substr(at);
   for (std::string_view size : {"I64", "ll", "hh", "l", "h", "w", "I32"})
     if (rest.substr(0, size.size()) == size) {
       out.wide = size == "I64" || size == "ll" || size == "l";
@@ -146,20 +146,20 @@ std::string tooltip_format(std::string_view format, const std::vector<TOOLTIP_VA
     int number = 0;
     while (at < format.size() && std::isdigit(static_cast<unsigned char>(format[at])) && number < 10)
       number = number * 10 + (format[at++] - '0');
-    std::string_view spec = "s";
+    std::string_view directive = "s";
     if (at < format.size() && format[at] == '!') {
       size_t close = format.find('!', at + 1);
       if (close == std::string_view::npos) {
         out += format.substr(i);
         return out;
       }
-      spec = format.substr(at + 1, close - at - 1);
+      directive = format.substr(at + 1, close - at - 1);
       at = close + 1;
     }
     std::string_view written = format.substr(i, at - i);
     i = at;
     CONVERSION c;
-    if (number < 1 || number > static_cast<int>(arguments.size()) || !conversion_parse(spec, c)) {
+    if (number < 1 || number > static_cast<int>(arguments.size()) || !conversion_parse(directive, c)) {
       out += written;
       continue;
     }
