@@ -42,11 +42,12 @@ struct ELEMENT_UPDATE {
   }
 
   // One axis: the callback's result stands in for the variable's value.
+  // The callback runs even when a failure replaces its result.
   template <typename ELEMENT, typename ROUTINE>
   double axis(ELEMENT* element, MODULE_VAR& var, ROUTINE callback) const {
-    if (zero) return 0.0;
-    refresh(var);
-    return callback ? callback(element) : module_var_as_double(var);
+    token_store_fill(tokens, var);
+    double value = callback ? callback(element) : module_var_as_double(var);
+    return zero ? 0.0 : value;
   }
 };
 
@@ -66,89 +67,91 @@ bool element_values_update(GAUGE_INSTANCE& gauge, const TOKEN_STORE& tokens,
     uint32_t action = failure_action(element->failures, failed, parent_action);
     actions[i] = action;
 
+    // Every frame refreshes the variables and runs the callbacks; the
+    // failure action then decides what is shown.
+    ELEMENT_UPDATE update{tokens, action == FAIL_ACTION_ZERO};
     ELEMENT_STATE next;
+    switch (element->kind) {
+      case ELEMENT_TYPE_NEEDLE: {
+        auto* needle = reinterpret_cast<ELEMENT_NEEDLE*>(element);
+        double value = update.axis(needle, needle->source, needle->callback);
+        double target = finite_or_zero(needle_scale_angle(gauge.scales[i], value));
+        next.inputs[0] = value;
+        next.angle = gauge.updated
+                         ? needle_angle_limit(last.angle, target, needle->max_degrees_per_tick)
+                         : target;
+        break;
+      }
+      case ELEMENT_TYPE_ICON: {
+        auto* icon = reinterpret_cast<ELEMENT_ICON*>(element);
+        double value = update.axis(icon, icon->source, icon->callback);
+        next.inputs[0] = value;
+        next.frame = icon_frame(value, icon->frames);
+        break;
+      }
+      case ELEMENT_TYPE_SLIDER: {
+        auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(element);
+        double vx = update.axis(slider, slider->source_x, slider->callback_x);
+        double vy = update.axis(slider, slider->source_y, slider->callback_y);
+        next.inputs[0] = vx;
+        next.inputs[1] = vy;
+        next.x = finite_or_zero(vx * slider->scale_x);
+        next.y = finite_or_zero(vy * slider->scale_y);
+        break;
+      }
+      case ELEMENT_TYPE_MOVING_IMAGE: {
+        auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
+        double vx = update.axis(moving, moving->source_x, moving->callback_x);
+        double vy = update.axis(moving, moving->source_y, moving->callback_y);
+        next.inputs[0] = vx;
+        next.inputs[1] = vy;
+        next.x = moving_image_fraction(vx, moving->min_x, moving->max_x);
+        next.y = moving_image_fraction(vy, moving->min_y, moving->max_y);
+        break;
+      }
+      case ELEMENT_TYPE_SPRITE: {
+        auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(element);
+        double vx = update.axis(sprite, sprite->source_x, sprite->callback_x);
+        double vy = update.axis(sprite, sprite->source_y, sprite->callback_y);
+        double vr = update.axis(sprite, sprite->source_rotation, sprite->callback_rotation);
+        next.inputs[0] = vx;
+        next.inputs[1] = vy;
+        next.inputs[2] = vr;
+        next.x = finite_or_zero(vx * sprite->scale_x);
+        next.y = finite_or_zero(vy * sprite->scale_y);
+        next.rotation = finite_or_zero(vr * sprite->scale_rotation);
+        break;
+      }
+      case ELEMENT_TYPE_STRING: {
+        auto* string = reinterpret_cast<ELEMENT_STRING*>(element);
+        for (MODULE_VAR& source : string->source) update.refresh(source);
+        std::vector<char>& buffer = gauge.texts[i];
+        std::fill(buffer.begin(), buffer.end(), 0);
+        string->text = buffer.data();
+        double value = string->callback ? string->callback(string)
+                                        : module_var_as_double(string->source[0]);
+        buffer.back() = 0;
+        next.inputs[0] = value;
+        if (string->callback) {
+          next.text = buffer.data();
+        } else {
+          char text[64];
+          std::snprintf(text, sizeof text, "%g", value);
+          next.text = text;
+        }
+        break;
+      }
+      default:
+        break;
+    }
     if (parent_hidden || action == FAIL_ACTION_NO_DRAW) {
       // Hidden, but a needle that comes back turns on from where it was.
-      next = last;
+      if (gauge.updated) next = last;
       next.visible = false;
     } else if (action == FAIL_ACTION_FREEZE && gauge.updated) {
       next = last;
       next.visible = true;
     } else {
-      ELEMENT_UPDATE update{tokens, action == FAIL_ACTION_ZERO};
-      switch (element->kind) {
-        case ELEMENT_TYPE_NEEDLE: {
-          auto* needle = reinterpret_cast<ELEMENT_NEEDLE*>(element);
-          double value = update.axis(needle, needle->source, needle->callback);
-          double target = finite_or_zero(needle_scale_angle(gauge.scales[i], value));
-          next.inputs[0] = value;
-          next.angle = gauge.updated
-                           ? needle_angle_limit(last.angle, target, needle->max_degrees_per_tick)
-                           : target;
-          break;
-        }
-        case ELEMENT_TYPE_ICON: {
-          auto* icon = reinterpret_cast<ELEMENT_ICON*>(element);
-          double value = update.axis(icon, icon->source, icon->callback);
-          next.inputs[0] = value;
-          next.frame = icon_frame(value, icon->frames);
-          break;
-        }
-        case ELEMENT_TYPE_SLIDER: {
-          auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(element);
-          double vx = update.axis(slider, slider->source_x, slider->callback_x);
-          double vy = update.axis(slider, slider->source_y, slider->callback_y);
-          next.inputs[0] = vx;
-          next.inputs[1] = vy;
-          next.x = finite_or_zero(vx * slider->scale_x);
-          next.y = finite_or_zero(vy * slider->scale_y);
-          break;
-        }
-        case ELEMENT_TYPE_MOVING_IMAGE: {
-          auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-          double vx = update.axis(moving, moving->source_x, moving->callback_x);
-          double vy = update.axis(moving, moving->source_y, moving->callback_y);
-          next.inputs[0] = vx;
-          next.inputs[1] = vy;
-          next.x = moving_image_fraction(vx, moving->min_x, moving->max_x);
-          next.y = moving_image_fraction(vy, moving->min_y, moving->max_y);
-          break;
-        }
-        case ELEMENT_TYPE_SPRITE: {
-          auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(element);
-          double vx = update.axis(sprite, sprite->source_x, sprite->callback_x);
-          double vy = update.axis(sprite, sprite->source_y, sprite->callback_y);
-          double vr = update.axis(sprite, sprite->source_rotation, sprite->callback_rotation);
-          next.inputs[0] = vx;
-          next.inputs[1] = vy;
-          next.inputs[2] = vr;
-          next.x = finite_or_zero(vx * sprite->scale_x);
-          next.y = finite_or_zero(vy * sprite->scale_y);
-          next.rotation = finite_or_zero(vr * sprite->scale_rotation);
-          break;
-        }
-        case ELEMENT_TYPE_STRING: {
-          auto* string = reinterpret_cast<ELEMENT_STRING*>(element);
-          for (MODULE_VAR& source : string->source) update.refresh(source);
-          std::vector<char>& buffer = gauge.texts[i];
-          std::fill(buffer.begin(), buffer.end(), 0);
-          string->text = buffer.data();
-          double value = string->callback ? string->callback(string)
-                                          : module_var_as_double(string->source[0]);
-          buffer.back() = 0;
-          next.inputs[0] = value;
-          if (string->callback) {
-            next.text = buffer.data();
-          } else {
-            char text[64];
-            std::snprintf(text, sizeof text, "%g", value);
-            next.text = text;
-          }
-          break;
-        }
-        default:
-          break;
-      }
       next.visible = true;
     }
     next.action = action;

@@ -9,10 +9,12 @@
 
 // Call with the instance bound. Returns whether any element's state changed.
 //
-// Failures: freeze keeps the last shown state (the first frame still shows
-// the current one); zero shows the value 0 without calling the callback,
-// except that a string's callback runs with its variables at 0 so its text
-// is that of 0; no-draw hides the element and everything below it.
+// The variables are refreshed and the callbacks run every frame, failed or
+// not; then the failure actions apply. Freeze keeps the last shown state
+// (the first frame still shows the current one); zero shows the value 0 in
+// place of the callback's result, and a string's callback runs with its
+// variables at 0 so its text is that of 0; no-draw hides the element and
+// everything below it.
 bool element_values_update(GAUGE_INSTANCE& gauge, const TOKEN_STORE& tokens,
                            const FAILURE_SET& failed);
 

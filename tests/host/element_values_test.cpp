@@ -11,7 +11,11 @@
 
 namespace {
 
-double GAUGE_CALL half_cb(ELEMENT_NEEDLE* needle) { return module_var_number(needle->source) / 2; }
+int needle_calls = 0;
+double GAUGE_CALL half_cb(ELEMENT_NEEDLE* needle) {
+  ++needle_calls;
+  return module_var_number(needle->source) / 2;
+}
 
 int string_calls = 0;
 double GAUGE_CALL digits_cb(ELEMENT_STRING* string) {
@@ -108,6 +112,16 @@ TEST_F(SMALL_GAUGE, FreezeShowsTheCurrentValueOnTheFirstFrame) {
   token_store_set(tokens, 1, 0);
   update();
   EXPECT_DOUBLE_EQ(state(1).angle, 90);
+}
+
+// A frame runs every callback; the failure only decides what shows.
+TEST_F(SMALL_GAUGE, CallbacksRunWhateverTheFailure) {
+  for (FAILURE_SET set : {FAILURE_SET{}, FAILURE_SET{8}, FAILURE_SET{5}}) {
+    failed = set;
+    needle_calls = 0;
+    update();
+    EXPECT_EQ(needle_calls, 1);
+  }
 }
 
 TEST_F(SMALL_GAUGE, ReportsWhetherAnythingChanged) {
