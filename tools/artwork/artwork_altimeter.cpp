@@ -69,13 +69,13 @@ ALTIMETER_FACE altimeter_face_draw() {
       dial_tick(cr, c, a, 111.0, outer, 2.0, palette::MARK_WHITE);
   }
   for (int n = 0; n < 10; ++n)
-    draw_text_centred(cr, std::to_string(n), dial_point(c, hands.angle_for(n * 100.0), 84.0), 27.0,
+    draw_text_centred(cr, std::to_string(n), dial_point(c, hands.angle_for(n * 100.0), 76.0), 25.0,
                       palette::MARK_WHITE, FACE_SANS_BOLD);
 
-  draw_text_centred(cr, "ALTITUDE", c + POINT2{0, -50}, 9.5, palette::MARK_WHITE, FACE_SANS_BOLD);
-  draw_text_centred(cr, "100 FEET", c + POINT2{0, -36}, 8.0, palette::MARK_WHITE, FACE_SANS);
-  draw_text_centred(cr, "1000 FEET", c + POINT2{0, 34}, 8.0, palette::MARK_WHITE, FACE_SANS);
-  draw_text_centred(cr, "10000 FEET", c + POINT2{0, 46}, 8.0, palette::MARK_WHITE, FACE_SANS);
+  draw_text_centred(cr, "ALTITUDE", c + POINT2{0, -40}, 9.0, palette::MARK_WHITE, FACE_SANS_BOLD);
+  draw_text_centred(cr, "100 FEET", c + POINT2{0, -28}, 7.5, palette::MARK_WHITE, FACE_SANS);
+  draw_text_centred(cr, "1000 FEET", c + POINT2{0, 30}, 7.5, palette::MARK_WHITE, FACE_SANS);
+  draw_text_centred(cr, "10000 FEET", c + POINT2{0, 41}, 7.5, palette::MARK_WHITE, FACE_SANS);
 
   // The Kollsman window: a dark opening with a bevelled frame, cut through
   // the graduations at 3 o'clock.

@@ -14,7 +14,7 @@ constexpr COLOUR GROUND = colour_rgb(0x1E1A16);  // near-black, warm
 constexpr COLOUR SYMBOL = colour_rgb(0xF6F6F2);
 constexpr COLOUR STEM = colour_rgb(0x3A3A3E);
 constexpr COLOUR PEDESTAL = colour_rgb(0x26262A);
-constexpr COLOUR RING = colour_rgb(0x303034);
+constexpr COLOUR RING = colour_rgb(0x1C1E22);
 
 // The fixed parts in front of the card and ring: the aircraft symbol (two
 // wing bars and a centre dot on a stem), the sky pointer at the top of the
@@ -89,6 +89,16 @@ ATTITUDE_FACE attitude_face_draw() {
   const double bezel = ring.mask.width / 2.0 + 1.0;
   draw_bezel_ring(cr, c, bezel, bezel + 8.0);
   fill_circle(cr, c, bezel, palette::NEAR_BLACK);
+  // Below the ring's window a cover plate hides the lower bank scale; the
+  // pedestal stands on it.
+  const double plate = ring.mask_origin.y + ring.mask.height;
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_arc(cr, c.x, c.y, bezel, 0, 2 * std::numbers::pi);
+  cairo_clip(cr);
+  fill_rect(cr, 0, plate, w, h - plate, PEDESTAL);
+  fill_rect(cr, 0, plate, w, 1.0, colour_rgb(0x48484E));
+  cairo_restore(cr);
 
   // The caging knob below the dial, on a round plate lettered around it.
   POINT2 knob = {w - 42.0, h - 42.0};

@@ -44,7 +44,7 @@ std::unique_ptr<CANVAS> body_draw() {
   // A round flange with four screws, the housing's dome, and the glass.
   fill_circle(cr, c, 58.5, colour_rgb(0x1C1C1E));
   fill_circle_shaded(cr, c, 57.0, colour_rgb(0x3E3E42), colour_rgb(0x202022), {-14, -16});
-  for (double a : {45.0, 135.0, 225.0, 315.0}) draw_screw(cr, dial_point(c, a, 48.0), 4.0, a + 30.0);
+  for (double a : {0.0, 180.0}) draw_screw(cr, dial_point(c, a, 50.0), 4.0, a + 30.0);
   fill_circle_shaded(cr, c, 42.0, colour_rgb(0x2E2E32), colour_rgb(0x161618), {-10, -12});
   stroke_circle(cr, c, 42.0, 1.2, colour_rgb(0x4C4C50));
 
@@ -81,7 +81,7 @@ std::unique_ptr<CANVAS> strip_draw() {
   // Labels at their columns, and their neighbours past either end, cut off.
   const double pitch = 30.0 * scale.per_value;
   auto label = [&](const char* text, double column) {
-    draw_text_centred(cr, text, {column + 0.5, half / 2.0 + 0.5}, 14.0, palette::MARK_WHITE, FACE_SANS_BOLD);
+    draw_text_centred(cr, text, {column + 0.5, half / 2.0 + 0.5}, 16.0, palette::MARK_WHITE, FACE_SANS_BOLD);
   };
   for (const LABEL& l : LABELS) label(l.text, l.column);
   label("3", LABELS[0].column - pitch);

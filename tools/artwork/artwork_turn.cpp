@@ -35,10 +35,10 @@ void tube_path(cairo_t* cr, const TUBE& tube) {
   POINT2 arc_centre = tube.ball_rest + POINT2{0, -tube.radius};
   double half = std::asin(tube.half_length / tube.radius) * 180.0 / std::numbers::pi;
   cairo_new_path(cr);
-  cairo_arc_negative(cr, arc_centre.x, arc_centre.y, tube.radius + tube.half_width, cairo_angle(180.0 - half),
-                     cairo_angle(180.0 + half));
-  cairo_arc(cr, arc_centre.x, arc_centre.y, tube.radius - tube.half_width, cairo_angle(180.0 + half),
-            cairo_angle(180.0 - half));
+  cairo_arc(cr, arc_centre.x, arc_centre.y, tube.radius + tube.half_width, cairo_angle(180.0 - half),
+            cairo_angle(180.0 + half));
+  cairo_arc_negative(cr, arc_centre.x, arc_centre.y, tube.radius - tube.half_width, cairo_angle(180.0 + half),
+                     cairo_angle(180.0 - half));
   cairo_close_path(cr);
 }
 
@@ -134,10 +134,11 @@ std::unique_ptr<CANVAS> airplane_draw() {
     set_colour(cr, edge);
     cairo_stroke(cr);
   };
-  outlined({{p.x - 3, 2.0}, {p.x + 3, 2.0}, {p.x + 4.5, p.y - 8}, {p.x - 4.5, p.y - 8}});
-  outlined({{p.x - 30, p.y - 20}, {p.x + 30, p.y - 20}, {p.x + 30, p.y - 16}, {p.x - 30, p.y - 16}});
-  outlined({{p.x - span / 2 + 0.5, p.y - 3.5}, {p.x + span / 2 + 0.5, p.y - 3.5}, {p.x + span / 2 + 0.5, p.y + 2.5},
-            {p.x - span / 2 + 0.5, p.y + 2.5}});
+  outlined({{p.x - 2, 1.5}, {p.x + 2, 1.5}, {p.x + 4.5, p.y - 8}, {p.x - 4.5, p.y - 8}});
+  outlined({{p.x - 26, p.y - 20}, {p.x + 26, p.y - 20}, {p.x + 26, p.y - 17}, {p.x - 26, p.y - 17}});
+  const double left = p.x - span / 2 + 0.5, right = p.x + span / 2 + 0.5;
+  outlined({{left, p.y - 2.0}, {p.x, p.y - 4.0}, {right, p.y - 2.0}, {right, p.y + 2.0}, {p.x, p.y + 3.5},
+            {left, p.y + 2.0}});
   fill_circle(cr, p, 10.5, edge);
   fill_circle(cr, p, 9.5, white);
   fill_circle(cr, p, 3.0, colour_rgb(0x2A2A2A));

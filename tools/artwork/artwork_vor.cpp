@@ -146,7 +146,6 @@ void vor1_scales_draw(cairo_t* cr) {
       fill_circle(cr, needle_crossing_y(course, side * k / 5.0, cross.y), 2.3, palette::MARK_WHITE);
       fill_circle(cr, needle_crossing_x(glide, side * k / 5.0, cross.x), 2.3, palette::MARK_WHITE);
     }
-  for (const auto& mark : course.marks) needle_mark(cr, course, mark, 12.0, 3.5);
   for (double v : {-1.0, -0.5, 0.5, 1.0}) {
     NEEDLE_GEOMETRY::MARK m = {glide.point_for(v), v, glide.angle_for(v), glide.radius_for(v)};
     needle_mark(cr, glide, m, 12.0, 3.0);
@@ -196,6 +195,10 @@ std::unique_ptr<CANVAS> vor_face_draw(const VOR_LAYOUT& vor, TO_FROM to_from, GS
   if (vor.gs_flag) {
     const ELEMENT_ICON& flag = gauge_icon(vor.gauge, *vor.gs_flag);
     gs_flag_draw(cr, element_origin(vor.gauge, flag.header), bitmap_size(*vor.gs_flag), gs);
+    // vor1's course needle stops: a dot where each of its table's points
+    // lies, the middle one on the edge of the TO/FROM window.
+    NEEDLE_GEOMETRY course = needle_geometry(vor.gauge, vor.needle, 0);
+    for (const auto& mark : course.marks) fill_circle(cr, mark.point, 2.8, palette::MARK_WHITE);
   }
 
   // The course-select knob at the lower left, in front of the bezel.
@@ -225,7 +228,7 @@ std::unique_ptr<CANVAS> vor_card_draw(const VOR_LAYOUT& vor) {
   }
   const char* labels[] = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
   for (int i = 0; i < 12; ++i)
-    draw_text_centred(cr, labels[i], dial_point(c, i * 30.0, outer - 16.5), i % 3 ? 10.0 : 11.5,
+    draw_text_centred(cr, labels[i], dial_point(c, i * 30.0, outer - 16.0), i % 3 ? 11.5 : 13.0,
                       palette::MARK_WHITE, FACE_SANS_BOLD, i * 30.0);
   return card;
 }

@@ -22,12 +22,15 @@ std::unique_ptr<CANVAS> vsi_face_draw() {
   fill_circle(cr, c, dial + 2.0, colour_rgb(0x3A3A3E));
   fill_circle(cr, c, dial, palette::DIAL_BLACK);
 
+  // The scale ring: minor marks every 100 ft/min inside it, the major ones
+  // every 500 crossing it to the rim.
+  stroke_circle(cr, c, 128.0, 1.2, colour_rgb(0x505056));
   for (int v = -2000; v <= 2000; v += 100) {
     double a = needle.angle_for(v);
     if (v % 500 == 0)
-      dial_tick(cr, c, a, 102.0, dial - 1.0, 4.0, palette::MARK_WHITE);
+      dial_tick(cr, c, a, 104.0, dial - 1.0, 4.5, palette::MARK_WHITE);
     else
-      dial_tick(cr, c, a, 108.0, 124.0, 2.5, palette::MARK_WHITE);
+      dial_tick(cr, c, a, 110.0, 126.0, 2.5, palette::MARK_WHITE);
   }
   // The bracket at 3 o'clock: its arms are the ±2,000 marks, joined at the
   // rim, with the single 20 beside it.

@@ -304,3 +304,37 @@ void contact_sheet_write(const BITMAP_SOURCE& source, const std::string& path) {
   if (cairo_surface_write_to_png(sheet.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error(path + ": cannot write the contact sheet");
 }
+
+void contact_sheet_write_gauges(const BITMAP_SOURCE& source, const std::string& folder, double scale) {
+  ImportTable.service.panels = rest_panels();
+  BITMAP_SURFACES bitmaps(source);
+  for (const std::string& name : gauge_names()) {
+    const GAUGE_DATA& gauge = gauge_data(name);
+    BITMAP_SIZE face = bitmap_size(gauge.elements.front()->bitmap_id);
+    int w = static_cast<int>((face.width + gauge.elements.front()->position.x) * scale);
+    int h = static_cast<int>(face.height * scale);
+    CANVAS picture(w, h);
+    cairo_t* cr = picture.cr();
+    fill_rect(cr, 0, 0, w, h, colour_rgb(0x4A4E52));
+    cairo_scale(cr, scale, scale);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+    gauge_compose(cr, bitmaps, gauge);
+    cairo_surface_flush(picture.surface());
+    std::string path = folder + "/" + name + ".png";
+    if (cairo_surface_write_to_png(picture.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS)
+      throw std::runtime_error(path + ": cannot write the picture");
+  }
+  for (const BITMAP_ENTRY& entry : bitmap_catalogue) {
+    CANVAS picture(static_cast<int>(entry.width * scale), static_cast<int>(entry.height * scale));
+    cairo_t* cr = picture.cr();
+    checkerboard(cr, 0, 0, picture.width(), picture.height());
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, bitmaps.get(entry.id, true), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_surface_flush(picture.surface());
+    std::string path = folder + "/" + std::to_string(entry.id) + "-" + entry.role + ".png";
+    if (cairo_surface_write_to_png(picture.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS)
+      throw std::runtime_error(path + ": cannot write the picture");
+  }
+}

@@ -15,3 +15,8 @@ using BITMAP_SOURCE = std::function<std::optional<MODULE_BITMAP>(int32_t id)>;
 
 // Writes the sheet as a PNG; throws std::runtime_error on failure.
 void contact_sheet_write(const BITMAP_SOURCE& bitmaps, const std::string& path);
+
+// Each gauge at rest in a PNG of its own, `<gauge name>.png` in `folder`,
+// and each bitmap as `<id>-<role>.png`,
+// enlarged by `scale`.
+void contact_sheet_write_gauges(const BITMAP_SOURCE& bitmaps, const std::string& folder, double scale);

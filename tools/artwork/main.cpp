@@ -161,6 +161,11 @@ int main(int argc, char** argv) {
   sheet_command->add_option("--resources", resources, "folder of the committed bitmaps")->capture_default_str();
   sheet_command->add_option("--module", module, "read the bitmaps from a built module (.so or .dll) instead");
   sheet_command->add_option("--out", sheet, "the PNG to write")->capture_default_str();
+  std::string each;
+  double scale = 1.0;
+  sheet_command->add_option("--each", each, "also write every gauge at rest as a PNG of its own into this folder");
+  sheet_command->add_option("--scale", scale, "enlargement of the --each pictures")->capture_default_str()
+      ->check(CLI::Range(0.25, 8.0));
 
   CLI11_PARSE(app, argc, argv);
   try {
@@ -177,6 +182,11 @@ int main(int argc, char** argv) {
     if (!parent.empty()) fs::create_directories(parent);
     contact_sheet_write(source, sheet);
     std::fprintf(stderr, "wrote %s\n", sheet.c_str());
+    if (!each.empty()) {
+      fs::create_directories(each);
+      contact_sheet_write_gauges(source, each, scale);
+      std::fprintf(stderr, "wrote every gauge at rest into %s\n", each.c_str());
+    }
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tiveron_artwork: %s\n", error.what());

@@ -1,0 +1,412 @@
+// The few pixels of the artwork that carry meaning, probed in the bitmaps
+// the built module carries: where needles aim there are dial marks; masks
+// open where the gauges put their windows and elsewhere repeat the face;
+// shared pictures match; the strip, card and scales stand where the
+// gauges' numbers need them.
+#include <cmath>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "tests/resources/resource_fixtures.h"
+
+namespace {
+
+struct SPOT {
+  int x, y;
+};
+
+// What the host shows at a background pixel of a gauge before its moving
+// parts: the face, or a mask's artwork where a mask covers it.
+struct FACE_VIEW {
+  const ELEMENT_HEADER* face;
+  MODULE_BITMAP picture;
+  std::vector<std::pair<const ELEMENT_HEADER*, MODULE_BITMAP>> masks;
+
+  explicit FACE_VIEW(const std::string& gauge) {
+    std::vector<const ELEMENT_HEADER*> elements = gauge_elements(gauge);
+    face = elements.front();
+    picture = built_bitmap(face->bitmap_id);
+    for (const ELEMENT_HEADER* e : elements)
+      if (e->kind == ELEMENT_TYPE_SPRITE || e->kind == ELEMENT_TYPE_MOVING_IMAGE)
+        masks.emplace_back(e, built_bitmap(e->bitmap_id + 1));
+  }
+  uint32_t face_pixel(SPOT p) const { return pixel_at(picture, p.x - face->position.x, p.y - face->position.y); }
+  // Each mask's own pixel over the spot, where the mask paints one.
+  std::vector<uint32_t> mask_pixels(SPOT p) const {
+    std::vector<uint32_t> out;
+    for (const auto& [e, mask] : masks) {
+      int x = p.x - e->position.x, y = p.y - e->position.y;
+      if (x >= 0 && y >= 0 && x < mask.width && y < mask.height && pixel_at(mask, x, y) != 0)
+        out.push_back(pixel_at(mask, x, y));
+    }
+    return out;
+  }
+};
+
+std::string hex(uint32_t rgb) {
+  char text[16];
+  std::snprintf(text, sizeof text, "#%06X", rgb);
+  return text;
+}
+
+void expect_mark(const FACE_VIEW& view, SPOT p, const std::string& what) {
+  uint32_t face = view.face_pixel(p);
+  EXPECT_TRUE(dial_mark(face)) << what << ": face pixel (" << p.x << ", " << p.y << ") is " << hex(face)
+                               << ", not a dial mark";
+  for (uint32_t over : view.mask_pixels(p))
+    EXPECT_TRUE(dial_mark(over)) << what << ": a mask covers (" << p.x << ", " << p.y << ") with " << hex(over);
+}
+
+// Every needle aims at a dial mark at each point of its table. The turn
+// coordinator's airplane is the one needle read by either wing tip; it has
+// a test of its own below.
+TEST(NeedleMarks, EveryCalibrationPointLiesOnADialMark) {
+  for (const std::string& gauge : gauge_names()) {
+    if (gauge == "turn") continue;
+    FACE_VIEW view(gauge);
+    for (const ELEMENT_HEADER* e : gauge_elements(gauge)) {
+      if (e->kind != ELEMENT_TYPE_NEEDLE) continue;
+      const auto* needle = reinterpret_cast<const ELEMENT_NEEDLE*>(e);
+      for (uint32_t i = 0; i < needle->calibration_points; ++i) {
+        const NONLINEARITY& n = needle->calibration[i];
+        expect_mark(view, {n.point.x, n.point.y},
+                    gauge + " needle " + std::to_string(e->bitmap_id) + " value " + std::to_string(n.value));
+      }
+    }
+  }
+}
+
+// Level marks under both wing tips at rest; at ±546 the lower wing tip
+// meets the standard-rate mark by L or R. The table's points are the right
+// wing's, so a left turn is read through the pivot.
+TEST(NeedleMarks, TurnCoordinatorWingTipsMeetItsMarks) {
+  FACE_VIEW view("turn");
+  const auto* airplane = reinterpret_cast<const ELEMENT_NEEDLE*>(gauge_elements("turn").back());
+  ASSERT_EQ(airplane->header.kind, ELEMENT_TYPE_NEEDLE);
+  PIXPOINT pivot = airplane->header.position;
+  auto left_wing = [&](PIXPOINT right) { return SPOT{2 * pivot.x - right.x, 2 * pivot.y - right.y}; };
+  std::map<double, PIXPOINT> point;
+  for (uint32_t i = 0; i < airplane->calibration_points; ++i)
+    point[airplane->calibration[i].value] = airplane->calibration[i].point;
+  expect_mark(view, {point[0].x, point[0].y}, "right level mark");
+  expect_mark(view, left_wing(point[0]), "left level mark");
+  expect_mark(view, {point[546].x, point[546].y}, "R standard-rate mark");
+  expect_mark(view, left_wing(point[-546]), "L standard-rate mark");
+  // Banked steeper than standard rate, the wings point at open dial.
+  EXPECT_TRUE(dial_background(view.face_pixel({point[900].x, point[900].y})));
+  EXPECT_TRUE(dial_background(view.face_pixel(left_wing(point[-900]))));
+}
+
+// A mask's pixels outside its window are the face's own, so the mask's
+// artwork lies exactly over the face's.
+TEST(Masks, RepeatTheFaceOutsideTheirWindows) {
+  for (const std::string& gauge : gauge_names()) {
+    FACE_VIEW view(gauge);
+    for (const auto& [e, mask] : view.masks) {
+      int copied = 0, differing = 0;
+      for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x) {
+          uint32_t m = pixel_at(mask, x, y);
+          if (m == 0) continue;
+          ++copied;
+          if (m != view.face_pixel({e->position.x + x, e->position.y + y})) ++differing;
+        }
+      EXPECT_EQ(differing, 0) << gauge << " mask " << e->bitmap_id + 1 << ": " << differing << " of " << copied
+                              << " pixels differ from the face";
+    }
+  }
+}
+
+struct WINDOW_CASE {
+  int32_t mask;
+  std::vector<SPOT> open, closed;  // in the mask's own pixels
+};
+
+void PrintTo(const WINDOW_CASE& c, std::ostream* out) { *out << "mask " << c.mask; }
+
+// Windows as the gauges describe them: the barometric window filling its
+// mask; the compass window whole but for the lubber line; the horizon
+// card's square round the aircraft symbol; the bank ring's dome cut flat;
+// the course cards open round the inner face, out to the corners.
+const WINDOW_CASE WINDOWS[] = {
+    {BMP_ALTIMETER_BARO_MASK, {{18, 26}, {8, 26}, {33, 26}, {18, 8}, {18, 45}, {33, 2}, {33, 50}}, {{0, 0}, {0, 52}}},
+    {BMP_COMPASS_STRIP_MASK, {{0, 0}, {35, 15}, {39, 15}, {74, 29}}, {{36, 0}, {37, 15}, {38, 29}}},
+    {BMP_ATTITUDE_CARD_MASK, {{81, 40}, {2, 2}, {160, 160}, {40, 120}}, {{82, 81}, {10, 81}, {82, 5}}},
+    {BMP_ATTITUDE_RING_MASK, {{122, 3}, {10, 121}, {234, 121}, {60, 200}}, {{0, 0}, {244, 0}, {121, 121}}},
+    {BMP_VOR1_CARD_MASK, {{134, 15}, {134, 250}, {15, 134}, {252, 134}, {0, 0}, {266, 262}}, {{134, 134}}},
+    {BMP_VOR2_CARD_MASK, {{132, 15}, {132, 252}, {15, 134}, {250, 134}, {0, 0}, {264, 264}}, {{132, 134}}},
+};
+
+class WINDOW_TEST : public ::testing::TestWithParam<WINDOW_CASE> {};
+
+TEST_P(WINDOW_TEST, OpensWhereTheGaugeShowsItsMovingPart) {
+  MODULE_BITMAP mask = built_bitmap(GetParam().mask);
+  for (SPOT p : GetParam().open) EXPECT_EQ(pixel_at(mask, p.x, p.y), 0u) << "(" << p.x << ", " << p.y << ") is closed";
+  for (SPOT p : GetParam().closed) EXPECT_NE(pixel_at(mask, p.x, p.y), 0u) << "(" << p.x << ", " << p.y << ") is open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gauges, WINDOW_TEST, ::testing::ValuesIn(WINDOWS),
+                         [](const auto& info) { return std::to_string(info.param.mask); });
+
+TEST(Masks, CompassLubberLineFallsOnTheBodysLine) {
+  MODULE_BITMAP mask = built_bitmap(BMP_COMPASS_STRIP_MASK), body = built_bitmap(BMP_COMPASS_BODY);
+  for (int y = 0; y < mask.height; ++y)
+    for (int x : {36, 37, 38}) EXPECT_GE(luminance(pixel_at(mask, x, y)), 200) << x << ", " << y;
+  for (int y = 29; y <= 82; ++y) {
+    for (int x : {58, 59, 60}) EXPECT_GE(luminance(pixel_at(body, x, y)), 200) << x << ", " << y;
+    EXPECT_LT(luminance(pixel_at(body, 57, y)), 100) << y;
+    EXPECT_LT(luminance(pixel_at(body, 61, y)), 100) << y;
+  }
+}
+
+// The fixed aircraft symbol and sky pointer where the face puts them.
+TEST(Attitude, AircraftSymbolAndSkyPointerStandWhereTheCardCentres) {
+  MODULE_BITMAP face = built_bitmap(BMP_ATTITUDE_FACE);
+  for (SPOT p : std::vector<SPOT>{{65, 132}, {208, 132}, {100, 132}, {137, 134}, {137, 60}, {133, 63}, {142, 63}})
+    EXPECT_GE(luminance(pixel_at(face, p.x, p.y)), 200) << p.x << ", " << p.y;
+  for (SPOT p : std::vector<SPOT>{{62, 132}, {212, 132}, {137, 125}, {137, 50}, {128, 60}})
+    EXPECT_LT(luminance(pixel_at(face, p.x, p.y)), 100) << p.x << ", " << p.y;
+}
+
+bool sky(uint32_t rgb) { return (rgb & 0xFF) > (rgb >> 16 & 0xFF) + 60; }
+
+TEST(Attitude, HorizonOnRows128And129WithPitchMarksAbove) {
+  MODULE_BITMAP card = built_bitmap(BMP_ATTITUDE_CARD);
+  for (int x = 0; x < card.width; x += 15) {
+    EXPECT_GE(luminance(pixel_at(card, x, 128)), 200) << x;
+    EXPECT_GE(luminance(pixel_at(card, x, 129)), 200) << x;
+    EXPECT_TRUE(sky(pixel_at(card, x, 127))) << x;
+  }
+  for (int x : {0, 60, 196, 255}) EXPECT_TRUE(dial_background(pixel_at(card, x, 131))) << "ground at " << x;
+  for (int d : {10, 20, 30, 40}) {
+    bool long_mark = d % 20 == 0;
+    SCOPED_TRACE("pitch mark " + std::to_string(d) + " px above the horizon");
+    EXPECT_GE(luminance(pixel_at(card, 128, 128 - d)), 200);
+    EXPECT_GE(luminance(pixel_at(card, 128, 129 - d)), 200);
+    EXPECT_TRUE(sky(pixel_at(card, 128, 126 - d)));
+    EXPECT_TRUE(sky(pixel_at(card, 128, 131 - d)));
+    EXPECT_EQ(luminance(pixel_at(card, 128 + 10, 128 - d)) >= 200, long_mark);
+  }
+}
+
+TEST(Attitude, BankRingOpensItsCentreToTheCard) {
+  MODULE_BITMAP ring = built_bitmap(BMP_ATTITUDE_RING);
+  EXPECT_EQ(pixel_at(ring, 128, 128), 0u);
+  EXPECT_EQ(pixel_at(ring, 128 + 75, 128), 0u);
+  EXPECT_NE(pixel_at(ring, 128 + 90, 128 + 30), 0u);
+  // Marks either side of the top at 0, 10, 20, 30, 60 and 90 degrees; none at 45.
+  const double r = 95;
+  for (double bank : {0.0, 10.0, 20.0, 30.0, 60.0, 90.0, -10.0, -20.0, -30.0, -60.0, -90.0}) {
+    double a = bank * 3.14159265358979 / 180;
+    int x = static_cast<int>(std::floor(128 + r * std::sin(a))), y = static_cast<int>(std::floor(128 - r * std::cos(a)));
+    EXPECT_GE(luminance(pixel_at(ring, x, y)), 180) << "bank mark " << bank;
+  }
+  EXPECT_LT(luminance(pixel_at(ring, static_cast<int>(128 + r * std::sin(0.785)), static_cast<int>(128 - r * std::cos(0.785)))),
+            100);
+}
+
+// Labels centred where the gauge's geometry needs them: at 1.6 px per
+// degree, heading 0 under the lubber line at the strip's right end.
+TEST(Compass, StripLabelsStandAtTheirColumns) {
+  MODULE_BITMAP strip = built_bitmap(BMP_COMPASS_STRIP);
+  const std::pair<const char*, double> labels[] = {{"N", 39},   {"33", 86},  {"30", 133.5}, {"W", 180},  {"24", 229},
+                                                   {"21", 276}, {"S", 326},  {"15", 374},   {"12", 420}, {"E", 469.5},
+                                                   {"6", 517},  {"3", 565},  {"N", 614}};
+  for (const auto& [text, column] : labels) {
+    double sum = 0, weight = 0;
+    for (int x = static_cast<int>(column) - 20; x <= static_cast<int>(column) + 20; ++x)
+      for (int y = 0; y < strip.height / 2; ++y) {
+        double ink = std::max(0.0, luminance(pixel_at(strip, x, y)) - 60);
+        sum += ink * x;
+        weight += ink;
+      }
+    ASSERT_GT(weight, 0) << "no label " << text;
+    EXPECT_NEAR(sum / weight, column, 1.0) << "label " << text;
+  }
+}
+
+TEST(Compass, TicksEveryFiveDegreesLongerAtTen) {
+  MODULE_BITMAP strip = built_bitmap(BMP_COMPASS_STRIP);
+  const int lower = strip.height - 4, upper = strip.height / 2 + 3;
+  for (int heading = 0; heading <= 360; heading += 5) {
+    int column = 613 - heading * 8 / 5;  // under the lubber line at heading 0
+    SCOPED_TRACE("heading " + std::to_string(heading));
+    EXPECT_GE(luminance(pixel_at(strip, column, upper)), 200);
+    EXPECT_EQ(luminance(pixel_at(strip, column, lower)) >= 200, heading % 10 == 0);
+    EXPECT_LT(luminance(pixel_at(strip, column + 4, upper)), 100) << "between ticks";
+  }
+}
+
+// The setting disk: 28.1 at 3 o'clock, then a graduation per degree
+// clockwise for 340 degrees; the 20 degrees from 31.5 back to 28.1 are bare.
+TEST(Altimeter, BarometricDiskRunsClockwiseFrom281AtThreeOClock) {
+  MODULE_BITMAP disk = built_bitmap(BMP_ALTIMETER_BARO_DISK);
+  const double cx = disk.width / 2.0, cy = disk.height / 2.0, r = 116;
+  auto at = [&](double degrees) {
+    double a = degrees * 3.14159265358979 / 180;
+    return pixel_at(disk, static_cast<int>(std::floor(cx + r * std::sin(a))),
+                    static_cast<int>(std::floor(cy - r * std::cos(a))));
+  };
+  EXPECT_GE(luminance(at(90)), 150) << "28.1";
+  EXPECT_GE(luminance(at(90 + 100)), 150) << "29.1";
+  EXPECT_GE(luminance(at(70)), 150) << "31.5";
+  for (double bare : {75.0, 80.0, 85.0}) EXPECT_LT(luminance(at(bare)), 80) << bare;
+  EXPECT_EQ(pixel_at(disk, 0, 0), 0u);
+}
+
+TEST(Altimeter, BarometricWindowIsDarkOnTheFace) {
+  MODULE_BITMAP face = built_bitmap(BMP_ALTIMETER_FACE);
+  for (SPOT p : std::vector<SPOT>{{232, 140}, {262, 135}, {262, 178}, {247, 156}})
+    EXPECT_TRUE(dial_background(pixel_at(face, p.x, p.y))) << p.x << ", " << p.y;
+}
+
+// The inclinometer: a white tube with two dark lines, the ball between them.
+TEST(TurnCoordinator, BallRestsBetweenTheTubesCentreLines) {
+  MODULE_BITMAP face = built_bitmap(BMP_TURN_FACE), ball = built_bitmap(BMP_TURN_BALL);
+  EXPECT_LT(luminance(pixel_at(face, 137, 205)), 80);
+  EXPECT_LT(luminance(pixel_at(face, 166, 205)), 80);
+  for (int x : {100, 150, 200}) EXPECT_GE(luminance(pixel_at(face, x, 205 - std::abs(x - 150) / 9)), 200) << x;
+  EXPECT_NE(pixel_at(ball, 0, ball.height / 2), 0u);
+  EXPECT_NE(pixel_at(ball, ball.width - 1, ball.height / 2), 0u);
+  EXPECT_LT(luminance(pixel_at(ball, ball.width / 2, ball.height / 2)), 80) << "a dark ball";
+  EXPECT_EQ(pixel_at(ball, 0, 0), 0u);
+}
+
+// Pictures shown twice come from one drawing.
+TEST(SharedPictures, MatchToThePixel) {
+  EXPECT_EQ(built_bitmap(BMP_VOR1_NEEDLE).pixels, built_bitmap(BMP_VOR2_NEEDLE).pixels);
+  EXPECT_EQ(built_bitmap(BMP_VOR1_CARD).pixels, built_bitmap(BMP_VOR2_CARD).pixels);
+
+  // vor2's static triangle is the face's own, clear round it.
+  MODULE_BITMAP lubber = built_bitmap(BMP_VOR2_LUBBER), face = built_bitmap(BMP_VOR2_FACE);
+  const ELEMENT_HEADER* triangle = gauge_elements("vor2").back();
+  ASSERT_EQ(triangle->bitmap_id, BMP_VOR2_LUBBER);
+  int drawn = 0;
+  for (int y = 0; y < lubber.height; ++y)
+    for (int x = 0; x < lubber.width; ++x)
+      if (uint32_t p = pixel_at(lubber, x, y)) {
+        ++drawn;
+        EXPECT_EQ(p, pixel_at(face, triangle->position.x + x, triangle->position.y + y)) << x << ", " << y;
+      }
+  EXPECT_GT(drawn, 60);
+  EXPECT_EQ(pixel_at(lubber, 0, 0), 0u);
+}
+
+// Icon frames are cut from their face: round the edge of every frame the
+// face's pixels repeat.
+TEST(SharedPictures, IconFramesFitTheirFaces) {
+  for (const std::string& gauge : gauge_names()) {
+    FACE_VIEW view(gauge);
+    for (const ELEMENT_HEADER* e : gauge_elements(gauge)) {
+      if (e->kind != ELEMENT_TYPE_ICON) continue;
+      const auto* icon = reinterpret_cast<const ELEMENT_ICON*>(e);
+      for (uint32_t frame = 0; frame < icon->frames; ++frame) {
+        MODULE_BITMAP picture = built_bitmap(e->bitmap_id + static_cast<int32_t>(frame));
+        int differing = 0;
+        for (int y = 0; y < picture.height; ++y)
+          for (int x = 0; x < picture.width; ++x)
+            if ((x == 0 || y == 0 || x == picture.width - 1 || y == picture.height - 1) &&
+                pixel_at(picture, x, y) != view.face_pixel({e->position.x + x, e->position.y + y}))
+              ++differing;
+        EXPECT_EQ(differing, 0) << gauge << " frame " << e->bitmap_id + static_cast<int32_t>(frame);
+      }
+    }
+  }
+  // The turn coordinator's empty flag window is exactly the face there.
+  MODULE_BITMAP empty = built_bitmap(BMP_TURN_FLAG_OFF), face = built_bitmap(BMP_TURN_FACE);
+  const ELEMENT_HEADER* flag = gauge_elements("turn")[1];
+  for (int y = 0; y < empty.height; ++y)
+    for (int x = 0; x < empty.width; ++x)
+      EXPECT_EQ(pixel_at(empty, x, y), pixel_at(face, flag->position.x + x, flag->position.y + y)) << x << ", " << y;
+}
+
+// The selector handle's tip, its red pixel farthest from the dial's
+// centre, points at OFF, L, B and R in frames 0 to 3.
+TEST(FuelSelector, HandlePointsAtEachTank) {
+  const SPOT directions[] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+  for (int frame = 0; frame < 4; ++frame) {
+    MODULE_BITMAP dial = built_bitmap(BMP_FUEL_SELECTOR_OFF + frame);
+    const double cx = dial.width / 2.0, cy = 26.0;
+    double tip_x = 0, tip_y = 0, farthest = 0;
+    for (int y = 0; y < dial.height; ++y)
+      for (int x = 0; x < dial.width; ++x) {
+        uint32_t p = pixel_at(dial, x, y);
+        bool handle = (p >> 16 & 0xFF) > 120 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) < 90;
+        double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+        if (handle && std::hypot(dx, dy) > farthest) farthest = std::hypot(dx, dy), tip_x = dx, tip_y = dy;
+      }
+    ASSERT_GT(farthest, 8) << "no handle in frame " << frame;
+    EXPECT_GT(tip_x * directions[frame].x + tip_y * directions[frame].y, 0.9 * farthest) << "frame " << frame;
+  }
+}
+
+// The number and the unit legend are shown on the window's black.
+TEST(Temperature, WindowLiesUnderTheNumberAndTheUnit) {
+  std::vector<const ELEMENT_HEADER*> elements = gauge_elements("Temperature");
+  const auto* number = reinterpret_cast<const ELEMENT_STRING*>(elements[1]);
+  const ELEMENT_HEADER* unit = elements[2];
+  MODULE_BITMAP plate = built_bitmap(BMP_OAT_PLATE);
+  int bright = 0;
+  for (int y = number->header.position.y; y < number->header.position.y + number->box_height; ++y)
+    for (int x = number->header.position.x; x < number->header.position.x + number->box_width; ++x)
+      bright += luminance(pixel_at(plate, x, y)) > 40;
+  for (int y = unit->position.y; y < unit->position.y + 25; ++y)
+    for (int x = unit->position.x; x < unit->position.x + 25; ++x) bright += luminance(pixel_at(plate, x, y)) > 40;
+  EXPECT_EQ(bright, 0);
+  for (int32_t id : {BMP_OAT_FAHRENHEIT, BMP_OAT_CELSIUS}) {
+    MODULE_BITMAP legend = built_bitmap(id);
+    int red = 0;
+    for (uint32_t p : legend.pixels) red += (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) < 80;
+    EXPECT_GT(red, 30) << id;
+  }
+  EXPECT_NE(built_bitmap(BMP_OAT_FAHRENHEIT).pixels, built_bitmap(BMP_OAT_CELSIUS).pixels);
+}
+
+struct POINTER_CASE {
+  int32_t id;
+  std::vector<SPOT> ink, clear;
+};
+
+void PrintTo(const POINTER_CASE& c, std::ostream* out) { *out << "pointer " << c.id; }
+
+// White triangles: right (trim), down (top), left (middle), up (bottom).
+const POINTER_CASE POINTERS[] = {
+    {BMP_CONTROLS_TRIM, {{0, 1}, {0, 8}, {4, 4}, {4, 5}}, {{5, 0}, {5, 9}}},
+    {BMP_CONTROLS_TOP, {{1, 0}, {8, 0}, {4, 4}, {5, 4}}, {{0, 5}, {9, 5}}},
+    {BMP_CONTROLS_MIDDLE, {{5, 1}, {5, 8}, {1, 4}, {1, 5}}, {{0, 0}, {0, 9}}},
+    {BMP_CONTROLS_BOTTOM, {{1, 5}, {8, 5}, {4, 1}, {5, 1}}, {{0, 0}, {9, 0}}},
+};
+
+class POINTER_TEST : public ::testing::TestWithParam<POINTER_CASE> {};
+
+TEST_P(POINTER_TEST, IsAWhiteTriangleFacingItsScale) {
+  MODULE_BITMAP pointer = built_bitmap(GetParam().id);
+  for (SPOT p : GetParam().ink) EXPECT_GE(luminance(pixel_at(pointer, p.x, p.y)), 200) << p.x << ", " << p.y;
+  for (SPOT p : GetParam().clear) EXPECT_EQ(pixel_at(pointer, p.x, p.y), 0u) << p.x << ", " << p.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlSurfaces, POINTER_TEST, ::testing::ValuesIn(POINTERS),
+                         [](const auto& info) { return std::to_string(info.param.id); });
+
+// At rest each pointer points along a line that meets its scale's middle
+// mark; the trim scale has nine marks a tenth (10 px) apart.
+TEST(ControlSurfaces, PointersAtRestPointAtTheMiddleMarks) {
+  MODULE_BITMAP panel = built_bitmap(BMP_CONTROLS_PANEL);
+  auto white_along = [&](SPOT from, SPOT step, int count) {
+    for (int i = 0; i < count; ++i)
+      if (luminance(pixel_at(panel, from.x + i * step.x, from.y + i * step.y)) >= 200) return true;
+    return false;
+  };
+  EXPECT_TRUE(white_along({26, 48}, {1, 0}, 16)) << "trim";
+  EXPECT_TRUE(white_along({99, 12}, {0, 1}, 4)) << "top";
+  EXPECT_TRUE(white_along({97, 50}, {-1, 0}, 12)) << "middle";
+  EXPECT_TRUE(white_along({98, 82}, {0, -1}, 4)) << "bottom";
+  int marks = 0;
+  for (int y = 2; y < panel.height - 2; ++y)
+    marks += white_along({26, y}, {1, 0}, 16) && !white_along({26, y - 1}, {1, 0}, 16);
+  EXPECT_EQ(marks, 9) << "trim marks";
+  for (int k = -4; k <= 4; ++k) EXPECT_TRUE(white_along({26, 48 + 10 * k}, {1, 0}, 16)) << "trim mark " << k;
+}
+
+}  // namespace
