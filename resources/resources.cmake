@@ -60,5 +60,16 @@ set(TIVERON_WIN32_MODULE ${PROJECT_SOURCE_DIR}/build/win32/TIVERON_GAUGE.dll CAC
 set(TIVERON_WIN64_MODULE ${PROJECT_SOURCE_DIR}/build/win64/TIVERON_GAUGEx64.dll CACHE FILEPATH
     "The 64-bit Windows module whose resources the tests read back")
 
+# On Windows, a program that reads a module's resources through the
+# resource API and from the file; the native tests run it under Wine.
+if(WIN32 AND TIVERON_TESTS)
+  add_executable(module_resources_check
+    ${PROJECT_SOURCE_DIR}/tests/resources/module_resources_check.cpp
+    ${PROJECT_SOURCE_DIR}/host/core/module_library.cpp)
+  target_link_libraries(module_resources_check PRIVATE tiveron_module_resources)
+  target_link_options(module_resources_check PRIVATE -static)
+  set_target_properties(module_resources_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()
+
 # The resource tests are added by tools/CMakeLists.txt, once tests/ has
 # defined the test host they link (subdirectories cannot be deferred).

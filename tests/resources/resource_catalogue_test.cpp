@@ -106,7 +106,9 @@ TEST_P(BITMAP_SOURCE_TEST, EveryBitmapHasItsSizeAndFormat) {
 TEST_P(BITMAP_SOURCE_TEST, CarriesTheCommittedBitmapsUnchanged) {
   if (std::string(GetParam().name) == "committed_files") GTEST_SKIP() << "the reference itself";
   DIBS committed = committed_dibs();
-  for (const auto& [id, dib] : committed) EXPECT_TRUE(dibs_.count(id) && dibs_.at(id) == dib) << "bitmap " << id;
+  for (const auto& [id, dib] : committed)
+    EXPECT_TRUE(dibs_.count(id) && dibs_.at(id) == dib)
+        << "bitmap " << id << " differs from the committed file: rebuild that build after regenerating the artwork";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, BITMAP_SOURCE_TEST, ::testing::ValuesIn(SOURCES),
