@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "host/cli/default_panel.h"
@@ -104,16 +105,27 @@ BENCHMARK(BM_NothingChanged)->ArgName("scale")->Arg(1)->Arg(2)->Arg(4)->Unit(ben
 BENCHMARK(BM_CairoWithoutCaching)->ArgName("scale")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ValuesOnly)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per frame for the table.
+// Keeps each benchmark's time per frame for the table: the median of its
+// repetitions when it has several (--benchmark_repetitions), which a busy
+// machine disturbs least.
 class SUMMARY_REPORTER : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-        seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e6;  // microseconds
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      std::string name = run.run_name.str();
+      double frame = run.GetAdjustedRealTime() / 1e6;  // microseconds
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        seconds[name] = frame;
+        medians.insert(name);
+      } else if (run.run_type == Run::RT_Iteration && !medians.count(name)) {
+        seconds[name] = frame;
+      }
+    }
   }
   std::map<std::string, double> seconds;
+  std::set<std::string> medians;
 };
 
 void summary_print(const SUMMARY_REPORTER& reporter) {

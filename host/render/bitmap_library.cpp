@@ -87,7 +87,7 @@ SCALED_BITMAP BITMAP_LIBRARY::scaled(int32_t id, BITMAP_FORM form, double x_scal
   if (!caching_) {
     cairo_surface_t* surface = convert(source, form, light);
     frame_surfaces_.push_back(surface);
-    return {surface, 1, 1, source.width, source.height};
+    return {surface, 1, 1, source.width, source.height, x_scale == 1 && y_scale == 1};
   }
   KEY key{id, form, x_scale, y_scale, light};
   if (auto found = surfaces_.find(key); found != surfaces_.end())

@@ -24,6 +24,7 @@ struct SCALED_BITMAP {
   cairo_surface_t* surface = nullptr;
   double x_scale = 1, y_scale = 1;  // surface pixels per bitmap pixel
   int32_t width = 0, height = 0;    // the bitmap's own size
+  bool at_scale = true;             // made at the scale asked for
 };
 
 class BITMAP_LIBRARY {

@@ -29,7 +29,9 @@ cairo_pattern_t* bitmap_pattern(const SCALED_BITMAP& bitmap, cairo_matrix_t desi
   cairo_matrix_t matrix;
   cairo_matrix_multiply(&matrix, &to_bitmap, &to_surface);
   cairo_pattern_set_matrix(pattern, &matrix);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  // A surface made at the picture's scale only turns, for which bilinear
+  // sampling is the filter that fits; one drawn at its own size shrinks too.
+  cairo_pattern_set_filter(pattern, bitmap.at_scale ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
   return pattern;
 }
 
@@ -39,6 +41,19 @@ void device_scale(cairo_t* cr, double& x, double& y) {
   cairo_get_matrix(cr, &m);
   x = std::hypot(m.xx, m.yx);
   y = std::hypot(m.xy, m.yy);
+}
+
+// A placement that only moves its bitmap lands on whole device pixels, so
+// the picture is copied rather than resampled: half a pixel at most, and
+// the fast way through pixman.
+cairo_matrix_t snapped_translation(cairo_t* cr, double x, double y) {
+  cairo_user_to_device(cr, &x, &y);
+  x = std::round(x);
+  y = std::round(y);
+  cairo_device_to_user(cr, &x, &y);
+  cairo_matrix_t placement;
+  cairo_matrix_init_translate(&placement, x, y);
+  return placement;
 }
 
 void paint_bitmap(const ELEMENT_PAINT& e, int32_t id, BITMAP_FORM form, cairo_matrix_t placement,
@@ -101,8 +116,7 @@ void paint_through_mask(const ELEMENT_PAINT& e, const ELEMENT_HEADER& element,
                         cairo_matrix_t texture_placement, double texture_x_scale,
                         double texture_y_scale, double x_scale, double y_scale) {
   int32_t mask_id = element.bitmap_id + 1;
-  cairo_matrix_t at_position;
-  cairo_matrix_init_translate(&at_position, element.position.x, element.position.y);
+  cairo_matrix_t at_position = snapped_translation(e.cr, element.position.x, element.position.y);
   SCALED_BITMAP texture = e.paint.bitmaps.scaled(element.bitmap_id, BITMAP_FORM::KEYED,
                                                  texture_x_scale, texture_y_scale, e.light);
   SCALED_BITMAP window = e.paint.bitmaps.scaled(mask_id, BITMAP_FORM::WINDOW, x_scale, y_scale, 1);
@@ -127,7 +141,7 @@ void paint_element(const ELEMENT_PAINT& e, int index) {
         paint_surface(e, element, *surface);
         return;
       }
-      cairo_matrix_init_translate(&placement, element.position.x, element.position.y);
+      placement = snapped_translation(e.cr, element.position.x, element.position.y);
       paint_bitmap(e, element.bitmap_id, form_of(element), placement, sx, sy);
       return;
     case ELEMENT_TYPE_NEEDLE:
@@ -139,12 +153,12 @@ void paint_element(const ELEMENT_PAINT& e, int index) {
       paint_bitmap(e, element.bitmap_id, form_of(element), placement, sx, sy);
       return;
     case ELEMENT_TYPE_SLIDER:
-      cairo_matrix_init_translate(&placement, element.position.x + state.x, element.position.y + state.y);
+      placement = snapped_translation(e.cr, element.position.x + state.x, element.position.y + state.y);
       paint_bitmap(e, element.bitmap_id, form_of(element), placement, sx, sy);
       return;
     case ELEMENT_TYPE_ICON:
       if (state.frame < 0) return;
-      cairo_matrix_init_translate(&placement, element.position.x, element.position.y);
+      placement = snapped_translation(e.cr, element.position.x, element.position.y);
       paint_bitmap(e, element.bitmap_id + state.frame, form_of(element), placement, sx, sy);
       return;
     case ELEMENT_TYPE_MOVING_IMAGE: {
@@ -152,8 +166,8 @@ void paint_element(const ELEMENT_PAINT& e, int index) {
       const MODULE_BITMAP& mask = e.paint.bitmaps.bitmap(element.bitmap_id + 1);
       double travel_x = std::max(0, strip.width - mask.width);
       double travel_y = std::max(0, strip.height - mask.height);
-      cairo_matrix_init_translate(&placement, element.position.x - state.x * travel_x,
-                                  element.position.y - state.y * travel_y);
+      placement = snapped_translation(e.cr, element.position.x - state.x * travel_x,
+                                      element.position.y - state.y * travel_y);
       paint_through_mask(e, element, placement, sx, sy, sx, sy);
       return;
     }
