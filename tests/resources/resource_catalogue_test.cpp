@@ -44,8 +44,9 @@ struct SOURCE {
 // Test names show the case by name.
 void PrintTo(const SOURCE& c, std::ostream* out) { *out << c.name; }
 
-const SOURCE SOURCES[] = {
-    {"committed_files", committed_dibs},
+const SOURCE COMMITTED = {"committed_files", committed_dibs};
+
+const SOURCE MODULES[] = {
     {"built_module_file", [] { return module_dibs(built_resources()); }},
     {"loaded_module", [] { return module_dibs(MODULE_RESOURCES(tiveron_module())); }},
     {"other_linux_build", [] { return module_dibs(MODULE_RESOURCES(std::string(TIVERON_OTHER_LINUX_MODULE))); },
@@ -103,16 +104,20 @@ TEST_P(BITMAP_SOURCE_TEST, EveryBitmapHasItsSizeAndFormat) {
   }
 }
 
-TEST_P(BITMAP_SOURCE_TEST, CarriesTheCommittedBitmapsUnchanged) {
-  if (std::string(GetParam().name) == "committed_files") GTEST_SKIP() << "the reference itself";
+// The builds carry the committed files byte for byte.
+class MODULE_BITMAPS_TEST : public BITMAP_SOURCE_TEST {};
+
+TEST_P(MODULE_BITMAPS_TEST, CarriesTheCommittedBitmapsUnchanged) {
   DIBS committed = committed_dibs();
   for (const auto& [id, dib] : committed)
     EXPECT_TRUE(dibs_.count(id) && dibs_.at(id) == dib)
         << "bitmap " << id << " differs from the committed file: rebuild that build after regenerating the artwork";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBuild, BITMAP_SOURCE_TEST, ::testing::ValuesIn(SOURCES),
-                         [](const auto& info) { return std::string(info.param.name); });
+auto source_name = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Committed, BITMAP_SOURCE_TEST, ::testing::Values(COMMITTED), source_name);
+INSTANTIATE_TEST_SUITE_P(EveryBuild, BITMAP_SOURCE_TEST, ::testing::ValuesIn(MODULES), source_name);
+INSTANTIATE_TEST_SUITE_P(EveryBuild, MODULE_BITMAPS_TEST, ::testing::ValuesIn(MODULES), source_name);
 
 TEST(CommittedBitmaps, AreNamedByIdAndRoleWithNoStrays) {
   std::set<std::string> expected, found;

@@ -93,10 +93,10 @@ void to_from_draw(cairo_t* cr, POINT2 o, BITMAP_SIZE size, TO_FROM state) {
     case TO_FROM::EMPTY:
       break;
     case TO_FROM::TO:
-      fill_polygon(cr, {c + POINT2{0, -8}, c + POINT2{9, 7}, c + POINT2{-9, 7}}, FLAG_WHITE);
+      fill_polygon(cr, {c + POINT2{0, -6.5}, c + POINT2{8.5, 8}, c + POINT2{-8.5, 8}}, FLAG_WHITE);
       break;
     case TO_FROM::FROM:
-      fill_polygon(cr, {c + POINT2{-9, -7}, c + POINT2{9, -7}, c + POINT2{0, 8}}, FLAG_WHITE);
+      fill_polygon(cr, {c + POINT2{-8.5, -5.5}, c + POINT2{8.5, -5.5}, c + POINT2{0, 9}}, FLAG_WHITE);
       break;
     case TO_FROM::OFF:
       stripes_draw(cr, o.x + 3, c.y - 6, size.width - 6, 12);
@@ -195,10 +195,18 @@ std::unique_ptr<CANVAS> vor_face_draw(const VOR_LAYOUT& vor, TO_FROM to_from, GS
   if (vor.gs_flag) {
     const ELEMENT_ICON& flag = gauge_icon(vor.gauge, *vor.gs_flag);
     gs_flag_draw(cr, element_origin(vor.gauge, flag.header), bitmap_size(*vor.gs_flag), gs);
-    // vor1's course needle stops: a dot where each of its table's points
-    // lies, the middle one on the edge of the TO/FROM window.
+    // vor1's course needle stops: a dot where each end of its table lies,
+    // and on the TO/FROM window's edge a wedge on the needle's centre line.
     NEEDLE_GEOMETRY course = needle_geometry(vor.gauge, vor.needle, 0);
-    for (const auto& mark : course.marks) fill_circle(cr, mark.point, 2.8, palette::MARK_WHITE);
+    for (const auto& mark : course.marks) {
+      if (mark.value != 0) {
+        fill_circle(cr, mark.point, 2.8, palette::MARK_WHITE);
+        continue;
+      }
+      POINT2 d = dial_direction(mark.angle), n = {-d.y, d.x};
+      fill_polygon(cr, {mark.point - d * 2.5, mark.point + d * 1.5 + n * 3.0, mark.point + d * 1.5 - n * 3.0},
+                   palette::MARK_WHITE);
+    }
   }
 
   // The course-select knob at the lower left, in front of the bezel.

@@ -1,5 +1,6 @@
 #include "tools/artwork/contact_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -14,9 +15,31 @@
 
 namespace {
 
-// A host service table for composing at rest: every variable reads 0 and
-// no named variable exists.
-void GAUGE_CALL rest_lookup_var(MODULE_VAR* var) { std::memset(&var->value, 0, sizeof var->value); }
+// The token values the gauges are composed with: none (all 0) at rest, or
+// a moment in flight.
+std::map<uint32_t, double>& pose() {
+  static std::map<uint32_t, double> values;
+  return values;
+}
+
+// The enumerated tokens hold integers; the rest doubles.
+const uint32_t ENUMERATED_TOKENS[] = {43, 52, 279, 307, 335, 853};
+
+void var_set(MODULE_VAR& var) {
+  auto found = pose().find(var.token);
+  double value = found == pose().end() ? 0.0 : found->second;
+  std::memset(&var.value, 0, sizeof var.value);
+  if (std::find(std::begin(ENUMERATED_TOKENS), std::end(ENUMERATED_TOKENS), var.token) != std::end(ENUMERATED_TOKENS)) {
+    int32_t n = static_cast<int32_t>(value);
+    std::memcpy(&var.value, &n, sizeof n);
+  } else {
+    std::memcpy(&var.value, &value, sizeof value);
+  }
+}
+
+// A host service table for composing: variables read the pose and no
+// named variable exists.
+void GAUGE_CALL rest_lookup_var(MODULE_VAR* var) { var_set(*var); }
 void GAUGE_CALL rest_initialize_var_by_name(MODULE_VAR* var, const char*) { var->variable = nullptr; }
 
 PANELS* rest_panels() {
@@ -144,8 +167,34 @@ void flight_map_paint(cairo_t* cr, const GAUGE_DATA& gauge, const ELEMENT_HEADER
   DeleteObject(dib);
 }
 
-// Draws one gauge as the host would with every variable at 0.
+// Fills an element's token variables from the pose, as the host does.
+void element_vars_set(const ELEMENT_HEADER* e) {
+  switch (e->kind) {
+    case ELEMENT_TYPE_NEEDLE: var_set(element_as<ELEMENT_NEEDLE>(e)->source); break;
+    case ELEMENT_TYPE_ICON: var_set(element_as<ELEMENT_ICON>(e)->source); break;
+    case ELEMENT_TYPE_SLIDER:
+      var_set(element_as<ELEMENT_SLIDER>(e)->source_x);
+      var_set(element_as<ELEMENT_SLIDER>(e)->source_y);
+      break;
+    case ELEMENT_TYPE_MOVING_IMAGE:
+      var_set(element_as<ELEMENT_MOVING_IMAGE>(e)->source_x);
+      var_set(element_as<ELEMENT_MOVING_IMAGE>(e)->source_y);
+      break;
+    case ELEMENT_TYPE_SPRITE:
+      var_set(element_as<ELEMENT_SPRITE>(e)->source_x);
+      var_set(element_as<ELEMENT_SPRITE>(e)->source_y);
+      var_set(element_as<ELEMENT_SPRITE>(e)->source_rotation);
+      break;
+    case ELEMENT_TYPE_STRING:
+      for (MODULE_VAR& var : element_as<ELEMENT_STRING>(e)->source) var_set(var);
+      break;
+    default: break;
+  }
+}
+
+// Draws one gauge as the host would with its variables at the pose.
 void gauge_compose(cairo_t* cr, BITMAP_SURFACES& bitmaps, const GAUGE_DATA& gauge) {
+  for (const ELEMENT_HEADER* e : gauge.elements) element_vars_set(e);
   for (const ELEMENT_HEADER* e : gauge.elements) {
     bool keyed = e->image_flags & IMAGE_TRANSPARENT;
     cairo_save(cr);
@@ -239,6 +288,14 @@ void gauge_compose(cairo_t* cr, BITMAP_SURFACES& bitmaps, const GAUGE_DATA& gaug
   }
 }
 
+// A moment in flight: 3,450 ft at 29.92, climbing 1,000 ft/min in a
+// standard-rate right turn, heading east, tracking toward a VOR.
+const std::map<uint32_t, double> IN_FLIGHT = {
+    {74, 3450},  {76, 29.92}, {65, 1000 / 0.769}, {70, 546},   {69, 20},    {279, 1},   {78, 5},
+    {80, 20},    {83, 90},    {854, 30},          {849, 0.5},  {850, -0.3}, {43, 1},    {848, 0},
+    {44, 1},     {54, 300},   {50, -60},          {52, 2},     {386, 50},   {307, 2},   {350, 22.0 / 256},
+    {335, 1},    {783, 0.2},  {784, -0.1},        {782, 0.15}, {786, 0.3}};
+
 void checkerboard(cairo_t* cr, double x, double y, double w, double h) {
   cairo_save(cr);
   cairo_rectangle(cr, x, y, w, h);
@@ -259,7 +316,7 @@ void contact_sheet_write(const BITMAP_SOURCE& source, const std::string& path) {
   // at full size over a checkerboard, labelled with its id and role.
   const int margin = 16, label = 16, columns = 6, cell = 330;
   std::vector<std::string> names = gauge_names();
-  int gauge_rows = (static_cast<int>(names.size()) + columns - 1) / columns;
+  int gauge_rows = 2 * ((static_cast<int>(names.size()) + columns - 1) / columns);
   int gauges_height = gauge_rows * (cell + label) + margin;
 
   struct PLACED {
@@ -283,16 +340,25 @@ void contact_sheet_write(const BITMAP_SOURCE& source, const std::string& path) {
   CANVAS sheet(width, height);
   cairo_t* cr = sheet.cr();
   fill_rect(cr, 0, 0, width, height, colour_rgb(0x4A4E52));
-  for (size_t i = 0; i < names.size(); ++i) {
-    const GAUGE_DATA& gauge = gauge_data(names[i]);
-    double gx = margin + static_cast<int>(i % columns) * cell, gy = margin + static_cast<int>(i / columns) * (cell + label);
-    draw_text_centred(cr, "\"" + names[i] + "\" at rest", {gx + cell / 2.0 - margin / 2.0, gy + 6}, 11.0,
-                      colour_rgb(0xFFFFFF), FACE_SANS_BOLD);
-    cairo_save(cr);
-    cairo_translate(cr, gx, gy + label);
-    gauge_compose(cr, bitmaps, gauge);
-    cairo_restore(cr);
+  for (bool flying : {false, true}) {
+    pose().clear();
+    if (flying) pose() = IN_FLIGHT;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const GAUGE_DATA& gauge = gauge_data(names[i]);
+      size_t slot = i + (flying ? names.size() : 0);
+      double gx = margin + static_cast<int>(slot % columns) * cell;
+      double gy = margin + static_cast<int>(slot / columns) * (cell + label);
+      draw_text_centred(cr, "\"" + names[i] + (flying ? "\" in flight" : "\" at rest"),
+                        {gx + cell / 2.0 - margin / 2.0, gy + 6}, 11.0, colour_rgb(0xFFFFFF), FACE_SANS_BOLD);
+      cairo_save(cr);
+      cairo_translate(cr, gx, gy + label);
+      gauge_compose(cr, bitmaps, gauge);
+      cairo_restore(cr);
+    }
   }
+  pose().clear();
+  for (const std::string& name : names)
+    for (const ELEMENT_HEADER* e : gauge_data(name).elements) element_vars_set(e);
   for (const PLACED& p : placed) {
     draw_text_centred(cr, std::to_string(p.entry->id) + " " + p.entry->role,
                       {p.x + std::max(p.entry->width, 120) / 2.0, p.y - label / 2.0}, 9.0, colour_rgb(0xFFFFFF),
@@ -308,22 +374,29 @@ void contact_sheet_write(const BITMAP_SOURCE& source, const std::string& path) {
 void contact_sheet_write_gauges(const BITMAP_SOURCE& source, const std::string& folder, double scale) {
   ImportTable.service.panels = rest_panels();
   BITMAP_SURFACES bitmaps(source);
-  for (const std::string& name : gauge_names()) {
-    const GAUGE_DATA& gauge = gauge_data(name);
-    BITMAP_SIZE face = bitmap_size(gauge.elements.front()->bitmap_id);
-    int w = static_cast<int>((face.width + gauge.elements.front()->position.x) * scale);
-    int h = static_cast<int>(face.height * scale);
-    CANVAS picture(w, h);
-    cairo_t* cr = picture.cr();
-    fill_rect(cr, 0, 0, w, h, colour_rgb(0x4A4E52));
-    cairo_scale(cr, scale, scale);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-    gauge_compose(cr, bitmaps, gauge);
-    cairo_surface_flush(picture.surface());
-    std::string path = folder + "/" + name + ".png";
-    if (cairo_surface_write_to_png(picture.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS)
-      throw std::runtime_error(path + ": cannot write the picture");
+  for (bool flying : {false, true}) {
+    pose().clear();
+    if (flying) pose() = IN_FLIGHT;
+    for (const std::string& name : gauge_names()) {
+      const GAUGE_DATA& gauge = gauge_data(name);
+      BITMAP_SIZE face = bitmap_size(gauge.elements.front()->bitmap_id);
+      int w = static_cast<int>((face.width + gauge.elements.front()->position.x) * scale);
+      int h = static_cast<int>(face.height * scale);
+      CANVAS picture(w, h);
+      cairo_t* cr = picture.cr();
+      fill_rect(cr, 0, 0, w, h, colour_rgb(0x4A4E52));
+      cairo_scale(cr, scale, scale);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+      gauge_compose(cr, bitmaps, gauge);
+      cairo_surface_flush(picture.surface());
+      std::string path = folder + "/" + name + (flying ? "-in-flight" : "") + ".png";
+      if (cairo_surface_write_to_png(picture.surface(), path.c_str()) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error(path + ": cannot write the picture");
+    }
   }
+  pose().clear();
+  for (const std::string& name : gauge_names())
+    for (const ELEMENT_HEADER* e : gauge_data(name).elements) element_vars_set(e);
   for (const BITMAP_ENTRY& entry : bitmap_catalogue) {
     CANVAS picture(static_cast<int>(entry.width * scale), static_cast<int>(entry.height * scale));
     cairo_t* cr = picture.cr();

@@ -1,6 +1,6 @@
-// A contact sheet for people: every bitmap at full size on a checkerboard
-// (so transparency shows), and every gauge composed at rest from its
-// element tree, drawn the way the host draws it.
+// A contact sheet for people: every gauge composed from its element tree
+// the way the host draws it, at rest and at one moment in flight, and
+// every bitmap at full size on a checkerboard, so transparency shows.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,8 @@ using BITMAP_SOURCE = std::function<std::optional<MODULE_BITMAP>(int32_t id)>;
 // Writes the sheet as a PNG; throws std::runtime_error on failure.
 void contact_sheet_write(const BITMAP_SOURCE& bitmaps, const std::string& path);
 
-// Each gauge at rest in a PNG of its own, `<gauge name>.png` in `folder`,
+// Each gauge at rest and in flight in PNGs of its own, `<gauge name>.png`
+// and `<gauge name>-in-flight.png` in `folder`,
 // and each bitmap as `<id>-<role>.png`,
 // enlarged by `scale`.
 void contact_sheet_write_gauges(const BITMAP_SOURCE& bitmaps, const std::string& folder, double scale);

@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   sheet_command->add_option("--out", sheet, "the PNG to write")->capture_default_str();
   std::string each;
   double scale = 1.0;
-  sheet_command->add_option("--each", each, "also write every gauge at rest as a PNG of its own into this folder");
+  sheet_command->add_option("--each", each, "also write every gauge, at rest and in flight, and every bitmap as PNGs of their own into this folder");
   sheet_command->add_option("--scale", scale, "enlargement of the --each pictures")->capture_default_str()
       ->check(CLI::Range(0.25, 8.0));
 
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     if (!each.empty()) {
       fs::create_directories(each);
       contact_sheet_write_gauges(source, each, scale);
-      std::fprintf(stderr, "wrote every gauge at rest into %s\n", each.c_str());
+      std::fprintf(stderr, "wrote every gauge and bitmap into %s\n", each.c_str());
     }
     return 0;
   } catch (const std::exception& error) {
