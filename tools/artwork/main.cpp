@@ -139,7 +139,7 @@ std::optional<MODULE_BITMAP> committed_bitmap(const fs::path& folder, int32_t id
   if (!entry) return std::nullopt;
   fs::path file = folder / bitmap_file_name(*entry);
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) throw MODULE_ERROR(file.string() + ": cannot open the bitmap (the regenerate-artwork target writes it)");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M')
     throw MODULE_ERROR(file.string() + ": not a BMP file");
@@ -150,7 +150,7 @@ std::optional<MODULE_BITMAP> committed_bitmap(const fs::path& folder, int32_t id
 
 int main(int argc, char** argv) {
   CLI::App app{"Draws the gauge module's bitmaps and composes a contact sheet of them."};
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
 
   std::string out = "resources";
   CLI::App* generate = app.add_subcommand("generate", "draw the 54 bitmaps as 8-bit BMP files");
@@ -168,13 +168,21 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.25, 8.0));
 
   CLI11_PARSE(app, argc, argv);
+  if (!*generate && !*sheet_command) {
+    std::printf("%s", app.help().c_str());
+    return 0;
+  }
   try {
     if (*generate) return artwork_generate(out);
     BITMAP_SOURCE source;
     std::optional<MODULE_RESOURCES> from_module;
     if (!module.empty()) {
       from_module.emplace(module);
-      source = [&](int32_t id) { return from_module->bitmap(id); };
+      source = [&](int32_t id) {
+        std::optional<MODULE_BITMAP> bitmap = from_module->bitmap(id);
+        if (!bitmap) throw MODULE_ERROR(module + ": has no bitmap " + std::to_string(id));
+        return bitmap;
+      };
     } else {
       source = [&](int32_t id) { return committed_bitmap(resources, id); };
     }
