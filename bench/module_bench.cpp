@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "host/core/module_library.h"
+#include "tests/support/element_callbacks.h"
 #include "platform/win32.h"
 
 namespace {
@@ -43,15 +43,13 @@ void set_token(MODULE_VAR& var, double v) { std::memcpy(var.value.bytes, &v, siz
 char string_buffer[16];
 
 // Every element of every gauge, in draw order, named gauge[index].
-void for_each_element(const std::function<void(const std::string&, ELEMENT_HEADER*)>& visit) {
+template <typename VISIT>
+void for_each_element(VISIT&& visit) {
   for (GAUGEHDR* const* g = module().linkage()->gauges; *g; ++g) {
     int index = 0;
-    std::function<void(ELEMENT_HEADER*)> walk = [&](ELEMENT_HEADER* e) {
+    element_tree_each(*(*g)->elements, [&](ELEMENT_HEADER* e) {
       visit(std::string((*g)->name) + "[" + std::to_string(index++) + "]", e);
-      if (e->next)
-        for (ELEMENT_HEADER* const* next = e->next; *next; ++next) walk(*next);
-    };
-    walk(*(*g)->elements);
+    });
   }
 }
 
@@ -134,47 +132,8 @@ void register_callbacks() {
 void BM_frame(benchmark::State& state) {
   std::vector<ELEMENT_HEADER*> elements;
   for_each_element([&](const std::string&, ELEMENT_HEADER* e) { elements.push_back(e); });
-  for (auto _ : state) {
-    for (ELEMENT_HEADER* e : elements) {
-      switch (e->kind) {
-        case ELEMENT_TYPE_NEEDLE: {
-          auto* n = reinterpret_cast<ELEMENT_NEEDLE*>(e);
-          if (n->callback) benchmark::DoNotOptimize(n->callback(n));
-          break;
-        }
-        case ELEMENT_TYPE_STRING: {
-          auto* s = reinterpret_cast<ELEMENT_STRING*>(e);
-          benchmark::DoNotOptimize(s->callback(s));
-          break;
-        }
-        case ELEMENT_TYPE_SLIDER: {
-          auto* s = reinterpret_cast<ELEMENT_SLIDER*>(e);
-          if (s->callback_x) benchmark::DoNotOptimize(s->callback_x(s));
-          if (s->callback_y) benchmark::DoNotOptimize(s->callback_y(s));
-          break;
-        }
-        case ELEMENT_TYPE_ICON: {
-          auto* i = reinterpret_cast<ELEMENT_ICON*>(e);
-          if (i->callback) benchmark::DoNotOptimize(i->callback(i));
-          break;
-        }
-        case ELEMENT_TYPE_MOVING_IMAGE: {
-          auto* m = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(e);
-          if (m->callback_x) benchmark::DoNotOptimize(m->callback_x(m));
-          if (m->callback_y) benchmark::DoNotOptimize(m->callback_y(m));
-          break;
-        }
-        case ELEMENT_TYPE_SPRITE: {
-          auto* s = reinterpret_cast<ELEMENT_SPRITE*>(e);
-          if (s->callback_x) benchmark::DoNotOptimize(s->callback_x(s));
-          if (s->callback_y) benchmark::DoNotOptimize(s->callback_y(s));
-          if (s->callback_rotation) benchmark::DoNotOptimize(s->callback_rotation(s));
-          break;
-        }
-        default: break;
-      }
-    }
-  }
+  for (auto _ : state)
+    for (ELEMENT_HEADER* e : elements) element_callbacks_call(e);
 }
 
 // The map's pre-draw with a 32-entry plan on a surface of the given size.

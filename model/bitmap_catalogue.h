@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/gauge_interface.h"
+
 enum BITMAP_ID : int32_t {
   BMP_VSI_FACE = 256,
   BMP_VSI_NEEDLE = 257,
@@ -134,4 +136,17 @@ constexpr const BITMAP_ENTRY* bitmap_catalogue_find(int32_t id) {
   for (const BITMAP_ENTRY& entry : bitmap_catalogue)
     if (entry.id == id) return &entry;
   return nullptr;
+}
+
+// The consecutive ids an element shows from its bitmap id on: one picture,
+// a sprite's or moving image's picture and mask, an icon's frames; a string
+// shows none.
+constexpr uint32_t element_bitmap_count(const ELEMENT_HEADER& element) {
+  switch (element.kind) {
+    case ELEMENT_TYPE_STRING: return 0;
+    case ELEMENT_TYPE_MOVING_IMAGE:
+    case ELEMENT_TYPE_SPRITE: return 2;
+    case ELEMENT_TYPE_ICON: return reinterpret_cast<const ELEMENT_ICON&>(element).frames;
+    default: return 1;
+  }
 }

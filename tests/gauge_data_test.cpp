@@ -183,22 +183,12 @@ TEST(GaugeData, SharedCalibrationTableIsOneObject) {
   }
 }
 
-int bitmap_count(const ELEMENT_HEADER* e) {
-  switch (e->kind) {
-    case ELEMENT_TYPE_STRING: return 0;
-    case ELEMENT_TYPE_ICON: return static_cast<int>(reinterpret_cast<const ELEMENT_ICON*>(e)->frames);
-    case ELEMENT_TYPE_SPRITE:
-    case ELEMENT_TYPE_MOVING_IMAGE: return 2;  // the picture and its mask
-    default: return 1;
-  }
-}
-
 TEST(GaugeData, BitmapsReachedAreExactlyTheCatalogue) {
   std::set<int32_t> reached;
   for (GAUGEHDR* gauge : all_gauges())
     for (ELEMENT_HEADER* e : elements_of(gauge))
-      for (int k = 0; k < bitmap_count(e); ++k) {
-        int32_t id = e->bitmap_id + k;
+      for (uint32_t k = 0; k < element_bitmap_count(*e); ++k) {
+        int32_t id = e->bitmap_id + static_cast<int32_t>(k);
         const BITMAP_ENTRY* entry = bitmap_catalogue_find(id);
         ASSERT_NE(entry, nullptr) << gauge->name << " reaches bitmap " << id;
         EXPECT_STREQ(entry->gauge, gauge->name) << id;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/element_callbacks.h"
 #include "tests/support/map_host.h"
 
 namespace {
@@ -77,9 +78,15 @@ void GAUGE_CALL quiet_named(MODULE_VAR* var, const char* name) {
   var->variable = std::strcmp(name, "FS2002 GPS DATA") == 0 ? &gps_records().data : &gps_records().request;
 }
 
+char text_buffer[16];
+
 void run_every_entry_point() {
   for (GAUGEHDR* const* g = tiveron_module().linkage()->gauges; *g; ++g) {
     GAUGEHDR* gauge = *g;
+    element_tree_each(*gauge->elements, [](ELEMENT_HEADER* e) {
+      if (e->kind == ELEMENT_TYPE_STRING) reinterpret_cast<ELEMENT_STRING*>(e)->text = text_buffer;
+    });
+    counting = true;
     gauge->query();
     gauge->install(nullptr);
     gauge->initialize();
@@ -87,58 +94,7 @@ void run_every_entry_point() {
     gauge->generate(1);
     gauge->draw();
     gauge->kill();
-    for (int i = 0;; ++i) {
-      ELEMENT_HEADER* e;
-      try {
-        e = gauge_element(gauge->name, i);
-      } catch (const std::exception&) {
-        break;
-      }
-      // The walk itself allocates: stop counting around it.
-      counting = true;
-      switch (e->kind) {
-        case ELEMENT_TYPE_NEEDLE: {
-          auto* n = reinterpret_cast<ELEMENT_NEEDLE*>(e);
-          if (n->callback) n->callback(n);
-          break;
-        }
-        case ELEMENT_TYPE_STRING: {
-          auto* s = reinterpret_cast<ELEMENT_STRING*>(e);
-          char text[16];
-          s->text = text;
-          s->callback(s);
-          s->text = nullptr;
-          break;
-        }
-        case ELEMENT_TYPE_SLIDER: {
-          auto* s = reinterpret_cast<ELEMENT_SLIDER*>(e);
-          if (s->callback_x) s->callback_x(s);
-          if (s->callback_y) s->callback_y(s);
-          break;
-        }
-        case ELEMENT_TYPE_ICON: {
-          auto* icon = reinterpret_cast<ELEMENT_ICON*>(e);
-          if (icon->callback) icon->callback(icon);
-          break;
-        }
-        case ELEMENT_TYPE_MOVING_IMAGE: {
-          auto* m = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(e);
-          if (m->callback_x) m->callback_x(m);
-          if (m->callback_y) m->callback_y(m);
-          break;
-        }
-        case ELEMENT_TYPE_SPRITE: {
-          auto* s = reinterpret_cast<ELEMENT_SPRITE*>(e);
-          if (s->callback_x) s->callback_x(s);
-          if (s->callback_y) s->callback_y(s);
-          if (s->callback_rotation) s->callback_rotation(s);
-          break;
-        }
-        default: break;
-      }
-      counting = false;
-    }
-    counting = true;
+    element_tree_each(*gauge->elements, element_callbacks_call);
     for (const MOUSERECT* r = gauge->mouse_rects; r->type != MOUSE_RECT_EOL; ++r) {
       if (r->type == MOUSE_RECT_CHILD && r->action.function) {
         MOUSE_CLICK click = {120, 140, gauge};
@@ -155,8 +111,10 @@ void run_every_entry_point() {
     if (gauge->callback) gauge->callback(gauge, 10, 0);
     counting = false;
   }
+  counting = true;
   tiveron_module().linkage()->module_init();
   tiveron_module().linkage()->module_deinit();
+  counting = false;
 }
 
 TEST(ModuleAllocation, NoEntryPointAllocates) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module/linkage.h"
+#include "tests/support/element_callbacks.h"
 #include "platform/win32.h"
 
 namespace {
@@ -92,59 +93,12 @@ void fill_gps() {
   gps.offer_request = input->ConsumeBool();
 }
 
+char text_buffer[8];
+
 void run_callbacks(ELEMENT_HEADER* e) {
-  switch (e->kind) {
-    case ELEMENT_TYPE_NEEDLE: {
-      auto* n = reinterpret_cast<ELEMENT_NEEDLE*>(e);
-      fill_value(n->source);
-      if (n->callback) n->callback(n);
-      break;
-    }
-    case ELEMENT_TYPE_STRING: {
-      auto* s = reinterpret_cast<ELEMENT_STRING*>(e);
-      for (MODULE_VAR& v : s->source) fill_value(v);
-      char text[8];
-      s->text = text;
-      s->callback(s);
-      s->text = nullptr;
-      break;
-    }
-    case ELEMENT_TYPE_SLIDER: {
-      auto* s = reinterpret_cast<ELEMENT_SLIDER*>(e);
-      fill_value(s->source_x);
-      fill_value(s->source_y);
-      if (s->callback_x) s->callback_x(s);
-      if (s->callback_y) s->callback_y(s);
-      break;
-    }
-    case ELEMENT_TYPE_ICON: {
-      auto* icon = reinterpret_cast<ELEMENT_ICON*>(e);
-      fill_value(icon->source);
-      if (icon->callback) icon->callback(icon);
-      break;
-    }
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-      auto* m = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(e);
-      fill_value(m->source_x);
-      fill_value(m->source_y);
-      if (m->callback_x) m->callback_x(m);
-      if (m->callback_y) m->callback_y(m);
-      break;
-    }
-    case ELEMENT_TYPE_SPRITE: {
-      auto* s = reinterpret_cast<ELEMENT_SPRITE*>(e);
-      fill_value(s->source_x);
-      fill_value(s->source_y);
-      fill_value(s->source_rotation);
-      if (s->callback_x) s->callback_x(s);
-      if (s->callback_y) s->callback_y(s);
-      if (s->callback_rotation) s->callback_rotation(s);
-      break;
-    }
-    default: break;
-  }
-  if (e->next)
-    for (ELEMENT_HEADER* const* next = e->next; *next; ++next) run_callbacks(*next);
+  element_vars_each(e, fill_value);
+  if (e->kind == ELEMENT_TYPE_STRING) element_as<ELEMENT_STRING>(e)->text = text_buffer;
+  element_callbacks_call(e);
 }
 
 // The map's surface: a real device context whose size the image record may
@@ -211,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fill_gps();
   for (GAUGEHDR* const* g = Linkage.gauges; *g; ++g) {
-    run_callbacks(*(*g)->elements);
+    element_tree_each(*(*g)->elements, run_callbacks);
     run_mouse(*g);
     if ((*g)->callback) run_map(*g);
   }

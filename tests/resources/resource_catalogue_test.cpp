@@ -158,23 +158,8 @@ TEST(BitmapCatalogue, IsExactlyWhatTheGaugesReach) {
   std::set<int32_t> reached, catalogue;
   for (const std::string& gauge : gauge_names())
     for (const ELEMENT_HEADER* e : gauge_elements(gauge)) {
-      switch (e->kind) {
-        case ELEMENT_TYPE_STRING:
-          EXPECT_EQ(e->bitmap_id, -1);
-          break;
-        case ELEMENT_TYPE_SPRITE:
-        case ELEMENT_TYPE_MOVING_IMAGE:
-          reached.insert(e->bitmap_id);
-          reached.insert(e->bitmap_id + 1);  // the mask
-          break;
-        case ELEMENT_TYPE_ICON: {
-          const auto* icon = reinterpret_cast<const ELEMENT_ICON*>(e);
-          for (uint32_t frame = 0; frame < icon->frames; ++frame) reached.insert(e->bitmap_id + static_cast<int32_t>(frame));
-          break;
-        }
-        default:
-          reached.insert(e->bitmap_id);
-      }
+      if (e->kind == ELEMENT_TYPE_STRING) { EXPECT_EQ(e->bitmap_id, -1); }
+      for (uint32_t k = 0; k < element_bitmap_count(*e); ++k) reached.insert(e->bitmap_id + static_cast<int32_t>(k));
     }
   for (const BITMAP_ENTRY& entry : bitmap_catalogue) catalogue.insert(entry.id);
   EXPECT_EQ(reached, catalogue);
