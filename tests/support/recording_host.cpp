@@ -1,5 +1,7 @@
 #include "tests/support/recording_host.h"
 
+#include "tests/support/element_callbacks.h"
+
 #include <cstring>
 #include <functional>
 
@@ -53,12 +55,6 @@ void GAUGE_CALL host_lookup_var(MODULE_VAR* var) {
 // Every slot the module must not call traps loudly.
 void GAUGE_CALL host_unexpected() { ADD_FAILURE() << "the module called a slot it never uses"; }
 
-void walk(ELEMENT_HEADER* element, std::vector<ELEMENT_HEADER*>& order) {
-  order.push_back(element);
-  if (element->next)
-    for (ELEMENT_HEADER* const* next = element->next; *next; ++next) walk(*next, order);
-}
-
 }  // namespace
 
 void RECORDING_HOST::reset() {
@@ -107,7 +103,7 @@ ELEMENT_HEADER* gauge_element(const char* gauge, int index) {
   GAUGEHDR* header = tiveron_module().find_gauge(gauge);
   if (!header) throw std::runtime_error(std::string("no gauge ") + gauge);
   std::vector<ELEMENT_HEADER*> order;
-  walk(*header->elements, order);
+  element_tree_each(*header->elements, [&](ELEMENT_HEADER* e) { order.push_back(e); });
   if (index < 0 || index >= static_cast<int>(order.size()))
     throw std::runtime_error(std::string("no such element in ") + gauge);
   return order[index];
