@@ -4,22 +4,14 @@
 #include <vector>
 
 #include "model/bitmap_catalogue.h"
+#include "tests/support/element_callbacks.h"
 #include "tests/support/recording_host.h"
 
 namespace {
 
 std::vector<ELEMENT_HEADER*> elements_of(GAUGEHDR* gauge) {
   std::vector<ELEMENT_HEADER*> order;
-  std::vector<ELEMENT_HEADER*> stack = {*gauge->elements};
-  while (!stack.empty()) {
-    ELEMENT_HEADER* e = stack.back();
-    stack.pop_back();
-    order.push_back(e);
-    if (!e->next) continue;
-    std::vector<ELEMENT_HEADER*> children;
-    for (ELEMENT_HEADER* const* n = e->next; *n; ++n) children.push_back(*n);
-    stack.insert(stack.end(), children.rbegin(), children.rend());
-  }
+  element_tree_each(*gauge->elements, [&](ELEMENT_HEADER* e) { order.push_back(e); });
   return order;
 }
 
