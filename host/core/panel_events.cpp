@@ -1,18 +1,41 @@
 #include "host/core/panel_events.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
-constexpr uint32_t FUEL_SELECTOR_OFF = 0x101A3;
-constexpr uint32_t FUEL_SELECTOR_RIGHT = 0x101A6;
-constexpr uint32_t FUEL_SELECTOR_TOKEN = 307;
+void setting_step(TOKEN_STORE& tokens, double hundredths) {
+  double setting = token_store_get(tokens, TOKEN_ALTIMETER_SETTING);
+  if (!std::isfinite(setting)) setting = ALTIMETER_SETTING_MIN;
+  // Whole hundredths, so a thousand clicks add up to what they should.
+  double stepped = std::round(setting * 100 + hundredths) / 100;
+  token_store_set(tokens, TOKEN_ALTIMETER_SETTING,
+                  std::clamp(stepped, ALTIMETER_SETTING_MIN, ALTIMETER_SETTING_MAX));
+}
+
+void course_step(TOKEN_STORE& tokens, uint32_t token, double degrees) {
+  double course = token_store_get(tokens, token);
+  if (!std::isfinite(course)) course = 0;
+  course = std::fmod(course + degrees, 360.0);
+  if (course < 0) course += 360.0;
+  token_store_set(tokens, token, course);
+}
 
 }  // namespace
 
 bool panel_event_answer(TOKEN_STORE& tokens, uint32_t event_id, uint32_t) {
-  if (event_id >= FUEL_SELECTOR_OFF && event_id <= FUEL_SELECTOR_RIGHT) {
-    token_store_set(tokens, FUEL_SELECTOR_TOKEN, event_id - FUEL_SELECTOR_OFF);
+  switch (event_id) {
+    case EVENT_SETTING_UP: setting_step(tokens, +1); return true;
+    case EVENT_SETTING_DOWN: setting_step(tokens, -1); return true;
+    case EVENT_VOR1_COURSE_DOWN: course_step(tokens, TOKEN_VOR1_COURSE, -1); return true;
+    case EVENT_VOR1_COURSE_UP: course_step(tokens, TOKEN_VOR1_COURSE, +1); return true;
+    case EVENT_VOR2_COURSE_DOWN: course_step(tokens, TOKEN_VOR2_COURSE, -1); return true;
+    case EVENT_VOR2_COURSE_UP: course_step(tokens, TOKEN_VOR2_COURSE, +1); return true;
+  }
+  if (event_id >= EVENT_FUEL_SELECTOR_OFF && event_id <= EVENT_FUEL_SELECTOR_RIGHT) {
+    token_store_set(tokens, TOKEN_FUEL_SELECTOR, event_id - EVENT_FUEL_SELECTOR_OFF);
     return true;
   }
   return false;

@@ -1,5 +1,6 @@
 #include "host/core/panel_mouse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -86,41 +87,62 @@ PRESS_REPORT panel_hover(GAUGE_HOST& host, int32_t x, int32_t y) {
   return report;
 }
 
-PRESS_REPORT panel_press(GAUGE_HOST& host, int32_t x, int32_t y, int32_t hold_ms) {
-  if (hold_ms < 0 || hold_ms > MOUSE_HOLD_MAX_MS)
-    throw HOST_INPUT_ERROR("a press is held from 0 to " + std::to_string(MOUSE_HOLD_MAX_MS) + " ms");
-  host.frame();
+namespace {
+
+void press_act(GAUGE_HOST& host, PRESS_REPORT& report, int32_t at_ms) {
+  const MOUSERECT& child = *report.area->rect;
+  auto* gauge = const_cast<GAUGE_INSTANCE*>(report.gauge);
+  host.services().recording_start();
+  host.events_record_start();
+  if (child.event_id) host.event_send(child.event_id, 0, false);
+  if (child.action.function) {
+    int32_t result =
+        host.mouse_call(*gauge, child.action.function, report.click_x, report.click_y, MOUSE_LEFTSINGLE);
+    report.mouse_calls.push_back({.at_ms = at_ms,
+                                  .x = report.click_x,
+                                  .y = report.click_y,
+                                  .flags = MOUSE_LEFTSINGLE,
+                                  .result = result});
+  }
+  for (EVENT_SENT& event : host.events_record_stop()) report.events.push_back(event);
+  for (HOST_CALL& call : host.services().recording_stop()) report.host_calls.push_back(call);
+}
+
+}  // namespace
+
+PRESS_REPORT panel_press_start(GAUGE_HOST& host, int32_t x, int32_t y) {
   PRESS_REPORT report = panel_hover(host, x, y);
-  report.held_ms = hold_ms;
   if (!report.child) return report;
   const MOUSERECT& child = *report.area->rect;
   // Only left presses are made here; a child that does not take them is
   // hit but does nothing.
   if (!(child.mouse_flags & MOUSE_LEFTSINGLE)) return report;
-  auto* gauge = const_cast<GAUGE_INSTANCE*>(report.gauge);
+  report.acts = true;
+  report.repeats = child.mouse_flags & MOUSE_REPEAT;
   const PANEL_WINDOW& window = *report.window;
-  int32_t cx = click_offset(x - window.x - gauge->x, report.area->x, gauge->x_adjust);
-  int32_t cy = click_offset(y - window.y - gauge->y, report.area->y, gauge->y_adjust);
+  report.click_x = click_offset(x - window.x - report.gauge->x, report.area->x, report.gauge->x_adjust);
+  report.click_y = click_offset(y - window.y - report.gauge->y, report.area->y, report.gauge->y_adjust);
+  press_act(host, report, 0);
+  return report;
+}
 
+void panel_press_repeat(GAUGE_HOST& host, PRESS_REPORT& press, int32_t at_ms) {
+  if (!press.acts || !press.repeats) return;
+  press.held_ms = std::max(press.held_ms, at_ms);
+  press_act(host, press, at_ms);
+}
+
+PRESS_REPORT panel_press(GAUGE_HOST& host, int32_t x, int32_t y, int32_t hold_ms) {
+  if (hold_ms < 0 || hold_ms > MOUSE_HOLD_MAX_MS)
+    throw HOST_INPUT_ERROR("a press is held from 0 to " + std::to_string(MOUSE_HOLD_MAX_MS) + " ms");
+  host.frame();
+  PRESS_REPORT report = panel_press_start(host, x, y);
   // Frames run between repeats, but only the press's own calls are kept.
-  auto act = [&](int32_t at_ms) {
-    host.services().recording_start();
-    host.events_record_start();
-    if (child.event_id) host.event_send(child.event_id, 0, false);
-    if (child.action.function) {
-      int32_t result = host.mouse_call(*gauge, child.action.function, cx, cy, MOUSE_LEFTSINGLE);
-      report.mouse_calls.push_back(
-          {.at_ms = at_ms, .x = cx, .y = cy, .flags = MOUSE_LEFTSINGLE, .result = result});
-    }
-    for (EVENT_SENT& event : host.events_record_stop()) report.events.push_back(event);
-    for (HOST_CALL& call : host.services().recording_stop()) report.host_calls.push_back(call);
-  };
-  act(0);
-  if (child.mouse_flags & MOUSE_REPEAT) {
+  if (report.repeats)
     for (int32_t at = MOUSE_REPEAT_MS; at <= hold_ms; at += MOUSE_REPEAT_MS) {
       host.frame();
-      act(at);
+      panel_press_repeat(host, report, at);
     }
-  }
+  report.held_ms = hold_ms;
   return report;
 }

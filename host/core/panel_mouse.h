@@ -33,6 +33,9 @@ struct PRESS_REPORT {
   bool has_tooltip = false;
   std::string tooltip;  // Windows-1252
   int32_t held_ms = 0;
+  bool acts = false;                  // a child that takes left presses
+  bool repeats = false;               // and repeats them while held
+  int32_t click_x = 0, click_y = 0;   // from the child's corner, screen pixels
   std::vector<MOUSE_CALL> mouse_calls;
   std::vector<EVENT_SENT> events;
   std::vector<HOST_CALL> host_calls;
@@ -41,6 +44,13 @@ struct PRESS_REPORT {
 // Runs a frame first, so the press meets what a picture would show, and
 // one more for each repeat while the button is held.
 PRESS_REPORT panel_press(GAUGE_HOST& host, int32_t x, int32_t y, int32_t hold_ms);
+
+// A press that unfolds along with the host's own frames, as a scenario
+// holds the button: the start finds the area and acts on it; each repeat,
+// for a child with the repeat flag, acts again `at_ms` after the start.
+// Only the press's own calls and events go into the report.
+PRESS_REPORT panel_press_start(GAUGE_HOST& host, int32_t x, int32_t y);
+void panel_press_repeat(GAUGE_HOST& host, PRESS_REPORT& press, int32_t at_ms);
 
 // What is under a point, without pressing.
 PRESS_REPORT panel_hover(GAUGE_HOST& host, int32_t x, int32_t y);

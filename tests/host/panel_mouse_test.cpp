@@ -99,6 +99,50 @@ INSTANTIATE_TEST_SUITE_P(
                       KNOB_CASE{"vor2", 12, 264, 0x10080, CURSOR_DOWNARROW},
                       KNOB_CASE{"vor2", 50, 264, 0x10081, CURSOR_UPARROW}));
 
+struct KNOB_TOKEN_CASE {
+  const char* gauge;
+  double x, y;
+  uint32_t token;
+  double before, after;  // after a press held 350 ms: four steps
+};
+
+void PrintTo(const KNOB_TOKEN_CASE& c, std::ostream* out) {
+  *out << c.gauge << " at " << c.x << ", " << c.y << " from " << c.before;
+}
+
+class KNOB_TOKEN : public PANEL_MOUSE, public ::testing::WithParamInterface<KNOB_TOKEN_CASE> {};
+
+// The host answers the knobs' events as the aircraft's own knobs: the
+// setting in hundredths of an inch within the window's range, courses in
+// degrees round the card.
+TEST_P(KNOB_TOKEN, HoldStepsTheTokenItTurns) {
+  const KNOB_TOKEN_CASE& c = GetParam();
+  set(c.token, c.before);
+  press(c.gauge, c.x, c.y, 350);
+  EXPECT_NEAR(token_store_get(host->tokens(), c.token), c.after, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TIVERON, KNOB_TOKEN,
+    ::testing::Values(KNOB_TOKEN_CASE{"Altimetro", 50, 270, 76, 29.92, 29.96},
+                      KNOB_TOKEN_CASE{"Altimetro", 20, 270, 76, 29.92, 29.88},
+                      KNOB_TOKEN_CASE{"Altimetro", 50, 270, 76, 31.48, 31.50},
+                      KNOB_TOKEN_CASE{"Altimetro", 20, 270, 76, 28.11, 28.10},
+                      KNOB_TOKEN_CASE{"vor1", 12, 264, 854, 2, 358},
+                      KNOB_TOKEN_CASE{"vor1", 50, 264, 854, 90, 94},
+                      KNOB_TOKEN_CASE{"vor2", 12, 264, 54, 180.5, 176.5},
+                      KNOB_TOKEN_CASE{"vor2", 50, 264, 54, 358, 2}));
+
+// A thousand clicks of a hundredth add up to ten inches, not to ten and a
+// rounding error.
+TEST_F(PANEL_MOUSE, SettingStepsStayOnWholeHundredths) {
+  set(76, 28.10);
+  for (int i = 0; i < 340; ++i) panel_event_answer(host->tokens(), EVENT_SETTING_UP, 0);
+  EXPECT_EQ(token_store_get(host->tokens(), 76), 31.50);
+  for (int i = 0; i < 162; ++i) panel_event_answer(host->tokens(), EVENT_SETTING_DOWN, 0);
+  EXPECT_EQ(token_store_get(host->tokens(), 76), 29.88);
+}
+
 // The host answers 0x101A3 + k by setting the selector to k; the handle
 // steps clockwise: OFF, L, B, R, OFF.
 TEST_F(PANEL_MOUSE, FuelSelectorCyclesInFourClicks) {
