@@ -6,16 +6,24 @@
 #include <memory>
 #include <sstream>
 
+#include <chrono>
+#include <cstdio>
+
 #include "host/cli/default_panel.h"
 #include "host/cli/module_locator.h"
 #include "host/cli/panel_ini.h"
+#include "host/cli/progress_bar.h"
 #include "host/cli/reports.h"
 #include "host/core/gauge_host.h"
 #include "host/core/host_error.h"
 #include "host/core/module_resources.h"
 #include "host/core/panel_mouse.h"
+#include "host/lint/module_lint.h"
+#include "host/render/hotspot_painter.h"
 #include "host/render/panel_renderer.h"
 #include "host/render/png_file.h"
+#include "host/report/flight_run.h"
+#include "host/sim/scenario.h"
 
 namespace {
 
@@ -79,6 +87,11 @@ void state_apply(GAUGE_HOST& host, const HOST_STATE& state) {
 void picture_write(HOST_SESSION& session, const HOST_OPTIONS& options, const std::string& path,
                    std::ostream& out) {
   cairo_surface_t* picture = session.renderer.draw(session.host, options.night, true);
+  if (options.hotspots) {
+    cairo_t* cr = cairo_create(picture);
+    hotspots_paint(cr, session.host, session.fonts);
+    cairo_destroy(cr);
+  }
   png_file_write(picture, path);
   out << "wrote " << path << " (" << cairo_image_surface_get_width(picture) << " x "
       << cairo_image_surface_get_height(picture) << " pixels)\n";
@@ -114,6 +127,16 @@ int command_list(const std::optional<std::string>& module_path, std::ostream& ou
   return 0;
 }
 
+int command_list_json(const HOST_OPTIONS& options, std::ostream& out) {
+  HOST_STATE state = options_check(options);
+  HOST_SESSION session(options);
+  state_apply(session.host, state);
+  session.host.frame();
+  std::string panel = options.gauge ? "gauge " + *options.gauge : options.panel ? *options.panel : "default panel";
+  report_state_json(out, session.host, session.bitmaps, panel);
+  return 0;
+}
+
 int command_render(const HOST_OPTIONS& options, std::ostream& out) {
   HOST_STATE state = options_check(options);
   HOST_SESSION session(options);
@@ -144,4 +167,56 @@ int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hol
   report_press(out, press, session.host, before);
   out << written.str();
   return 0;
+}
+
+int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err,
+                const std::atomic<bool>* cancel) {
+  HOST_STATE state = options_check(options.host);
+  if (options.host.gauge) throw HOST_INPUT_ERROR("run flies a panel; --gauge is for render and click");
+  if (options.host.output) throw HOST_INPUT_ERROR("run writes a directory: give --out DIR");
+  if (!state.sets.empty() || !state.fails.empty())
+    throw HOST_INPUT_ERROR("run takes its tokens and failures from the scenario, not --set or --fail");
+  FLIGHT_RUN_OPTIONS run;
+  run.fps = options.fps ? options.fps : FLIGHT_FPS_DEFAULT;
+  if (run.fps < 1 || run.fps > FLIGHT_FPS_MAX)
+    throw HOST_INPUT_ERROR("--fps must be from 1 to " + std::to_string(FLIGHT_FPS_MAX));
+  run.night = options.host.night;
+  run.hotspots = options.host.hotspots;
+  run.cancel = cancel;
+  SCENARIO scenario = options.scenario ? scenario_read(*options.scenario) : default_flight();
+  HOST_SESSION session(options.host);
+  session.renderer.bitmaps_check(session.host);
+  run.panel_source = options.host.panel ? *options.host.panel : "default panel";
+  run.module = session.module.path();
+
+  auto started = std::chrono::steady_clock::now();
+  RUN_DIRECTORY directory(options.out);
+  PROGRESS_BAR bar(err, "flying", stderr_is_terminal());
+  FLIGHT_RUN_RESULT result;
+  try {
+    result = flight_run(session.host, session.renderer, session.fonts, scenario, run, directory,
+                        [&](int64_t done, int64_t total) { bar.update(done, total); });
+  } catch (...) {
+    bar.finish();
+    throw;
+  }
+  bar.finish();
+  directory.commit();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char summary[256];
+  std::snprintf(summary, sizeof summary,
+                "flew %.1f s in %.1f s: %lld frames of %d x %d at %d fps (%.1f MB), %d contact sheets\n",
+                scenario.duration_ms / 1000.0, seconds, static_cast<long long>(result.frames), result.width,
+                result.height, run.fps, result.frame_bytes / 1e6, result.sheets);
+  out << (scenario.name.empty() ? scenario.source : scenario.name) << ": " << summary;
+  out << "open " << options.out << "/index.html\n";
+  return 0;
+}
+
+int command_lint(const std::optional<std::string>& module_path, std::ostream& out) {
+  MODULE_LIBRARY module(module_locate(module_path));
+  MODULE_RESOURCES resources(module);
+  LINT_REPORT report = module_lint(module, resources);
+  lint_report_print(out, report, module.path());
+  return report.faults() ? 1 : 0;
 }

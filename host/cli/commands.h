@@ -4,6 +4,7 @@
 // is touched.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -18,12 +19,28 @@ struct HOST_OPTIONS {
   std::vector<std::string> fails;     // failure keys
   double scale = 1;
   double night = 0;
+  bool hotspots = false;  // mouse areas drawn over the picture
   std::optional<std::string> output;
 };
 
+struct RUN_OPTIONS {
+  HOST_OPTIONS host;
+  std::optional<std::string> scenario;  // none: the default flight
+  std::string out = "out";
+  int fps = 0;  // 0: the default
+};
+
 int command_list(const std::optional<std::string>& module, std::ostream& out);
+// The element trees with the values, angles and offsets of one state.
+int command_list_json(const HOST_OPTIONS& options, std::ostream& out);
 int command_render(const HOST_OPTIONS& options, std::ostream& out);
 int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hold_ms, std::ostream& out);
+// Progress goes to `err`; `cancel`, when set, stops the run between
+// frames (FLIGHT_INTERRUPTED) and nothing is left behind.
+int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err,
+                const std::atomic<bool>* cancel);
+// 0: clean; 1: the module has faults.
+int command_lint(const std::optional<std::string>& module, std::ostream& out);
 
 // "74=12000", "0x4A=1.5e3": a token by number and a value. Throws
 // HOST_INPUT_ERROR for anything else.

@@ -1,24 +1,39 @@
 // gaugehost: loads a gauge module through the simulator's panel interface,
-// runs its gauges, draws them and clicks them.
+// runs its gauges, draws them and clicks them, flies scenarios on them and
+// checks their data.
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <csignal>
 #include <iostream>
 
 #include "host/cli/commands.h"
 #include "host/core/host_error.h"
 #include "host/core/module_library.h"
+#include "host/report/flight_run.h"
 
 namespace {
 
 constexpr int EXIT_BAD_INPUT = 2;
+constexpr int EXIT_INTERRUPTED = 130;
 
-void add_host_options(CLI::App& command, HOST_OPTIONS& options) {
+std::atomic<bool> interrupted{false};
+
+extern "C" void interrupt_note(int) { interrupted = true; }
+
+void add_host_options(CLI::App& command, HOST_OPTIONS& options, bool state = true) {
   command.add_option("--module", options.module, "Gauge module to load (default: the built TIVERON module)");
   command.add_option("--panel", options.panel, "Panel configuration, INI (default: the built-in panel)");
-  command.add_option("--set", options.sets, "Token value, TOKEN=VALUE; repeatable")->allow_extra_args(false);
-  command.add_option("--fail", options.fails, "Failure key to fail; repeatable")->allow_extra_args(false);
+  if (state) {
+    command.add_option("--set", options.sets, "Token value, TOKEN=VALUE; repeatable")->allow_extra_args(false);
+    command.add_option("--fail", options.fails, "Failure key to fail; repeatable")->allow_extra_args(false);
+  }
   command.add_option("--scale", options.scale, "Screen pixels per panel pixel")->capture_default_str();
+}
+
+void add_picture_options(CLI::App& command, HOST_OPTIONS& options) {
   command.add_option("--night", options.night, "Panel lighting dimmed, 0 (day) to 1 (dark)")->capture_default_str();
+  command.add_flag("--hotspots", options.hotspots, "Draw the mouse areas, their cursors and help ids over the picture");
 }
 
 }  // namespace
@@ -28,12 +43,19 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   std::optional<std::string> list_module;
+  bool list_json = false;
+  HOST_OPTIONS list_options;
   CLI::App* list = app.add_subcommand("list", "Print a module's gauges, elements and mouse areas");
   list->add_option("module", list_module, "Gauge module (default: the built TIVERON module)");
+  list->add_flag("--json", list_json, "The element trees of a loaded panel as JSON, with the values, angles and "
+                                      "offsets of its state (after --set and --fail)");
+  add_host_options(*list, list_options);
+  list->add_option("--gauge", list_options.gauge, "With --json: this gauge alone");
 
   HOST_OPTIONS render_options;
   CLI::App* render = app.add_subcommand("render", "Draw one state of a panel or of one gauge to a PNG");
   add_host_options(*render, render_options);
+  add_picture_options(*render, render_options);
   render->add_option("--gauge", render_options.gauge, "Draw this gauge alone, at its own size times the scale");
   render->add_option("-o,--output", render_options.output, "PNG to write (default: panel.png or GAUGE.png)");
 
@@ -41,11 +63,26 @@ int main(int argc, char** argv) {
   int32_t x = 0, y = 0, hold_ms = 0;
   CLI::App* click = app.add_subcommand("click", "Press a point of a panel and report what happens");
   add_host_options(*click, click_options);
+  add_picture_options(*click, click_options);
   click->add_option("--gauge", click_options.gauge, "Press this gauge alone, at its own size times the scale");
   click->add_option("x", x, "Screen x of the press")->required();
   click->add_option("y", y, "Screen y of the press")->required();
   click->add_option("--hold", hold_ms, "Hold the button this many milliseconds")->capture_default_str();
   click->add_option("-o,--output", click_options.output, "PNG of the panel after the press");
+
+  RUN_OPTIONS run_options;
+  CLI::App* run = app.add_subcommand(
+      "run", "Fly a scenario on a panel: PNG frames, a contact sheet per gauge and index.html to play it");
+  add_host_options(*run, run_options.host, false);
+  add_picture_options(*run, run_options.host);
+  run->add_option("--scenario", run_options.scenario, "Scenario, JSON (default: the built-in two-minute flight)");
+  run->add_option("--out", run_options.out, "Directory to write (replaced if a run wrote it)")->capture_default_str();
+  run->add_option("--fps", run_options.fps, "Pictures per second of flight (default: " +
+                                                std::to_string(FLIGHT_FPS_DEFAULT) + ")");
+
+  std::optional<std::string> lint_module;
+  CLI::App* lint = app.add_subcommand("lint", "Check a module's calibration tables, mouse areas and bitmaps");
+  lint->add_option("module", lint_module, "Gauge module (default: the built TIVERON module)");
 
   try {
     app.parse(argc, argv);
@@ -55,15 +92,36 @@ int main(int argc, char** argv) {
   }
 
   try {
-    if (*list) return command_list(list_module, std::cout);
+    if (*list) {
+      if (list_json) {
+        if (list_module) {
+          if (list_options.module) throw HOST_INPUT_ERROR("give the module once, as MODULE or --module");
+          list_options.module = list_module;
+        }
+        return command_list_json(list_options, std::cout);
+      }
+      if (list_options.module || list_options.panel || list_options.gauge || !list_options.sets.empty() ||
+          !list_options.fails.empty())
+        throw HOST_INPUT_ERROR("list prints the module's data; --panel, --gauge, --set and --fail go with --json");
+      return command_list(list_module, std::cout);
+    }
     if (*render) return command_render(render_options, std::cout);
     if (*click) return command_click(click_options, x, y, hold_ms, std::cout);
+    if (*lint) return command_lint(lint_module, std::cout);
+    if (*run) {
+      std::signal(SIGINT, interrupt_note);
+      std::signal(SIGTERM, interrupt_note);
+      return command_run(run_options, std::cout, std::cerr, &interrupted);
+    }
   } catch (const HOST_INPUT_ERROR& e) {
     std::cerr << "gaugehost: " << e.what() << "\n";
     return EXIT_BAD_INPUT;
   } catch (const MODULE_ERROR& e) {
     std::cerr << "gaugehost: " << e.what() << "\n";
     return EXIT_BAD_INPUT;
+  } catch (const FLIGHT_INTERRUPTED&) {
+    std::cerr << "gaugehost: interrupted; the output was left as it was\n";
+    return EXIT_INTERRUPTED;
   } catch (const std::exception& e) {
     std::cerr << "gaugehost: internal error: " << e.what() << "\n";
     return 1;

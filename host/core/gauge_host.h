@@ -53,7 +53,9 @@ class GAUGE_HOST final : private PANEL_SERVICES_HANDLER {
   void frame();
 
   TOKEN_STORE& tokens() { return tokens_; }
+  const TOKEN_STORE& tokens() const { return tokens_; }
   FAILURE_SET& failures() { return failures_; }
+  const FAILURE_SET& failures() const { return failures_; }
   GPS_RECORDS& gps() { return gps_; }
   NAMED_VARIABLES& named_variables() { return named_; }
   const MODULE_LIBRARY& module() const { return module_; }

@@ -160,6 +160,11 @@ cairo_surface_t* PANEL_RENDERER::draw(const GAUGE_HOST& host, double night, bool
   return screen_;
 }
 
+cairo_surface_t* PANEL_RENDERER::gauge_layer(size_t gauge) const {
+  if (!caching_ || gauge >= layers_.size()) return nullptr;
+  return layers_[gauge].surface;
+}
+
 uint32_t picture_alpha(cairo_surface_t* picture, int x, int y) {
   cairo_surface_flush(picture);
   const unsigned char* data = cairo_image_surface_get_data(picture);

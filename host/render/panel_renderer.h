@@ -37,6 +37,11 @@ class PANEL_RENDERER {
 
   const PANEL_DRAW_STATS& stats() const { return stats_; }
 
+  // One gauge's own layer as the last draw left it, the size of the gauge
+  // on screen; NULL for a gauge not drawn (on a hidden window, or with
+  // caching off). Valid until the next draw.
+  cairo_surface_t* gauge_layer(size_t gauge) const;
+
  private:
   struct LAYER {
     const GAUGE_INSTANCE* gauge = nullptr;

@@ -1,0 +1,94 @@
+#include "host/render/hotspot_painter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct RGB {
+  double r, g, b;
+};
+
+RGB cursor_colour(int32_t cursor) {
+  switch (cursor) {
+    case CURSOR_HAND: return {0.1, 0.85, 0.3};
+    case CURSOR_UPARROW: return {1.0, 0.6, 0.1};
+    case CURSOR_DOWNARROW: return {0.2, 0.6, 1.0};
+    case CURSOR_NONE: return {0.85, 0.85, 0.85};
+  }
+  return {1.0, 0.3, 0.8};
+}
+
+std::string hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+// A label on a dark plate, so it reads on any face.
+void label_paint(cairo_t* cr, FONT_LIBRARY& fonts, double x, double y, const std::string& text, RGB colour) {
+  cairo_font_face_t* face = fonts.face("DejaVu Sans", 400);
+  cairo_save(cr);
+  cairo_set_font_face(cr, face);
+  cairo_set_font_size(cr, 9);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
+  cairo_rectangle(cr, x, y, extents.x_advance + 4, 11);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
+  cairo_move_to(cr, x + 2, y + 9);
+  cairo_show_text(cr, text.c_str());
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void hotspots_paint(cairo_t* cr, const GAUGE_HOST& host, FONT_LIBRARY& fonts) {
+  cairo_save(cr);
+  cairo_set_line_width(cr, 1);
+  for (const PANEL_WINDOW& window : host.windows()) {
+    if (!window.visible) continue;
+    for (size_t index : window.gauges) {
+      const GAUGE_INSTANCE& gauge = *host.gauges()[index];
+      const std::vector<MOUSE_AREA>& areas = gauge.areas.areas;
+      for (size_t i = 0; i < areas.size(); ++i) {
+        const MOUSE_AREA& area = areas[i];
+        const MOUSERECT& rect = *area.rect;
+        if (rect.type == MOUSE_RECT_USER) continue;
+        // Whole screen pixels, so a one-pixel outline stays sharp.
+        double x = window.x + gauge.x + static_cast<int>(area.x * gauge.x_adjust) + 0.5;
+        double y = window.y + gauge.y + static_cast<int>(area.y * gauge.y_adjust) + 0.5;
+        double w = std::max(1, static_cast<int>(area.width * gauge.x_adjust) - 1);
+        double h = std::max(1, static_cast<int>(area.height * gauge.y_adjust) - 1);
+        bool child = rect.type == MOUSE_RECT_CHILD;
+        RGB colour = cursor_colour(child ? rect.cursor : CURSOR_NONE);
+        cairo_rectangle(cr, x, y, w, h);
+        if (child) {
+          cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 0.18);
+          cairo_fill_preserve(cr);
+          cairo_set_dash(cr, nullptr, 0, 0);
+        } else {
+          double dash[] = {3, 2};
+          cairo_set_dash(cr, dash, 2, 0);
+        }
+        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 0.95);
+        cairo_stroke(cr);
+
+        std::string text;
+        if (child) text = mouse_cursor_name(rect.cursor);
+        if (rect.help_id) text += (text.empty() ? "" : " ") + hex(rect.help_id);
+        if (!child)
+          for (size_t j = i + 1; j < areas.size(); ++j)
+            if (areas[j].parent == static_cast<int>(i) && areas[j].rect->type == MOUSE_RECT_USER) {
+              text += text.empty() ? "tooltip" : " tooltip";
+              break;
+            }
+        // Children name themselves at their top, parents at their foot.
+        if (!text.empty()) label_paint(cr, fonts, x + 1, child ? y + 1 : y + h - 12, text, colour);
+      }
+    }
+  }
+  cairo_restore(cr);
+}

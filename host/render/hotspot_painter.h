@@ -1,0 +1,14 @@
+// Draws the mouse areas of every gauge on the visible windows over a
+// picture of the panel, as a gauge builder wants to see them: each child
+// box outlined and tinted by its cursor and labelled with the cursor and
+// the help id it shows; each parent box dashed, with its help id; a
+// parent with a tooltip marked so. Later windows and gauges lie on top, as
+// presses find them.
+#pragma once
+
+#include <cairo.h>
+
+#include "host/core/gauge_host.h"
+#include "host/render/text_painter.h"
+
+void hotspots_paint(cairo_t* cr, const GAUGE_HOST& host, FONT_LIBRARY& fonts);

@@ -1,0 +1,157 @@
+#include "host/report/flight_run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "host/core/host_error.h"
+#include "host/render/hotspot_painter.h"
+#include "host/report/contact_sheet.h"
+#include "host/report/flight_page.h"
+#include "host/report/frame_writer.h"
+#include "host/sim/flight_player.h"
+
+namespace {
+
+std::string frame_name(int64_t index) {
+  char name[48];
+  std::snprintf(name, sizeof name, "frames/frame-%05lld.png", static_cast<long long>(index));
+  return name;
+}
+
+// A gauge name as a file name: letters, digits, "-" and "_" kept.
+std::string file_stem(const std::string& name) {
+  std::string out;
+  for (char c : name) out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+  return out.empty() ? "gauge" : out;
+}
+
+struct SHEET {
+  std::string name;
+  std::vector<size_t> instances;  // in panel order
+  std::unique_ptr<CONTACT_SHEET> sheet;
+};
+
+}  // namespace
+
+FLIGHT_RUN_RESULT flight_run(GAUGE_HOST& host, PANEL_RENDERER& renderer, FONT_LIBRARY& fonts,
+                             const SCENARIO& scenario, const FLIGHT_RUN_OPTIONS& options,
+                             const RUN_DIRECTORY& out, const FLIGHT_PROGRESS& progress) {
+  if (options.fps < 1 || options.fps > FLIGHT_FPS_MAX)
+    throw HOST_INPUT_ERROR("--fps must be from 1 to " + std::to_string(FLIGHT_FPS_MAX));
+  FLIGHT_PLAYER player(host, scenario, flight_ticks_per_second(options.fps));
+  int64_t per_frame = player.ticks_per_second() / options.fps;
+  // Pictures from 0 s on, the last at or after the scenario's end.
+  int64_t last_frame = (player.last_tick() + per_frame - 1) / per_frame;
+  int64_t frames = last_frame + 1;
+
+  out.directory_make("frames");
+  out.directory_make("contact");
+  FRAME_WRITER writer;
+
+  // One sheet per gauge name, from whichever of its instances shows.
+  std::vector<SHEET> sheets;
+  std::map<std::string, size_t> sheet_of;
+  for (const PANEL_WINDOW& window : host.windows())
+    for (size_t index : window.gauges) {
+      const GAUGE_INSTANCE& gauge = *host.gauges()[index];
+      auto [found, added] = sheet_of.try_emplace(gauge.name, sheets.size());
+      if (added) {
+        sheets.push_back({gauge.name, {}, std::make_unique<CONTACT_SHEET>(gauge.name, gauge.width, gauge.height,
+                                                                          options.sheet_columns, options.sheet_cells)});
+      }
+      sheets[found->second].instances.push_back(index);
+    }
+  int cells = std::max(1, options.sheet_cells);
+  auto cell_frame = [&](int cell) {
+    return cells == 1 ? 0 : static_cast<int64_t>(std::llround(static_cast<double>(cell) * last_frame / (cells - 1)));
+  };
+  int next_cell = 0;
+
+  FLIGHT_RUN_RESULT result;
+  std::vector<std::string> names;
+  cairo_surface_t* marked = nullptr;
+  for (int64_t frame = 0; frame < frames; ++frame) {
+    if (options.cancel && options.cancel->load()) {
+      if (marked) cairo_surface_destroy(marked);
+      throw FLIGHT_INTERRUPTED();
+    }
+    while (player.next_tick() <= frame * per_frame) player.tick();
+    cairo_surface_t* picture = renderer.draw(host, options.night);
+    cairo_surface_t* written = picture;
+    if (options.hotspots) {
+      // Over a copy: the renderer keeps its picture for the next frame.
+      int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+      if (!marked || cairo_image_surface_get_width(marked) != w || cairo_image_surface_get_height(marked) != h) {
+        if (marked) cairo_surface_destroy(marked);
+        marked = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+      }
+      cairo_t* cr = cairo_create(marked);
+      cairo_set_source_surface(cr, picture, 0, 0);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+      hotspots_paint(cr, host, fonts);
+      cairo_destroy(cr);
+      written = marked;
+    }
+    names.push_back(frame_name(frame));
+    try {
+      writer.add(written, out.path(names.back()));
+    } catch (...) {
+      if (marked) cairo_surface_destroy(marked);
+      throw;
+    }
+    result.width = cairo_image_surface_get_width(written);
+    result.height = cairo_image_surface_get_height(written);
+    while (next_cell < cells && cell_frame(next_cell) == frame) {
+      for (SHEET& sheet : sheets) {
+        cairo_surface_t* layer = nullptr;
+        for (size_t index : sheet.instances) {
+          bool shown = false;
+          for (const PANEL_WINDOW& window : host.windows())
+            for (size_t g : window.gauges) shown |= g == index && window.visible;
+          if (shown && (layer = renderer.gauge_layer(index))) break;
+        }
+        sheet.sheet->cell_set(next_cell, layer, static_cast<double>(frame) / options.fps, fonts);
+      }
+      ++next_cell;
+    }
+    if (progress) progress(frame + 1, frames);
+  }
+  if (marked) cairo_surface_destroy(marked);
+  writer.finish();
+  result.frames = frames;
+  result.frame_bytes = writer.bytes_written();
+
+  FLIGHT_PAGE page;
+  page.title = scenario.name.empty() ? "gaugehost flight" : scenario.name;
+  page.description = scenario.description;
+  page.scenario_source = scenario.source;
+  page.panel_source = options.panel_source;
+  page.module = options.module;
+  page.width = result.width;
+  page.height = result.height;
+  page.fps = options.fps;
+  page.ticks_per_second = player.ticks_per_second();
+  page.duration = scenario.duration_ms / 1000.0;
+  page.hotspots = options.hotspots;
+  page.frames = names;
+  page.presses = &player.presses();
+  page.events = &player.events();
+  for (SHEET& sheet : sheets) {
+    sheet.sheet->title_paint(fonts);
+    std::string file = "contact/" + file_stem(sheet.name) + ".png";
+    cairo_surface_t* picture = sheet.sheet->picture();
+    std::vector<uint8_t> rgb = picture_rgb(picture);
+    png_rgb_write(out.path(file), cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture),
+                  rgb.data());
+    page.sheets.emplace_back(sheet.name, file);
+  }
+  result.sheets = static_cast<int>(sheets.size());
+  nlohmann::json data = flight_page_data(page);
+  out.file_write("flight.json", data.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+  out.file_write("index.html", flight_page_html(data));
+  return result;
+}

@@ -1,0 +1,129 @@
+#include "host/report/frame_writer.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "host/core/host_error.h"
+
+namespace {
+
+// Enough for a few dozen panels at scale 1 or a handful at scale 4.
+constexpr size_t QUEUE_BYTES_MAX = 192u << 20;
+constexpr unsigned WORKERS_MAX = 8;
+
+}  // namespace
+
+std::vector<uint8_t> picture_rgb(cairo_surface_t* picture) {
+  cairo_surface_flush(picture);
+  int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+  int stride = cairo_image_surface_get_stride(picture);
+  const unsigned char* data = cairo_image_surface_get_data(picture);
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  uint8_t* out = rgb.data();
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      uint32_t argb = row[x];
+      // Premultiplied: over black, the colour is the stored value itself.
+      *out++ = static_cast<uint8_t>(argb >> 16);
+      *out++ = static_cast<uint8_t>(argb >> 8);
+      *out++ = static_cast<uint8_t>(argb);
+    }
+  }
+  return rgb;
+}
+
+void png_rgb_write(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  // Unfiltered rows at a low level: for panels as small and as fast to
+  // write as any setting tried.
+  image.flags = PNG_IMAGE_FLAG_FAST;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb, width * 3, nullptr)) {
+    std::string reason = image.message;
+    png_image_free(&image);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    throw HOST_INPUT_ERROR(path + ": cannot write the picture: " + reason);
+  }
+}
+
+FRAME_WRITER::FRAME_WRITER(unsigned threads) {
+  if (threads == 0) {
+    unsigned cores = std::thread::hardware_concurrency();
+    threads = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, WORKERS_MAX);
+  }
+  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+}
+
+FRAME_WRITER::~FRAME_WRITER() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  wake_.notify_all();
+  room_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void FRAME_WRITER::error_check() {
+  if (!error_.empty()) throw HOST_INPUT_ERROR(error_);
+}
+
+void FRAME_WRITER::add(cairo_surface_t* picture, const std::string& path) {
+  JOB job{path, cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture),
+          picture_rgb(picture)};
+  std::unique_lock<std::mutex> lock(mutex_);
+  room_.wait(lock, [&] { return queue_.empty() || queued_bytes_ + job.rgb.size() <= QUEUE_BYTES_MAX || !error_.empty(); });
+  error_check();
+  queued_bytes_ += job.rgb.size();
+  queue_.push_back(std::move(job));
+  wake_.notify_one();
+}
+
+void FRAME_WRITER::finish() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  room_.wait(lock, [&] { return (queue_.empty() && busy_ == 0) || !error_.empty(); });
+  error_check();
+}
+
+uint64_t FRAME_WRITER::bytes_written() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytes_;
+}
+
+void FRAME_WRITER::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    JOB job = std::move(queue_.front());
+    queue_.pop_front();
+    ++busy_;
+    lock.unlock();
+    std::string failure;
+    uintmax_t size = 0;
+    try {
+      png_rgb_write(job.path, job.width, job.height, job.rgb.data());
+      std::error_code ignored;
+      size = std::filesystem::file_size(job.path, ignored);
+    } catch (const HOST_INPUT_ERROR& e) {
+      failure = e.what();
+    }
+    lock.lock();
+    --busy_;
+    queued_bytes_ -= job.rgb.size();
+    bytes_ += size;
+    if (!failure.empty() && error_.empty()) error_ = failure;
+    room_.notify_all();
+  }
+}

@@ -1,0 +1,61 @@
+// Writes the frames of a flight as PNG files while the flight goes on:
+// each picture is copied at once, then compressed and written by worker
+// threads, so the flight never waits for zlib. Pictures are opaque RGB,
+// compressed for speed: most of a panel's pixels are the same from one
+// frame to the next, but each frame stands alone, ready for a video tool.
+#pragma once
+
+#include <cairo.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class FRAME_WRITER {
+ public:
+  // `threads` 0: as many as the machine has, less one for the flight.
+  explicit FRAME_WRITER(unsigned threads = 0);
+  ~FRAME_WRITER();
+  FRAME_WRITER(const FRAME_WRITER&) = delete;
+  FRAME_WRITER& operator=(const FRAME_WRITER&) = delete;
+
+  // Copies the picture (ARGB, premultiplied) and queues it; waits while
+  // too many pictures wait already. Throws HOST_INPUT_ERROR if an earlier
+  // file could not be written.
+  void add(cairo_surface_t* picture, const std::string& path);
+  // Waits for every queued file; throws as add does.
+  void finish();
+
+  uint64_t bytes_written() const;
+
+ private:
+  struct JOB {
+    std::string path;
+    int32_t width, height;
+    std::vector<uint8_t> rgb;
+  };
+  void work();
+  void error_check();
+
+  std::vector<std::thread> workers_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_, room_;
+  std::deque<JOB> queue_;
+  size_t queued_bytes_ = 0;
+  size_t busy_ = 0;
+  bool stopping_ = false;
+  std::string error_;
+  uint64_t bytes_ = 0;
+};
+
+// One picture as an opaque RGB PNG, written straight to `path`.
+// Throws HOST_INPUT_ERROR naming the file.
+void png_rgb_write(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb);
+
+// The picture's pixels as RGB bytes, un-premultiplied over black.
+std::vector<uint8_t> picture_rgb(cairo_surface_t* picture);

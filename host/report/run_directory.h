@@ -1,0 +1,34 @@
+// The directory a run writes, filled under a temporary name beside it and
+// put in its place only once complete, so a failed or interrupted run
+// leaves the previous output as it was and nothing half-written.
+//
+// A run replaces only what a run wrote: an existing directory must be
+// empty or carry the marker file a run leaves, never someone's own files.
+#pragma once
+
+#include <string>
+
+inline constexpr char RUN_MARKER_FILE[] = ".gaugehost-run";
+
+class RUN_DIRECTORY {
+ public:
+  // Throws HOST_INPUT_ERROR when `target` cannot be replaced or the
+  // staging directory cannot be made.
+  explicit RUN_DIRECTORY(std::string target);
+  ~RUN_DIRECTORY();  // removes the staging directory unless committed
+  RUN_DIRECTORY(const RUN_DIRECTORY&) = delete;
+  RUN_DIRECTORY& operator=(const RUN_DIRECTORY&) = delete;
+
+  const std::string& target() const { return target_; }
+  // A path inside the staging directory; `relative` uses "/".
+  std::string path(const std::string& relative) const;
+  void directory_make(const std::string& relative) const;
+  void file_write(const std::string& relative, const std::string& contents) const;
+  // Puts the staging directory in the target's place.
+  void commit();
+
+ private:
+  std::string target_;
+  std::string staging_;
+  bool committed_ = false;
+};

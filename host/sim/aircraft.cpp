@@ -1,0 +1,129 @@
+#include "host/sim/aircraft.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace {
+
+constexpr double RADIANS = std::numbers::pi / 180.0;
+constexpr double MAX_STEP = 0.05;
+// Below this the turn formula has no meaning; the aircraft is on the
+// ground or falling, and turns no faster than it would at this speed.
+constexpr double MIN_TURN_SPEED_KT = 20;
+
+double speed_ms(double kt) { return std::max(kt, MIN_TURN_SPEED_KT) * METRES_PER_SECOND_PER_KNOT; }
+
+// Angle of attack for level flight at this airspeed, and more in a turn,
+// where the wing carries 1 / cos(bank) g: 2 degrees at 100 kt.
+double attack_angle(double speed_kt, double bank) {
+  double v = std::max(speed_kt, 40.0) / 100.0;
+  double load = 1.0 / std::max(std::cos(bank * RADIANS), 0.2);
+  return std::min(2.0 * load / (v * v), 14.0);
+}
+
+double fuel_flow(double vertical_speed_fpm) {
+  // Cruise power, more in a climb, less gliding down.
+  return std::clamp(8.5 + 0.003 * vertical_speed_fpm, 3.0, 14.0);
+}
+
+}  // namespace
+
+const char* flight_quantity_name(int quantity) {
+  switch (quantity) {
+    case FLIGHT_ALTITUDE: return "altitude";
+    case FLIGHT_SPEED: return "speed";
+    case FLIGHT_BANK: return "bank";
+    case FLIGHT_SLIP: return "slip";
+    case FLIGHT_PITCH: return "pitch";
+    case FLIGHT_QNH: return "qnh";
+    case FLIGHT_TEMPERATURE: return "temperature";
+    case FLIGHT_ELEVATOR: return "elevator";
+    case FLIGHT_TRIM: return "trim";
+    case FLIGHT_AILERON: return "aileron";
+    case FLIGHT_RUDDER: return "rudder";
+  }
+  return "unknown";
+}
+
+double standard_rate_bank(double speed_kt) {
+  return std::atan(STANDARD_RATE * RADIANS * speed_ms(speed_kt) / STANDARD_GRAVITY) / RADIANS;
+}
+
+AIRCRAFT::AIRCRAFT(FLIGHT_PROFILE profile, EARTH_POINT start, double heading, double fuel_gal)
+    : profile_(std::move(profile)) {
+  state_.position = start;
+  state_.heading = degrees_round(heading);
+  state_.fuel_gal = std::max(fuel_gal, 0.0);
+  state_fill(0);
+}
+
+double AIRCRAFT::turn_rate_at(double t) const {
+  double bank = profile_[FLIGHT_BANK].value(t), slip = profile_[FLIGHT_SLIP].value(t);
+  // The ball stands out by the angle between the apparent vertical and the
+  // aircraft's own; what is left of the bank turns the aircraft.
+  double turn = std::tan(std::clamp(bank - slip, -80.0, 80.0) * RADIANS);
+  return STANDARD_GRAVITY * turn / speed_ms(profile_[FLIGHT_SPEED].value(t)) / RADIANS;
+}
+
+void AIRCRAFT::advance(double time, bool fuel_flowing) {
+  while (state_.time < time) {
+    // The last step lands on `time` itself, whatever the rounding.
+    double next = time - state_.time <= MAX_STEP ? time : state_.time + MAX_STEP;
+    double dt = next - state_.time;
+    double mid = state_.time + dt / 2;
+    double turn = turn_rate_at(mid);
+    double heading = state_.heading + turn * dt / 2;
+    double metres = profile_[FLIGHT_SPEED].value(mid) * METRES_PER_SECOND_PER_KNOT * dt;
+    state_.position = earth_moved(state_.position, {.east = metres * std::sin(heading * RADIANS),
+                                                    .north = metres * std::cos(heading * RADIANS)});
+    state_.heading = degrees_round(state_.heading + turn * dt);
+    if (fuel_flowing)
+      state_.fuel_gal = std::max(
+          0.0, state_.fuel_gal - fuel_flow(profile_[FLIGHT_ALTITUDE].slope(mid) * 60) * dt / 3600);
+    state_fill(next);
+  }
+  state_.fuel_flow_gph = fuel_flowing && state_.fuel_gal > 0 ? fuel_flow(state_.vertical_speed_fpm) : 0;
+}
+
+void AIRCRAFT::fuel_set(double gallons) { state_.fuel_gal = std::max(gallons, 0.0); }
+
+void AIRCRAFT::state_fill(double t) {
+  AIRCRAFT_STATE& s = state_;
+  const FLIGHT_PROFILE& p = profile_;
+  s.time = t;
+  s.altitude_ft = p[FLIGHT_ALTITUDE].value(t);
+  s.vertical_speed_fpm = p[FLIGHT_ALTITUDE].slope(t) * 60;
+  s.speed_kt = std::max(p[FLIGHT_SPEED].value(t), 0.0);
+  s.bank = p[FLIGHT_BANK].value(t);
+  s.roll_rate = p[FLIGHT_BANK].slope(t);
+  s.slip = p[FLIGHT_SLIP].value(t);
+  s.turn_rate = turn_rate_at(t);
+  s.qnh = p[FLIGHT_QNH].empty() ? STANDARD_QNH : p[FLIGHT_QNH].value(t);
+  double sea_level = p[FLIGHT_TEMPERATURE].empty() ? STANDARD_TEMPERATURE : p[FLIGHT_TEMPERATURE].value(t);
+  s.outside_air_c = sea_level - LAPSE_RATE_PER_FOOT * s.altitude_ft;
+
+  double v = speed_ms(s.speed_kt);
+  double climb = std::atan2(s.vertical_speed_fpm * METRES_PER_FOOT / 60, v) / RADIANS;
+  double attack = attack_angle(s.speed_kt, s.bank);
+  double level_attack = attack_angle(s.speed_kt, 0);
+  double pitch_rate;
+  if (p[FLIGHT_PITCH].empty()) {
+    s.pitch = climb + attack;
+    // The climb angle's rate, from the altitude's curvature.
+    double later = p[FLIGHT_ALTITUDE].slope(t + 0.05) * 60 * METRES_PER_FOOT / 60;
+    pitch_rate = (std::atan2(later, v) / RADIANS - climb) / 0.05;
+  } else {
+    s.pitch = p[FLIGHT_PITCH].value(t);
+    pitch_rate = p[FLIGHT_PITCH].slope(t);
+  }
+
+  auto control = [&](int quantity, double derived, double limit) {
+    return p[quantity].empty() ? std::clamp(derived, -limit, limit) : p[quantity].value(t);
+  };
+  s.controls.aileron = control(FLIGHT_AILERON, 0.8 * s.roll_rate, 18);
+  s.controls.rudder = control(FLIGHT_RUDDER, -1.2 * s.slip + 0.25 * s.controls.aileron, 22);
+  s.controls.trim = control(FLIGHT_TRIM, 1.2 * (level_attack - 2), 8);
+  s.controls.elevator = control(FLIGHT_ELEVATOR, 3 * (attack - level_attack) + 0.6 * pitch_rate, 20);
+}

@@ -1,0 +1,277 @@
+#include "host/sim/flight_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "host/core/host_error.h"
+#include "host/core/panel_events.h"
+#include "host/core/tooltip_format.h"
+
+namespace {
+
+constexpr double DEFAULT_ALTIMETER_SETTING = 29.92;
+constexpr double DEFAULT_FUEL_GAL = 40;
+constexpr int FUEL_SELECTOR_BOTH = 1;
+
+std::string hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+std::string number_text(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// Consecutive repeats of one text become one line with a count.
+std::vector<std::string> counted(const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < texts.size();) {
+    size_t j = i;
+    while (j < texts.size() && texts[j] == texts[i]) ++j;
+    out.push_back(j - i > 1 ? texts[i] + " (" + std::to_string(j - i) + " times)" : texts[i]);
+    i = j;
+  }
+  return out;
+}
+
+const PANEL_WINDOW* window_holding(const GAUGE_HOST& host, const SCENARIO_POINT& point, size_t& gauge_index) {
+  for (const PANEL_WINDOW& window : host.windows()) {
+    if (point.window && window.id != point.window) continue;
+    for (size_t index : window.gauges)
+      if (host.gauges()[index]->name == point.gauge) {
+        gauge_index = index;
+        return &window;
+      }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int flight_ticks_per_second(int fps) {
+  int per_picture = (FLIGHT_MIN_TICKS_PER_SECOND + fps - 1) / fps;
+  return fps * std::max(per_picture, 1);
+}
+
+std::string failure_key_text(uint32_t key) {
+  const char* name = nullptr;
+  switch (key) {
+    case FAIL_PITOT_STATIC: name = "pitot_static"; break;
+    case FAIL_ALTIMETER: name = "altimeter"; break;
+    case FAIL_ATTITUDE: name = "attitude"; break;
+    case FAIL_FUEL_INDICATORS: name = "fuel_indicators"; break;
+    case FAIL_COMPASS: name = "compass"; break;
+    case FAIL_NAV1: name = "nav1"; break;
+    case FAIL_NAV2: name = "nav2"; break;
+    case FAIL_TURN_COORDINATOR: name = "turn_coordinator"; break;
+    case FAIL_VSI: name = "vsi"; break;
+    case FAIL_PANEL_POWER: name = "panel_power"; break;
+    case FAIL_AVIONICS_POWER: name = "avionics_power"; break;
+  }
+  return name ? std::string(name) + " (" + std::to_string(key) + ")" : std::to_string(key);
+}
+
+FLIGHT_PLAYER::FLIGHT_PLAYER(GAUGE_HOST& host, const SCENARIO& scenario, int ticks_per_second)
+    : host_(host),
+      scenario_(scenario),
+      ticks_per_second_(ticks_per_second),
+      aircraft_(scenario.profile, scenario.start, scenario.start_heading, DEFAULT_FUEL_GAL) {
+  if (ticks_per_second_ <= 0 || ticks_per_second_ > 1000)
+    throw HOST_INPUT_ERROR("the host updates its gauges 1 to 1000 times a second");
+  last_tick_ = (scenario.duration_ms * ticks_per_second_ + 999) / 1000;
+
+  // Every press lands somewhere on the screen, or the scenario is wrong.
+  for (const SCENARIO_PRESS& press : scenario.presses) {
+    int32_t x, y;
+    if (press.point.on_gauge) {
+      size_t index = 0;
+      const PANEL_WINDOW* window = window_holding(host, press.point, index);
+      if (!window)
+        throw HOST_INPUT_ERROR(press.source + ": the panel has no gauge \"" + press.point.gauge + "\"" +
+                               (press.point.window ? " on window " + std::to_string(*press.point.window) : ""));
+      const GAUGE_INSTANCE& gauge = *host.gauges()[index];
+      x = window->x + gauge.x + static_cast<int32_t>(std::floor(press.point.x * gauge.x_adjust));
+      y = window->y + gauge.y + static_cast<int32_t>(std::floor(press.point.y * gauge.y_adjust));
+    } else {
+      x = static_cast<int32_t>(std::floor(press.point.x * host.scale()));
+      y = static_cast<int32_t>(std::floor(press.point.y * host.scale()));
+    }
+    bool inside = false;
+    for (const PANEL_WINDOW& w : host.windows())
+      inside |= x >= w.x && x < w.x + w.width && y >= w.y && y < w.y + w.height;
+    if (!inside)
+      throw HOST_INPUT_ERROR(press.source + ": the click at screen point (" + std::to_string(x) + ", " +
+                             std::to_string(y) + ") lies outside every window of the panel");
+    points_.emplace_back(x, y);
+  }
+
+  // Everything the scenario does, in time order; at one time, settings
+  // first, then failures, then presses, each in the scenario's order.
+  for (size_t i = 0; i < scenario.settings.size(); ++i)
+    actions_.push_back({scenario.settings[i].at_ms, ACTION_KIND::SETTING, i});
+  for (size_t i = 0; i < scenario.failures.size(); ++i)
+    actions_.push_back({scenario.failures[i].at_ms, ACTION_KIND::FAILURE, i});
+  for (size_t i = 0; i < scenario.presses.size(); ++i) {
+    const SCENARIO_PRESS& press = scenario.presses[i];
+    actions_.push_back({press.at_ms, ACTION_KIND::PRESS_START, i});
+    for (int32_t at = MOUSE_REPEAT_MS; at <= press.hold_ms; at += MOUSE_REPEAT_MS)
+      actions_.push_back({press.at_ms + at, ACTION_KIND::PRESS_REPEAT, i, at});
+    actions_.push_back({press.at_ms + press.hold_ms, ACTION_KIND::PRESS_END, i});
+  }
+  std::stable_sort(actions_.begin(), actions_.end(),
+                   [](const ACTION& a, const ACTION& b) { return a.at_ms < b.at_ms; });
+
+  // The cockpit before the first keyframe sets anything.
+  TOKEN_STORE& tokens = host.tokens();
+  token_store_set(tokens, TOKEN_ALTIMETER_SETTING, DEFAULT_ALTIMETER_SETTING);
+  token_store_set(tokens, TOKEN_FUEL_SELECTOR, FUEL_SELECTOR_BOTH);
+  token_store_set(tokens, TOKEN_TEMPERATURE_UNITS, 1);
+  std::vector<GPS_WAYPOINT> plan;
+  for (const SCENARIO_WAYPOINT& w : scenario.plan) {
+    GPS_WAYPOINT entry = {};
+    entry.kind = GPS_WAYPOINT_KIND_DRAWN;
+    entry.position = earth_position_words(w.position, w.altitude_ft * METRES_PER_FOOT);
+    entry.altitude = w.altitude_ft * METRES_PER_FOOT;
+    std::copy_n(w.ident.begin(), std::min<size_t>(w.ident.size(), sizeof entry.ident - 1), entry.ident);
+    plan.push_back(entry);
+  }
+  gps_records_set_plan(host.gps(), plan);
+  host.gps().data.active_waypoint = scenario.active_waypoint;
+}
+
+void FLIGHT_PLAYER::tick() {
+  int64_t tick = next_tick_++;
+  // Due when its time is at or before the tick's, in whole milliseconds.
+  while (next_action_ < actions_.size() &&
+         actions_[next_action_].at_ms * ticks_per_second_ <= tick * 1000)
+    action_run(actions_[next_action_++]);
+  bool fuel_flowing = token_store_get(host_.tokens(), TOKEN_FUEL_SELECTOR) != 0;
+  aircraft_.advance(tick_time(tick), fuel_flowing);
+  cockpit_tokens_write(host_.tokens(), aircraft_.state(), radios_, host_.failures());
+  cockpit_gps_write(host_.gps(), aircraft_.state());
+  host_.frame();
+}
+
+void FLIGHT_PLAYER::setting_apply(const SCENARIO_SETTING& s) {
+  TOKEN_STORE& tokens = host_.tokens();
+  std::string text = std::string(scenario_setting_name(s.kind)) + " ";
+  using KIND = SCENARIO_SETTING_KIND;
+  switch (s.kind) {
+    case KIND::ALTIMETER_SETTING:
+      token_store_set(tokens, TOKEN_ALTIMETER_SETTING, s.value);
+      text += number_text(s.value, 2) + " inHg";
+      break;
+    case KIND::NAV1_COURSE:
+    case KIND::NAV2_COURSE:
+      token_store_set(tokens, s.kind == KIND::NAV1_COURSE ? TOKEN_VOR1_COURSE : TOKEN_VOR2_COURSE, s.value);
+      text += number_text(s.value, 0) + "\u00B0";
+      break;
+    case KIND::NAV1_STATION:
+    case KIND::NAV2_STATION:
+      (s.kind == KIND::NAV1_STATION ? radios_.nav1 : radios_.nav2) = s.station;
+      text += s.station ? (s.station->ident.empty() ? "tuned" : s.station->ident) +
+                              (s.station->glide_slope ? " with glide slope" : "")
+                        : "none";
+      break;
+    case KIND::FUEL_QUANTITY:
+      aircraft_.fuel_set(s.value);
+      text += number_text(s.value, 1) + " gal";
+      break;
+    case KIND::FUEL_SELECTOR: {
+      const char* names[] = {"off", "both", "left", "right"};
+      token_store_set(tokens, TOKEN_FUEL_SELECTOR, s.value);
+      text += names[static_cast<int>(s.value) & 3];
+      break;
+    }
+    case KIND::TEMPERATURE_UNITS:
+      token_store_set(tokens, TOKEN_TEMPERATURE_UNITS, s.value);
+      text += s.value != 0 ? "Celsius" : "Fahrenheit";
+      break;
+  }
+  events_.push_back({.at_ms = s.at_ms, .kind = FLIGHT_EVENT_KIND::SETTING, .text = text, .source = s.source});
+}
+
+void FLIGHT_PLAYER::action_run(const ACTION& action) {
+  switch (action.kind) {
+    case ACTION_KIND::SETTING:
+      setting_apply(scenario_.settings[action.index]);
+      return;
+    case ACTION_KIND::FAILURE: {
+      const SCENARIO_FAILURE& f = scenario_.failures[action.index];
+      if (f.failed) host_.failures().insert(f.key);
+      else host_.failures().erase(f.key);
+      events_.push_back({.at_ms = f.at_ms,
+                         .kind = f.failed ? FLIGHT_EVENT_KIND::FAILURE : FLIGHT_EVENT_KIND::REPAIR,
+                         .text = (f.failed ? "failed: " : "repaired: ") + failure_key_text(f.key),
+                         .source = f.source});
+      return;
+    }
+    case ACTION_KIND::PRESS_START: {
+      const SCENARIO_PRESS& press = scenario_.presses[action.index];
+      auto [x, y] = points_[action.index];
+      held_windows_before_.clear();
+      for (const PANEL_WINDOW& window : host_.windows()) held_windows_before_.push_back(window.visible);
+      held_ = panel_press_start(host_, x, y);
+      held_record_ = press_records_.size();
+      press_records_.push_back({.at_ms = press.at_ms,
+                                .until_ms = press.at_ms + press.hold_ms,
+                                .x = x,
+                                .y = y,
+                                .note = press.note,
+                                .source = press.source});
+      std::string text = std::string(press.hold_ms ? "press held " + std::to_string(press.hold_ms) + " ms" : "click") +
+                         " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      if (held_->gauge) text += " on " + held_->gauge->name;
+      events_.push_back({.at_ms = press.at_ms,
+                         .kind = FLIGHT_EVENT_KIND::PRESS,
+                         .text = text,
+                         .press = static_cast<int>(held_record_),
+                         .source = press.source});
+      return;
+    }
+    case ACTION_KIND::PRESS_REPEAT:
+      if (held_) panel_press_repeat(host_, *held_, action.repeat_ms);
+      return;
+    case ACTION_KIND::PRESS_END:
+      press_finish(action.index);
+      return;
+  }
+}
+
+void FLIGHT_PLAYER::press_finish(size_t) {
+  if (!held_) return;
+  const PRESS_REPORT& r = *held_;
+  FLIGHT_PRESS_RECORD& record = press_records_[held_record_];
+  if (r.window) record.window = r.window->ident;
+  if (r.gauge) record.gauge = r.gauge->name;
+  record.design_x = r.design_x;
+  record.design_y = r.design_y;
+  if (r.area) {
+    const MOUSERECT& rect = *r.area->rect;
+    record.area = std::string(mouse_area_type_name(rect.type)) + ", entry " + std::to_string(r.area->entry) + " (" +
+                  std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " + std::to_string(rect.width) +
+                  ", " + std::to_string(rect.height) + ")";
+  }
+  record.cursor = mouse_cursor_name(r.cursor);
+  record.help_id = r.help_id;
+  record.has_tooltip = r.has_tooltip;
+  record.tooltip = text_cp1252_to_utf8(r.tooltip);
+  std::vector<std::string> calls, events, functions;
+  for (const MOUSE_CALL& call : r.mouse_calls)
+    functions.push_back("at " + std::to_string(call.at_ms) + " ms: click " + std::to_string(call.x) + ", " +
+                        std::to_string(call.y) + ", flags " + hex(call.flags) + ", returned " +
+                        std::to_string(call.result));
+  for (const HOST_CALL& call : r.host_calls) calls.push_back(host_call_text(call));
+  for (const EVENT_SENT& event : r.events) events.push_back(event_sent_text(event));
+  record.mouse_calls = functions;
+  record.host_calls = counted(calls);
+  record.events = counted(events);
+  for (size_t i = 0; i < host_.windows().size() && i < held_windows_before_.size(); ++i)
+    if (host_.windows()[i].visible != held_windows_before_[i])
+      record.windows.push_back(host_.windows()[i].ident + (host_.windows()[i].visible ? " shown" : " hidden"));
+  held_.reset();
+}

@@ -1,0 +1,110 @@
+// A scenario flown on a host. The host updates its gauges `ticks_per_second`
+// times a second; at each tick, first whatever the scenario does by then
+// happens (settings, failures switched, presses and the repeats of held
+// buttons, in time order), acting on the panel as the last tick left it,
+// as a pilot acts on what the panel shows; then the aircraft flies on to
+// the tick's time, its tokens and GPS records are written and the host
+// runs its frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/core/gauge_host.h"
+#include "host/core/panel_mouse.h"
+#include "host/sim/aircraft.h"
+#include "host/sim/cockpit_tokens.h"
+#include "host/sim/scenario.h"
+
+// What a press of the scenario found and did, in words, for reports.
+struct FLIGHT_PRESS_RECORD {
+  int64_t at_ms = 0, until_ms = 0;
+  int32_t x = 0, y = 0;  // screen pixels
+  std::string note, source;
+  std::string window;  // its ident; empty: no window there
+  std::string gauge;   // empty: no gauge there
+  double design_x = 0, design_y = 0;
+  std::string area;  // "child, entry 2 (0, 0, 300, 230)"; empty: none
+  std::string cursor;
+  uint32_t help_id = 0;
+  bool has_tooltip = false;
+  std::string tooltip;                   // UTF-8
+  std::vector<std::string> mouse_calls;  // "at 0 ms: click 20, 30, returned 1"
+  std::vector<std::string> host_calls;   // repeated calls counted: "... (20 times)"
+  std::vector<std::string> events;
+  std::vector<std::string> windows;  // "1003 shown"
+};
+
+enum class FLIGHT_EVENT_KIND { SETTING, FAILURE, REPAIR, PRESS };
+
+struct FLIGHT_EVENT {
+  int64_t at_ms = 0;
+  FLIGHT_EVENT_KIND kind = FLIGHT_EVENT_KIND::SETTING;
+  std::string text;
+  int press = -1;  // index into presses()
+  std::string source;
+};
+
+constexpr int FLIGHT_MIN_TICKS_PER_SECOND = 18;  // as the simulator updates its panels
+
+class FLIGHT_PLAYER {
+ public:
+  // Resolves every press to a point of the host's screen first, so a point
+  // outside every window fails (HOST_INPUT_ERROR naming the scenario's
+  // line) before anything has flown.
+  FLIGHT_PLAYER(GAUGE_HOST& host, const SCENARIO& scenario, int ticks_per_second);
+
+  int ticks_per_second() const { return ticks_per_second_; }
+  // Ticks 0 to last_tick(); the last reaches the scenario's end.
+  int64_t last_tick() const { return last_tick_; }
+  int64_t next_tick() const { return next_tick_; }
+  bool finished() const { return next_tick_ > last_tick_; }
+  double tick_time(int64_t tick) const { return static_cast<double>(tick) / ticks_per_second_; }
+  // Runs the next tick; past the end the aircraft flies on as it was.
+  void tick();
+
+  const AIRCRAFT_STATE& aircraft() const { return aircraft_.state(); }
+  const COCKPIT_RADIOS& radios() const { return radios_; }
+  const std::vector<FLIGHT_PRESS_RECORD>& presses() const { return press_records_; }
+  const std::vector<FLIGHT_EVENT>& events() const { return events_; }
+  // The screen point each press of the scenario lands on.
+  const std::vector<std::pair<int32_t, int32_t>>& press_points() const { return points_; }
+
+ private:
+  enum class ACTION_KIND { SETTING, FAILURE, PRESS_START, PRESS_REPEAT, PRESS_END };
+  struct ACTION {
+    int64_t at_ms;
+    ACTION_KIND kind;
+    size_t index;
+    int32_t repeat_ms = 0;
+  };
+  void action_run(const ACTION& action);
+  void setting_apply(const SCENARIO_SETTING& setting);
+  void press_finish(size_t index);
+
+  GAUGE_HOST& host_;
+  const SCENARIO& scenario_;
+  int ticks_per_second_;
+  int64_t last_tick_ = 0;
+  int64_t next_tick_ = 0;
+  AIRCRAFT aircraft_;
+  COCKPIT_RADIOS radios_;
+  std::vector<ACTION> actions_;  // in time order
+  size_t next_action_ = 0;
+  std::vector<std::pair<int32_t, int32_t>> points_;
+  std::vector<FLIGHT_PRESS_RECORD> press_records_;
+  std::vector<FLIGHT_EVENT> events_;
+  // The press being held, and the windows' visibility before it.
+  std::optional<PRESS_REPORT> held_;
+  size_t held_record_ = 0;
+  std::vector<bool> held_windows_before_;
+};
+
+// Ticks per second for pictures at `fps`: the smallest multiple of it the
+// simulator's own rate does not exceed, so every picture is a tick.
+int flight_ticks_per_second(int fps);
+
+// "pitot_static (3)", or "17" for a key without a name.
+std::string failure_key_text(uint32_t key);
