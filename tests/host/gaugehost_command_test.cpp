@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -57,7 +59,8 @@ class GAUGEHOST_COMMAND : public ::testing::Test {
   std::vector<std::string> outputs() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
-      if (entry.path().extension() != ".ini" && entry.path().extension() != ".so")
+      if (entry.path().extension() != ".ini" && entry.path().extension() != ".so" &&
+          entry.path().extension() != ".json")
         names.push_back(entry.path().filename().string());
     return names;
   }
@@ -142,6 +145,172 @@ TEST_F(GAUGEHOST_COMMAND, ListWalksTheBuiltModule) {
   EXPECT_NE(result.out.find("gauge 11 \"vor2\"", last), std::string::npos) << "vor2 last";
   EXPECT_NE(result.out.find("tooltip with 4 arguments: \"Ground Speed: %1!d! knots, Track: %2!d!\u00B0"),
             std::string::npos);
+}
+
+uint32_t png_pixel(const std::string& path, int x, int y, int* width = nullptr, int* height = nullptr) {
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
+  EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << path;
+  if (width) *width = cairo_image_surface_get_width(picture);
+  if (height) *height = cairo_image_surface_get_height(picture);
+  uint32_t pixel = 0;
+  if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS) {
+    auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(picture));
+    pixel = pixels[y * cairo_image_surface_get_stride(picture) / 4 + x] & 0xFFFFFF;
+  }
+  cairo_surface_destroy(picture);
+  return pixel;
+}
+
+size_t files_in(const fs::path& directory) {
+  size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(directory)) count += entry.is_regular_file();
+  return count;
+}
+
+const char GOOD_START[] =
+    "{\"t\": 0, \"position\": {\"lat\": 47.5, \"lon\": -122.3}, \"heading\": 0, \"altitude\": 3000, \"speed\": 100}";
+
+TEST_F(GAUGEHOST_COMMAND, RunBadInputIsOneMessageAndNothingWritten) {
+  std::string out = (dir / "out").string();
+  std::string malformed = file("malformed.json", "{\n  \"keyframes\": [\n    {\"t\": 0,, }\n  ]\n}\n");
+  std::string unknown = file("unknown.json", std::string("{\"keyframes\": [\n  ") + GOOD_START +
+                                                 ",\n  {\"t\": 5, \"bnak\": 10}\n]}\n");
+  std::string disordered = file("disordered.json", std::string("{\"keyframes\": [\n  ") + GOOD_START +
+                                                       ",\n  {\"t\": 9, \"bank\": 10},\n  {\"t\": 5, \"bank\": 0}\n]}\n");
+  std::string outside = file("outside.json", std::string("{\"keyframes\": [") + GOOD_START +
+                                                 "],\n \"clicks\": [\n  {\"t\": 1, \"at\": [5000, 10]}]}\n");
+  std::string no_gauge = file("no_gauge.json", std::string("{\"keyframes\": [") + GOOD_START +
+                                                   "],\n \"clicks\": [{\"t\": 1, \"gauge\": \"Nope\", \"at\": [1, 1]}]}\n");
+  std::string a_file = file("a_file.json", "{}");
+  const BAD_CASE cases[] = {
+      {"run --scenario " + malformed + " --out " + out, "malformed.json:3:13: malformed JSON: syntax error"},
+      {"run --scenario " + unknown + " --out " + out, "unknown.json:3: keyframe 2: unknown field \"bnak\" (did you mean \"bank\"?)"},
+      {"run --scenario " + disordered + " --out " + out,
+       "disordered.json:4: keyframe 3: at 5 s it does not come after keyframe 2 at 9 s"},
+      {"run --scenario " + outside + " --out " + out,
+       "outside.json:3: the click at screen point (5000, 10) lies outside every window of the panel"},
+      {"run --scenario " + no_gauge + " --out " + out, "no_gauge.json:2: the panel has no gauge \"Nope\""},
+      {"run --scenario " + (dir / "absent.json").string() + " --out " + out, "absent.json: cannot read the file"},
+      {"run --fps 0 --out " + out, "--fps must be from 1 to 60"},
+      {"run --out " + a_file, "a_file.json: exists and is not a directory"},
+      {"run --out " + (dir / "no-such-dir" / "out").string(), "does not exist"},
+  };
+  for (const BAD_CASE& c : cases) {
+    RUN result = run(c.arguments);
+    EXPECT_EQ(result.status, 2) << c.arguments << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.arguments << "\nsaid: " << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_TRUE(outputs().empty()) << c.arguments << " left " << outputs().front();
+  }
+}
+
+TEST_F(GAUGEHOST_COMMAND, RunLeavesSomeoneElsesDirectoryAlone) {
+  fs::create_directories(dir / "mine");
+  std::ofstream(dir / "mine" / "notes.txt") << "mine\n";
+  RUN result = run("run --fps 1 --out " + (dir / "mine").string());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("holds files that no gaugehost run wrote"), std::string::npos) << result.err;
+  EXPECT_EQ(read(dir / "mine" / "notes.txt"), "mine\n");
+  EXPECT_EQ(files_in(dir / "mine"), 1u);
+}
+
+// The main job: the default flight, frames, contact sheets and a page that
+// plays them from relative paths, its data the same as flight.json.
+TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
+  fs::path out = dir / "out";
+  RUN result = run("run --fps 1 --out " + out.string());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("open " + out.string() + "/index.html"), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("flying: 100% 121/121"), std::string::npos) << result.err;
+  EXPECT_EQ(files_in(out / "frames"), 121u) << "0 to 120 s at one a second";
+  EXPECT_EQ(files_in(out / "contact"), 12u) << "one sheet per gauge";
+  int width = 0, height = 0;
+  png_pixel((out / "frames" / "frame-00060.png").string(), 0, 0, &width, &height);
+  EXPECT_EQ(width, 1000);
+  EXPECT_EQ(height, 440);
+
+  std::string html = read(out / "index.html");
+  nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
+  std::smatch embedded;
+  ASSERT_TRUE(std::regex_search(html, embedded, std::regex("<script id=\"flight\" type=\"application/json\">([^<]*)</script>")));
+  EXPECT_EQ(nlohmann::json::parse(embedded[1].str()), data) << "the page carries its own data";
+  for (const char* part : {"<input id=\"slider\" type=\"range\"", "<button id=\"play\"", "<ol id=\"timeline\">",
+                           "<img id=\"frame\" src=\"frames/frame-00000.png\""})
+    EXPECT_NE(html.find(part), std::string::npos) << part;
+  for (const char* network : {"http:", "https:", "//cdn", "src=\"/"}) EXPECT_EQ(html.find(network), std::string::npos) << network;
+
+  ASSERT_EQ(data["frames"].size(), 121u);
+  for (const auto& frame : data["frames"]) {
+    std::string path = frame.get<std::string>();
+    EXPECT_TRUE(path.rfind("frames/", 0) == 0) << path;
+    EXPECT_TRUE(fs::exists(out / path)) << path;
+  }
+  for (const auto& sheet : data["contact_sheets"]) EXPECT_TRUE(fs::exists(out / sheet["file"].get<std::string>()));
+  bool map_request = false, tooltip = false, toggle = false;
+  for (const auto& press : data["presses"]) {
+    for (const auto& call : press["host_calls"])
+      map_request |= call == "initialize_var_by_name(\"FS2002 GPS DATA REQUEST\")";
+    tooltip |= press["tooltip"].is_string() && press["tooltip"].get<std::string>().rfind("Ground Speed: ", 0) == 0;
+    for (const auto& window : press["windows"]) toggle |= window == "1003 shown";
+  }
+  EXPECT_TRUE(map_request && tooltip && toggle) << "each click's tooltip, host calls and windows";
+
+  // A second run replaces the first, frames and all.
+  result = run("run --fps 2 --out " + out.string());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(files_in(out / "frames"), 241u);
+  EXPECT_EQ(std::vector<std::string>{"out"}, outputs()) << "no staging directory left beside it";
+}
+
+TEST_F(GAUGEHOST_COMMAND, HotspotsDrawTheMouseAreas) {
+  std::string plain = (dir / "plain.png").string(), marked = (dir / "marked.png").string();
+  ASSERT_EQ(run("render -o " + plain).status, 0);
+  ASSERT_EQ(run("render --hotspots -o " + marked).status, 0);
+  // The fuel selector's child box on the default panel, at (870, 272).
+  uint32_t edge = png_pixel(marked, 870, 300);
+  EXPECT_NE(edge, png_pixel(plain, 870, 300));
+  EXPECT_GT((edge >> 8) & 0xFF, 0xB0) << std::hex << edge << ": the hand's green";
+  EXPECT_EQ(png_pixel(marked, 3, 3), png_pixel(plain, 3, 3));
+}
+
+TEST_F(GAUGEHOST_COMMAND, LintNamesTheFaultsAndPassesTiveron) {
+  RUN broken = run(std::string("lint ") + BROKEN_MODULE_PATH);
+  EXPECT_EQ(broken.status, 1) << broken.err;
+  EXPECT_NE(broken.out.find("10 faults, 1 note"), std::string::npos) << broken.out;
+  EXPECT_NE(broken.out.find("fault: gauge 0 \"Backwards\", element 1 (needle 101): calibration value 40"),
+            std::string::npos) << broken.out;
+  RUN tiveron = run("lint");
+  EXPECT_EQ(tiveron.status, 0) << tiveron.out;
+  EXPECT_NE(tiveron.out.find("clean: 0 faults, 1 note"), std::string::npos) << tiveron.out;
+  EXPECT_EQ(run("lint /nonexistent/module.so").status, 2);
+}
+
+TEST_F(GAUGEHOST_COMMAND, ListJsonGivesTheElementsState) {
+  RUN result = run("list --json --set 849=1.7 --set 74=12000 --fail 20");
+  ASSERT_EQ(result.status, 0) << result.err;
+  nlohmann::json state = nlohmann::json::parse(result.out);
+  EXPECT_EQ(state["tokens"]["849"], 1.7);
+  EXPECT_EQ(state["failures"], nlohmann::json::array({20}));
+  const nlohmann::json* vor1 = nullptr;
+  for (const auto& gauge : state["gauges"])
+    if (gauge["name"] == "vor1" && gauge["window"] == 0) vor1 = &gauge;
+  ASSERT_NE(vor1, nullptr);
+  const nlohmann::json& needle = (*vor1)["elements"][4];
+  EXPECT_EQ(needle["kind"], "needle");
+  EXPECT_EQ(needle["state"]["failure_action"], "zero") << "panel power off";
+  EXPECT_EQ(needle["state"]["value"], 0);
+  EXPECT_EQ((*vor1)["mouse_areas"][2]["event"], 0x1007E);
+
+  result = run("list --json --gauge Fuel --set 386=80");
+  ASSERT_EQ(result.status, 0) << result.err;
+  state = nlohmann::json::parse(result.out);
+  ASSERT_EQ(state["gauges"].size(), 1u);
+  const nlohmann::json& fuel = state["gauges"][0]["elements"][1]["state"];
+  EXPECT_EQ(fuel["value"], 75) << "clamped by the module";
+  EXPECT_NEAR(fuel["direction"].get<double>(), 128.0, 0.05) << "on the 75 mark";
+
+  EXPECT_EQ(run("list --panel x.ini").status, 2) << "--panel goes with --json";
 }
 
 }  // namespace

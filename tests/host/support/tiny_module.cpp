@@ -3,41 +3,19 @@
 #include <cstdint>
 
 #include "platform/gauge_interface.h"
+#include "tests/host/support/module_resource_section.h"
 
 #define TINY_EXPORT __attribute__((visibility("default")))
 
 namespace {
 
+// 4 x 4: red above, blue below.
+using TINY_BITMAP = TEST_BITMAP<4, 4>;
+
 #pragma pack(push, 2)
-struct RES_ENTRY_HEADER {
-  uint32_t data_size;
-  uint32_t header_size = 32;
-  uint16_t type_marker = 0xFFFF;
-  uint16_t type;
-  uint16_t name_marker = 0xFFFF;
-  uint16_t name;
-  uint32_t data_version = 0;
-  uint16_t memory_flags = 0;
-  uint16_t language = 0x0409;
-  uint32_t version = 0;
-  uint32_t characteristics = 0;
-};
-
-// 4 x 4, 8 bits per pixel, two colours: red above, blue below.
-struct TINY_BITMAP {
-  uint32_t size = 40;
-  int32_t width = 4, height = 4;
-  uint16_t planes = 1, bits = 8;
-  uint32_t compression = 0, image_size = 16;
-  int32_t x_ppm = 0, y_ppm = 0;
-  uint32_t colours_used = 2, colours_important = 0;
-  uint32_t palette[2] = {0x00FF0000, 0x000000FF};
-  uint8_t rows[16] = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};  // bottom-up
-};
-
 struct TINY_RESOURCES {
-  RES_ENTRY_HEADER empty = {.data_size = 0, .type = 0, .name = 0, .language = 0};
-  RES_ENTRY_HEADER fine_header = {.data_size = sizeof(TINY_BITMAP), .type = 2, .name = 79};
+  RES_ENTRY_HEADER empty = RES_FILE_START;
+  RES_ENTRY_HEADER fine_header = res_bitmap_header<TINY_BITMAP>(79);
   TINY_BITMAP fine;
   // A header cut short after 8 bytes.
   RES_ENTRY_HEADER malformed_header = {.data_size = 8, .type = 2, .name = 78};
@@ -45,9 +23,9 @@ struct TINY_RESOURCES {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(RES_ENTRY_HEADER) == 32 && sizeof(TINY_BITMAP) == 64);
+static_assert(sizeof(TINY_BITMAP) == 64);
 
-__attribute__((section(".tiveron_res"), used)) const TINY_RESOURCES tiny_resources = {};
+TEST_RESOURCE_SECTION const TINY_RESOURCES tiny_resources = {};
 
 }  // namespace
 

@@ -1,0 +1,80 @@
+// --hotspots: the mouse areas drawn over the panel, tinted by cursor, and
+// nothing else changed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/render/hotspot_painter.h"
+#include "host/render/panel_renderer.h"
+#include "tests/host/support/host_fixture.h"
+
+namespace {
+
+class HOTSPOTS : public HOST_TEST {
+ protected:
+  void SetUp() override {
+    HOST_TEST::SetUp();
+    bitmaps = std::make_unique<BITMAP_LIBRARY>(catalogue_bitmaps(), "catalogue");
+    renderer = std::make_unique<PANEL_RENDERER>(*bitmaps, fonts);
+    host->frame();
+    cairo_surface_t* plain_picture = renderer->draw(*host);
+    int w = cairo_image_surface_get_width(plain_picture), h = cairo_image_surface_get_height(plain_picture);
+    plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    marked = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    for (cairo_surface_t* copy : {plain, marked}) {
+      cairo_t* cr = cairo_create(copy);
+      cairo_set_source_surface(cr, plain_picture, 0, 0);
+      cairo_paint(cr);
+      if (copy == marked) hotspots_paint(cr, *host, fonts);
+      cairo_destroy(cr);
+    }
+  }
+  void TearDown() override {
+    cairo_surface_destroy(plain);
+    cairo_surface_destroy(marked);
+    HOST_TEST::TearDown();
+  }
+  // The screen pixel of a point of a gauge's background, as the outline is drawn.
+  SCREEN_POINT at(const std::string& name, double x, double y) const {
+    const GAUGE_INSTANCE& g = gauge(name);
+    return {g.x + static_cast<int>(x * g.x_adjust), g.y + static_cast<int>(y * g.y_adjust)};
+  }
+  static bool tinted(uint32_t rgb, int r, int g, int b) {
+    int pr = (rgb >> 16) & 0xFF, pg = (rgb >> 8) & 0xFF, pb = rgb & 0xFF;
+    return std::abs(pr - r) < 40 && std::abs(pg - g) < 40 && std::abs(pb - b) < 40;
+  }
+
+  std::unique_ptr<BITMAP_LIBRARY> bitmaps;
+  FONT_LIBRARY fonts;
+  std::unique_ptr<PANEL_RENDERER> renderer;
+  cairo_surface_t* plain = nullptr;
+  cairo_surface_t* marked = nullptr;
+};
+
+TEST_F(HOTSPOTS, OutlinesTakeTheirCursorsColour) {
+  struct CASE {
+    const char* gauge;
+    double x, y;  // on the left edge of a child, below its label
+    int r, g, b;
+  } cases[] = {
+      {"Fuel_Selector", 0, 30, 26, 217, 77},  // hand: green
+      {"Altimetro", 38, 290, 255, 153, 26},   // up arrow, the knob's right half: orange
+      {"Altimetro", 6, 290, 51, 153, 255},    // down arrow, its left half: blue
+  };
+  for (const CASE& c : cases) {
+    SCREEN_POINT p = at(c.gauge, c.x, c.y);
+    uint32_t shown = picture_pixel(marked, p.x, p.y);
+    EXPECT_TRUE(tinted(shown, c.r, c.g, c.b)) << c.gauge << " at " << p.x << ", " << p.y << ": " << std::hex << shown;
+    EXPECT_NE(shown, picture_pixel(plain, p.x, p.y));
+  }
+}
+
+// Away from every area's outline and label the picture is as it was; the
+// Attitude gauge has one area, its whole face, so its centre is untouched.
+TEST_F(HOTSPOTS, LeavesThePictureElsewhere) {
+  SCREEN_POINT p = at("Attitude", 137, 134);
+  EXPECT_EQ(picture_pixel(marked, p.x, p.y), picture_pixel(plain, p.x, p.y));
+  EXPECT_EQ(picture_pixel(marked, 3, 3), picture_pixel(plain, 3, 3)) << "the window's background";
+}
+
+}  // namespace
