@@ -12,4 +12,4 @@ for preset in linux64 linux32 win32 win64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
-exec ./build/linux64/host/gaugehost run --out out "$@"
+exec ./build/linux64/gaugehost run --out out "$@"

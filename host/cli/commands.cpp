@@ -177,7 +177,7 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
   if (!state.sets.empty() || !state.fails.empty())
     throw HOST_INPUT_ERROR("run takes its tokens and failures from the scenario, not --set or --fail");
   FLIGHT_RUN_OPTIONS run;
-  run.fps = options.fps ? options.fps : FLIGHT_FPS_DEFAULT;
+  run.fps = options.fps.value_or(FLIGHT_FPS_DEFAULT);
   if (run.fps < 1 || run.fps > FLIGHT_FPS_MAX)
     throw HOST_INPUT_ERROR("--fps must be from 1 to " + std::to_string(FLIGHT_FPS_MAX));
   run.night = options.host.night;

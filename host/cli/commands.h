@@ -27,7 +27,7 @@ struct RUN_OPTIONS {
   HOST_OPTIONS host;
   std::optional<std::string> scenario;  // none: the default flight
   std::string out = "out";
-  int fps = 0;  // 0: the default
+  std::optional<int> fps;  // none: the default
 };
 
 int command_list(const std::optional<std::string>& module, std::ostream& out);

@@ -28,7 +28,9 @@ void PROGRESS_BAR::update(int64_t done, int64_t total) {
   auto now = std::chrono::steady_clock::now();
   double fraction = static_cast<double>(done) / total;
   double elapsed = std::chrono::duration<double>(now - start_).count();
-  std::string left = done > 0 && done < total ? ", " + duration_text(elapsed / fraction - elapsed) + " left" : "";
+  // A guess at the rest only once there is something to go by.
+  bool guess = done < total && fraction >= 0.05 && elapsed >= 0.5;
+  std::string left = guess ? ", " + duration_text(elapsed / fraction - elapsed) + " left" : "";
   char counts[96];
   std::snprintf(counts, sizeof counts, "%3d%% %lld/%lld", static_cast<int>(fraction * 100),
                 static_cast<long long>(done), static_cast<long long>(total));

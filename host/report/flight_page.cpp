@@ -153,7 +153,16 @@ function toggle() {
     requestAnimationFrame(tick);
   }
 }
-function seek(i) { show(i); if (playing) { startWall = performance.now(); startIndex = index; } }
+function seek(i) {
+  show(i);
+  if (playing) { startWall = performance.now(); startIndex = index; }
+  else history.replaceState(null, "", "#t=" + (index / flight.fps).toFixed(1));
+}
+// "index.html#t=32.5" opens the flight at that moment.
+function fromHash() {
+  const m = /^#t=([0-9]+(?:\.[0-9]*)?)$/.exec(location.hash);
+  return m ? Math.round(Number(m[1]) * flight.fps) : 0;
+}
 
 slider.max = count - 1;
 slider.addEventListener("input", () => seek(Number(slider.value)));
@@ -175,7 +184,8 @@ for (const e of flight.events) {
   li.addEventListener("click", () => seek(Math.round(e.t * flight.fps)));
   timeline.appendChild(li);
 }
-show(0);
+window.addEventListener("hashchange", () => show(fromHash()));
+show(fromHash());
 )js";
 
 }  // namespace

@@ -226,6 +226,7 @@ void FLIGHT_PLAYER::action_run(const ACTION& action) {
       std::string text = std::string(press.hold_ms ? "press held " + std::to_string(press.hold_ms) + " ms" : "click") +
                          " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
       if (held_->gauge) text += " on " + held_->gauge->name;
+      if (!press.note.empty()) text += ": " + press.note;
       events_.push_back({.at_ms = press.at_ms,
                          .kind = FLIGHT_EVENT_KIND::PRESS,
                          .text = text,

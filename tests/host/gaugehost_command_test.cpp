@@ -263,6 +263,31 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
   EXPECT_EQ(std::vector<std::string>{"out"}, outputs()) << "no staging directory left beside it";
 }
 
+// The page in a real browser, headless: its script builds the timeline,
+// and a link to a moment opens the flight there with that moment's press.
+TEST_F(GAUGEHOST_COMMAND, PagePlaysInABrowser) {
+  if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
+  fs::path out = dir / "out";
+  ASSERT_EQ(run("run --fps 2 --out " + out.string()).status, 0);
+  nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
+  std::string dom_file = (dir / "dom.html").string();
+  std::string command = "chromium --headless --no-sandbox --disable-gpu --user-data-dir=" + (dir / "profile").string() +
+                        " --dump-dom 'file://" + (out / "index.html").string() + "#t=32.5' >" + dom_file + " 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string dom = read(dom_file);
+  fs::remove_all(dir / "profile");
+  fs::remove(dom_file);
+  EXPECT_NE(dom.find("<span id=\"clock\">0:32.5 / 2:00.0</span>"), std::string::npos) << dom.substr(0, 4000);
+  EXPECT_NE(dom.find("src=\"frames/frame-00065.png\""), std::string::npos);
+  size_t items = 0;
+  for (size_t at = dom.find("<li"); at != std::string::npos; at = dom.find("<li", at + 1)) ++items;
+  EXPECT_EQ(items, data["events"].size()) << "one timeline entry per event";
+  EXPECT_NE(dom.find("Press at 0:32.0"), std::string::npos) << "the map click, the latest press";
+  EXPECT_NE(dom.find("Ground Speed: 109 knots"), std::string::npos);
+  EXPECT_NE(dom.find("<div id=\"marker\" style=\"display: block; left: 705px; top: 205px;\">"), std::string::npos)
+      << "the click's point marked on the frame";
+}
+
 TEST_F(GAUGEHOST_COMMAND, HotspotsDrawTheMouseAreas) {
   std::string plain = (dir / "plain.png").string(), marked = (dir / "marked.png").string();
   ASSERT_EQ(run("render -o " + plain).status, 0);
