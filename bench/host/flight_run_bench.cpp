@@ -1,0 +1,107 @@
+// What flying a scenario costs gaugehost, stage by stage: a tick of the
+// default flight (the aircraft, its tokens and the host's frame), the same
+// with the panel drawn, one picture compressed to PNG, and the whole
+// default flight as `gaugehost run` writes it at 8 pictures a second.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "host/cli/default_panel.h"
+#include "host/core/gauge_host.h"
+#include "host/core/module_resources.h"
+#include "host/render/panel_renderer.h"
+#include "host/report/flight_run.h"
+#include "host/report/frame_writer.h"
+#include "host/sim/flight_player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BENCH_FLIGHT {
+  BENCH_FLIGHT()
+      : module(TIVERON_MODULE_PATH),
+        resources(module),
+        bitmaps(bitmap_source_of(resources), module.path()),
+        host(module, bitmaps.size_lookup()),
+        renderer(bitmaps, fonts),
+        scenario(default_flight()) {
+    host.panel_load(default_panel(), 1);
+  }
+  // A fresh flight; past its end the aircraft flies on, so ticks go on.
+  std::unique_ptr<FLIGHT_PLAYER> player() {
+    return std::make_unique<FLIGHT_PLAYER>(host, scenario, flight_ticks_per_second(FLIGHT_FPS_DEFAULT));
+  }
+
+  MODULE_LIBRARY module;
+  MODULE_RESOURCES resources;
+  BITMAP_LIBRARY bitmaps;
+  FONT_LIBRARY fonts;
+  GAUGE_HOST host;
+  PANEL_RENDERER renderer;
+  SCENARIO scenario;
+};
+
+BENCH_FLIGHT& bench_flight() {
+  static BENCH_FLIGHT flight;
+  return flight;
+}
+
+fs::path scratch(const char* name) {
+  return fs::temp_directory_path() / ("gaugehost-bench-" + std::to_string(getpid()) + "-" + name);
+}
+
+void BM_FlightTick(benchmark::State& state) {
+  BENCH_FLIGHT& b = bench_flight();
+  auto player = b.player();
+  for (auto _ : state) player->tick();
+  state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_FlightTickDrawn(benchmark::State& state) {
+  BENCH_FLIGHT& b = bench_flight();
+  auto player = b.player();
+  for (auto _ : state) {
+    player->tick();
+    benchmark::DoNotOptimize(b.renderer.draw(b.host));
+  }
+}
+
+void BM_FrameEncode(benchmark::State& state) {
+  BENCH_FLIGHT& b = bench_flight();
+  auto player = b.player();
+  for (int i = 0; i < 100; ++i) player->tick();
+  std::vector<uint8_t> rgb = picture_rgb(b.renderer.draw(b.host));
+  fs::path file = scratch("frame.png");
+  for (auto _ : state) png_rgb_write(file.string(), b.host.screen_width(), b.host.screen_height(), rgb.data());
+  state.counters["bytes"] = static_cast<double>(fs::file_size(file));
+  fs::remove(file);
+}
+
+// The main job's work, threads and all; the flight's own seconds per run.
+void BM_DefaultFlightRun(benchmark::State& state) {
+  BENCH_FLIGHT& b = bench_flight();
+  FLIGHT_RUN_OPTIONS options;
+  FLIGHT_RUN_RESULT result;
+  fs::path out = scratch("run");
+  for (auto _ : state) {
+    b.host.panel_load(default_panel(), 1);
+    RUN_DIRECTORY directory(out.string());
+    result = flight_run(b.host, b.renderer, b.fonts, b.scenario, options, directory, nullptr);
+    directory.commit();
+  }
+  fs::remove_all(out);
+  state.counters["frames"] = static_cast<double>(result.frames);
+  state.counters["MB"] = result.frame_bytes / 1e6;
+}
+
+BENCHMARK(BM_FlightTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlightTickDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultFlightRun)->Unit(benchmark::kSecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
