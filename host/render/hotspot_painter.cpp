@@ -26,14 +26,28 @@ std::string hex(uint32_t value) {
   return text;
 }
 
-// A label on a dark plate, so it reads on any face.
-void label_paint(cairo_t* cr, FONT_LIBRARY& fonts, double x, double y, const std::string& text, RGB colour) {
+// Short enough for a knob's half at half size.
+std::string cursor_label(int32_t cursor) {
+  switch (cursor) {
+    case CURSOR_HAND: return "hand";
+    case CURSOR_UPARROW: return "up";
+    case CURSOR_DOWNARROW: return "down";
+    case CURSOR_NONE: return "";
+  }
+  return "cursor " + std::to_string(cursor);
+}
+
+// A label on a dark plate, so it reads on any face; `right` puts its right
+// end at x.
+void label_paint(cairo_t* cr, FONT_LIBRARY& fonts, double x, double y, const std::string& text, RGB colour,
+                 bool right = false) {
   cairo_font_face_t* face = fonts.face("DejaVu Sans", 400);
   cairo_save(cr);
   cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, 9);
   cairo_text_extents_t extents;
   cairo_text_extents(cr, text.c_str(), &extents);
+  if (right) x -= extents.x_advance + 4;
   cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
   cairo_rectangle(cr, x, y, extents.x_advance + 4, 11);
   cairo_fill(cr);
@@ -77,7 +91,7 @@ void hotspots_paint(cairo_t* cr, const GAUGE_HOST& host, FONT_LIBRARY& fonts) {
         cairo_stroke(cr);
 
         std::string text;
-        if (child) text = mouse_cursor_name(rect.cursor);
+        if (child) text = cursor_label(rect.cursor);
         if (rect.help_id) text += (text.empty() ? "" : " ") + hex(rect.help_id);
         if (!child)
           for (size_t j = i + 1; j < areas.size(); ++j)
@@ -85,8 +99,12 @@ void hotspots_paint(cairo_t* cr, const GAUGE_HOST& host, FONT_LIBRARY& fonts) {
               text += text.empty() ? "tooltip" : " tooltip";
               break;
             }
-        // Children name themselves at their top, parents at their foot.
-        if (!text.empty()) label_paint(cr, fonts, x + 1, child ? y + 1 : y + h - 12, text, colour);
+        // Children name themselves at their top left, parents at their
+        // foot: the whole gauge's at the right, those inside it at the left.
+        if (text.empty()) continue;
+        if (child) label_paint(cr, fonts, x + 1, y + 1, text, colour);
+        else if (area.depth == 0) label_paint(cr, fonts, x + w - 1, y + h - 12, text, colour, true);
+        else label_paint(cr, fonts, x + 1, y + h - 12, text, colour);
       }
     }
   }
