@@ -143,8 +143,10 @@ struct LOCATING_SAX : nlohmann::json_sax<JSON> {
     size_t column = offset - line_starts[line - 1];
     // nlohmann's own text, less its prefix and its own (counted) position.
     std::string what = e.what();
-    if (size_t colon = what.find(": ", what.find("parse error")); colon != std::string::npos)
-      what = what.substr(colon + 2);
+    if (what.rfind("[json.exception", 0) == 0 && what.find("] ") != std::string::npos)
+      what = what.substr(what.find("] ") + 2);
+    if (what.rfind("parse error", 0) == 0 && what.find(": ") != std::string::npos)
+      what = what.substr(what.find(": ") + 2);
     error = doc.source + ":" + std::to_string(line) + ":" + std::to_string(std::max<size_t>(column, 1)) +
             ": malformed JSON: " + what;
     return false;

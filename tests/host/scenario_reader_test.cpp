@@ -28,6 +28,7 @@ TEST(SCENARIO_READER, BadInputNamesFileLineAndFault) {
   const BAD_CASE cases[] = {
       {"{\n  \"keyframes\": [\n    {\"t\": 0,, }\n  ]\n}", "flight.json:3:13: malformed JSON: syntax error"},
       {"", "flight.json:1:1: malformed JSON"},
+      {"{\"duration\": 1e400}", "flight.json:1:18: malformed JSON: number overflow parsing '1e400'"},
       {"[1, 2]", "flight.json:1: must be an object"},
       {scenario_text("    {\"t\": 10, \"bnak\": 15}"), "flight.json:5: keyframe 2: unknown field \"bnak\" (did you mean \"bank\"?)"},
       {scenario_text("    {\"t\": 10, \"wobble\": 1}"), "unknown field \"wobble\"; known fields: t position heading"},
