@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "conformance/conformance_host.h"
-#if defined(TIVERON_CONFORM_RESOURCES)
 #include "host/core/module_resources.h"
-#endif
 
 namespace {
 
@@ -244,7 +242,6 @@ void suite_module_data(SUITE& suite) {
   }
 }
 
-#if defined(TIVERON_CONFORM_RESOURCES)
 namespace {
 
 uint64_t fnv1a(const void* data, size_t size) {
@@ -258,10 +255,8 @@ uint64_t fnv1a(const void* data, size_t size) {
 }
 
 }  // namespace
-#endif
 
 void suite_module_resources(SUITE& suite) {
-#if defined(TIVERON_CONFORM_RESOURCES)
   TRACE& t = suite.trace;
   try {
     MODULE_RESOURCES resources(suite.module);
@@ -290,9 +285,6 @@ void suite_module_resources(SUITE& suite) {
     // The message names the file, which differs between builds.
     t.line("resources UNREADABLE");
   }
-#else
-  suite.trace.line("resources not-read (this build has no resource reader)");
-#endif
 }
 
 void suite_gauge_routines(SUITE& suite) {
