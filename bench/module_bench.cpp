@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/gauge_surface.h"
 #include "host/core/module_library.h"
 #include "tests/support/element_callbacks.h"
 #include "platform/win32.h"
@@ -141,15 +142,9 @@ void BM_map_predraw(benchmark::State& state) {
   int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   GAUGEHDR* map = module().find_gauge("FlightMap");
   auto* surface = reinterpret_cast<ELEMENT_STATIC_IMAGE*>((*map->elements)->next[0]);
-  HDC hdc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  SelectObject(hdc, bitmap);
-  IMAGE image = {0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, bits};
-  surface->hdc = hdc;
-  surface->image = &image;
+  GAUGE_SURFACE drawing(width, height);
+  surface->hdc = drawing.hdc();
+  surface->image = drawing.image();
   gps_data.size = sizeof gps_data;
   gps_data.waypoints = data_plan;
   gps_data.waypoint_count = 32;
@@ -164,8 +159,6 @@ void BM_map_predraw(benchmark::State& state) {
   for (auto _ : state) map->callback(map, SERVICE_PRE_DRAW, 0);
   surface->hdc = nullptr;
   surface->image = nullptr;
-  DeleteDC(hdc);
-  DeleteObject(bitmap);
 }
 
 // Prints each run beside the baseline, and the goals.

@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "conformance/conformance_host.h"
 #include "conformance/conformance_suite.h"
 #include "conformance/png_writer.h"
+#include "host/core/gauge_surface.h"
+#include "host/core/module_library.h"
 #include "platform/win32.h"
 
 namespace {
@@ -82,68 +85,36 @@ void plan_spiral(uint32_t n) {
   gps.data.waypoint_count = n;
 }
 
+// The map's drawing surface, as gaugehost makes it.
 class MAP_SURFACE {
  public:
-  MAP_SURFACE(int width, int height) : width_(width), height_(height) {
-    hdc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    bitmap_ = hdc_ ? CreateDIBSection(hdc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    bits_ = static_cast<uint32_t*>(bits);
-    if (bitmap_) old_ = SelectObject(hdc_, bitmap_);
-    image_.width = static_cast<uint32_t>(width);
-    image_.height = static_cast<uint32_t>(height);
-    image_.pitch = static_cast<uint32_t>(width) * 4;
-    image_.pixels = bits_;
-  }
-  ~MAP_SURFACE() {
-    if (bitmap_) {
-      SelectObject(hdc_, old_);
-      DeleteObject(bitmap_);
-    }
-    if (hdc_) DeleteDC(hdc_);
-  }
-  MAP_SURFACE(const MAP_SURFACE&) = delete;
-  MAP_SURFACE& operator=(const MAP_SURFACE&) = delete;
+  MAP_SURFACE(int width, int height) : surface_(width, height) {}
 
-  bool ready() const { return bits_ != nullptr; }
   void fill(uint32_t pixel) {
-    for (int i = 0; i < width_ * height_; ++i) bits_[i] = pixel;
+    uint32_t* bits = surface_.pixels();
+    for (int i = 0; i < width() * height(); ++i) bits[i] = pixel;
   }
-  void attach(ELEMENT_STATIC_IMAGE* surface) {
-    surface->hdc = hdc_;
-    surface->image = &image_;
+  void attach(ELEMENT_STATIC_IMAGE* element) {
+    element->hdc = surface_.hdc();
+    element->image = surface_.image();
   }
   // FNV-1a over the pixels, top row first.
   uint64_t hash() const {
-#if defined(_WIN32)
-    GdiFlush();
-#endif
+    const uint32_t* bits = surface_.pixels();
     uint64_t h = 0xcbf29ce484222325ull;
-    for (int i = 0; i < width_ * height_; ++i)
+    for (int i = 0; i < width() * height(); ++i)
       for (int b = 0; b < 4; ++b) {
-        h ^= (bits_[i] >> (8 * b)) & 0xFF;
+        h ^= (bits[i] >> (8 * b)) & 0xFF;
         h *= 0x100000001b3ull;
       }
     return h;
   }
-  int width() const { return width_; }
-  int height() const { return height_; }
-  const uint32_t* bits() const { return bits_; }
+  int width() const { return surface_.width(); }
+  int height() const { return surface_.height(); }
+  const uint32_t* bits() const { return surface_.pixels(); }
 
  private:
-  int width_, height_;
-  HDC hdc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  uint32_t* bits_ = nullptr;
-  IMAGE image_ = {};
+  GAUGE_SURFACE surface_;
 };
 
 constexpr uint32_t UNTOUCHED = 0x00123456;
@@ -183,11 +154,14 @@ struct MAP {
   // One pre-draw notification on a fresh surface; the line names the scene,
   // the pixels' hash, the state bit's fate and the host calls.
   void scene(const std::string& key, const std::string& name, int width, int height, int32_t service = 10) {
-    MAP_SURFACE s(width, height);
-    if (!s.ready()) {
+    std::optional<MAP_SURFACE> made;
+    try {
+      made.emplace(width, height);
+    } catch (const MODULE_ERROR&) {
       suite.trace.line(key + " " + name + " NO-SURFACE");
       return;
     }
+    MAP_SURFACE& s = *made;
     s.fill(UNTOUCHED);
     s.attach(surface);
     surface->header.image_flags |= IMAGE_HOST_STATE;

@@ -35,3 +35,15 @@ GAUGE_SURFACE::~GAUGE_SURFACE() {
   DeleteDC(hdc_);
   DeleteObject(bitmap_);
 }
+
+// Windows batches GDI calls; the pixels are only there once it has flushed.
+const uint32_t* GAUGE_SURFACE::pixels() const {
+#if defined(_WIN32)
+  GdiFlush();
+#endif
+  return pixels_;
+}
+
+uint32_t* GAUGE_SURFACE::pixels() {
+  return const_cast<uint32_t*>(static_cast<const GAUGE_SURFACE*>(this)->pixels());
+}

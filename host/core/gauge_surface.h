@@ -20,8 +20,10 @@ class GAUGE_SURFACE {
   IMAGE* image() { return &image_; }
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
-  // 0x00RRGGBB, top-down rows of width() pixels.
-  const uint32_t* pixels() const { return pixels_; }
+  // 0x00RRGGBB, top-down rows of width() pixels, with whatever GDI still
+  // holds back written out first.
+  const uint32_t* pixels() const;
+  uint32_t* pixels();
 
  private:
   int32_t width_, height_;

@@ -142,17 +142,39 @@ void draw_line(const CANVAS& canvas, int64_t x0, int64_t y0, int64_t x1, int64_t
   first = std::max<int64_t>(first, 0);
   last = std::min<int64_t>(last, line.major - 1);
   if (first > last) return;
-  // And of those, the ones whose minor coordinate does too.
-  int64_t enter = minor_step > 0 ? 0 : minor_size - 1;
-  int64_t leave = minor_step > 0 ? minor_size - 1 : 0;
-  first = line_first_beyond(line, first, last + 1, enter, true);
-  last = line_first_beyond(line, first, last + 1, leave, false) - 1;
+  // And of those, the ones whose minor coordinate does too; a line that
+  // stays on the bitmap needs no search.
+  auto on_bitmap = [&](int64_t i) {
+    int64_t v = line.minor_at(i);
+    return v >= 0 && v < minor_size;
+  };
+  if (!on_bitmap(first) || !on_bitmap(last)) {
+    int64_t enter = minor_step > 0 ? 0 : minor_size - 1;
+    int64_t leave = minor_step > 0 ? minor_size - 1 : 0;
+    first = line_first_beyond(line, first, last + 1, enter, true);
+    last = line_first_beyond(line, first, last + 1, leave, false) - 1;
+  }
+  if (first > last) return;
+  // From the first step on, i · minor is carried as quotient and remainder
+  // of the major length, so the steps need no division: the same rounding
+  // as minor_steps.
+  const uint64_t m = static_cast<uint64_t>(line.major), n = static_cast<uint64_t>(line.minor);
+  const uint64_t threshold = m + static_cast<uint64_t>(line.tie);
+  uint64_t p = static_cast<uint64_t>(first) * n;
+  uint64_t q = p / m, r = p % m;
+  int64_t minor_origin = line.x_major ? y0 : x0;
   for (int64_t i = first; i <= last; ++i) {
-    int64_t a = line.major_at(i), b = line.minor_at(i);
+    int64_t a = line.major_at(i);
+    int64_t b = minor_origin + minor_step * static_cast<int64_t>(q + (2 * r >= threshold ? 1 : 0));
     if (line.x_major)
       canvas.plot(a, b, pixel);
     else
       canvas.plot(b, a, pixel);
+    r += n;
+    if (r >= m) {
+      r -= m;
+      ++q;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/core/gauge_surface.h"
 #include "module/linkage.h"
 #include "tests/support/element_callbacks.h"
 #include "platform/win32.h"
@@ -106,23 +107,16 @@ void run_callbacks(ELEMENT_HEADER* e) {
 void run_map(GAUGEHDR* gauge) {
   auto* surface = reinterpret_cast<ELEMENT_STATIC_IMAGE*>((*gauge->elements)->next[0]);
   int width = input->ConsumeIntegralInRange(1, 96), height = input->ConsumeIntegralInRange(1, 96);
-  HDC hdc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  SelectObject(hdc, bitmap);
-  IMAGE image = {};
-  image.width = input->ConsumeBool() ? static_cast<uint32_t>(width) : input->ConsumeIntegral<uint32_t>();
-  image.height = input->ConsumeBool() ? static_cast<uint32_t>(height) : input->ConsumeIntegral<uint32_t>();
-  surface->hdc = input->ConsumeBool() ? hdc : nullptr;
+  GAUGE_SURFACE drawing(width, height);
+  IMAGE image = *drawing.image();
+  if (!input->ConsumeBool()) image.width = input->ConsumeIntegral<uint32_t>();
+  if (!input->ConsumeBool()) image.height = input->ConsumeIntegral<uint32_t>();
+  surface->hdc = input->ConsumeBool() ? drawing.hdc() : nullptr;
   surface->image = input->ConsumeBool() ? &image : nullptr;
   gauge->callback(gauge, input->ConsumeBool() ? 10 : input->ConsumeIntegral<int32_t>(),
                   input->ConsumeIntegral<uint32_t>());
   surface->hdc = nullptr;
   surface->image = nullptr;
-  DeleteDC(hdc);
-  DeleteObject(bitmap);
 }
 
 void run_mouse(GAUGEHDR* gauge) {

@@ -47,35 +47,9 @@ GPS_WAYPOINT drawn_waypoint(double east_m, double north_m, const char* ident) {
   return w;
 }
 
-MAP_SURFACE::MAP_SURFACE(int width, int height) : width_(width), height_(height) {
-  hdc_ = CreateCompatibleDC(nullptr);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  bitmap_ = CreateDIBSection(hdc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!hdc_ || !bitmap_) throw std::runtime_error("cannot create a drawing surface");
-  bits_ = static_cast<uint32_t*>(bits);
-  SelectObject(hdc_, bitmap_);
-  image_.width = static_cast<uint32_t>(width);
-  image_.height = static_cast<uint32_t>(height);
-  image_.pitch = static_cast<uint32_t>(width * 4);
-  image_.pixels = bits_;
-}
-
-MAP_SURFACE::~MAP_SURFACE() {
-  detach();
-  DeleteDC(hdc_);
-  DeleteObject(bitmap_);
-}
-
-void MAP_SURFACE::attach() const {
-  map_surface_element()->hdc = hdc_;
-  map_surface_element()->image = &image_;
+void MAP_SURFACE::attach() {
+  map_surface_element()->hdc = surface_.hdc();
+  map_surface_element()->image = surface_.image();
 }
 
 void MAP_SURFACE::detach() {
@@ -84,13 +58,14 @@ void MAP_SURFACE::detach() {
 }
 
 void MAP_SURFACE::fill(uint32_t pixel) {
-  for (int i = 0; i < width_ * height_; ++i) bits_[i] = pixel;
+  uint32_t* bits = surface_.pixels();
+  for (int i = 0; i < surface_.width() * surface_.height(); ++i) bits[i] = pixel;
 }
 
 MAP_SURFACE::BOX MAP_SURFACE::white_box(int x0, int y0, int x1, int y1) const {
   BOX box = {x1, y1, x0 - 1, y0 - 1};
-  for (int y = std::max(y0, 0); y < std::min(y1, height_); ++y)
-    for (int x = std::max(x0, 0); x < std::min(x1, width_); ++x)
+  for (int y = std::max(y0, 0); y < std::min(y1, surface_.height()); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, surface_.width()); ++x)
       if (white(x, y)) {
         box.left = std::min(box.left, x);
         box.right = std::max(box.right, x);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/core/gauge_surface.h"
 #include "platform/win32.h"
 #include "tests/support/recording_host.h"
 
@@ -35,22 +36,20 @@ double metres_north(int64_t lat, int64_t from);
 // A plan entry the map draws.
 GPS_WAYPOINT drawn_waypoint(double east_m, double north_m, const char* ident = "WPT");
 
+// The map's drawing surface, made as gaugehost makes it.
 class MAP_SURFACE {
  public:
-  MAP_SURFACE(int width, int height);
-  ~MAP_SURFACE();
-  MAP_SURFACE(const MAP_SURFACE&) = delete;
-  MAP_SURFACE& operator=(const MAP_SURFACE&) = delete;
+  MAP_SURFACE(int width, int height) : surface_(width, height) {}
+  ~MAP_SURFACE() { detach(); }
 
   // Hands the surface to the map's drawing element, as the host does.
-  void attach() const;
+  void attach();
   static void detach();
 
-  uint32_t pixel(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
+  uint32_t pixel(int x, int y) const { return surface_.pixels()[y * surface_.width() + x] & 0xFFFFFF; }
   bool white(int x, int y) const { return pixel(x, y) == 0xFFFFFF; }
   void fill(uint32_t pixel);
-  const uint32_t* bits() const { return bits_; }
-  size_t bytes() const { return static_cast<size_t>(width_) * height_ * 4; }
+  const uint32_t* bits() const { return surface_.pixels(); }
 
   // The white pixels' bounding box inside [x0, x1) × [y0, y1).
   struct BOX {
@@ -59,11 +58,7 @@ class MAP_SURFACE {
   BOX white_box(int x0, int y0, int x1, int y1) const;
 
  private:
-  int width_, height_;
-  HDC hdc_;
-  HBITMAP bitmap_;
-  uint32_t* bits_ = nullptr;
-  mutable IMAGE image_ = {};
+  GAUGE_SURFACE surface_;
 };
 
 ELEMENT_STATIC_IMAGE* map_surface_element();
