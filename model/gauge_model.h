@@ -65,7 +65,7 @@ constexpr MOUSERECT MOUSE_END_PARENT = {.type = MOUSE_RECT_END_PARENT, .cursor =
 constexpr MOUSERECT MOUSE_END = {.type = MOUSE_RECT_EOL, .cursor = CURSOR_NONE};
 
 // What differs between gauge headers; the rest is the same in all twelve.
-struct GAUGE_SPEC {
+struct GAUGE_FIELDS {
   const char* name;
   uint32_t default_width;
   ELEMENT_HEADER** elements;
@@ -73,10 +73,10 @@ struct GAUGE_SPEC {
   GAUGE_CALLBACK callback;
 };
 
-constexpr GAUGEHDR gauge_header(GAUGE_SPEC spec) {
+constexpr GAUGEHDR gauge_header(GAUGE_FIELDS fields) {
   return {.version = GAUGE_HEADER_VERSION,
-          .name = spec.name,
-          .elements = spec.elements,
+          .name = fields.name,
+          .elements = fields.elements,
           .query = gauge_query,
           .install = gauge_install,
           .initialize = gauge_initialize,
@@ -84,8 +84,8 @@ constexpr GAUGEHDR gauge_header(GAUGE_SPEC spec) {
           .generate = gauge_generate,
           .draw = gauge_draw,
           .kill = gauge_kill,
-          .default_width = spec.default_width,
+          .default_width = fields.default_width,
           .default_height = 0,
-          .mouse_rects = spec.mouse_rects,
-          .callback = spec.callback};
+          .mouse_rects = fields.mouse_rects,
+          .callback = fields.callback};
 }

@@ -26,25 +26,25 @@ struct OUTPUT {
   }
 };
 
-struct SPEC {
+struct CONVERSION {
   bool left = false, zero = false, alternate = false;
   int width = 0, precision = -1;
 };
 
 // Pads `body` (with its sign or prefix kept in front of zero padding).
-void put_field(OUTPUT& out, const SPEC& spec, const char* prefix, int prefix_length, const char* body,
+void put_field(OUTPUT& out, const CONVERSION& conversion, const char* prefix, int prefix_length, const char* body,
                int body_length) {
-  int digits = spec.precision > body_length ? spec.precision : body_length;
-  int padding = spec.width - prefix_length - digits;
-  if (!spec.left && !spec.zero) out.put(' ', padding);
+  int digits = conversion.precision > body_length ? conversion.precision : body_length;
+  int padding = conversion.width - prefix_length - digits;
+  if (!conversion.left && !conversion.zero) out.put(' ', padding);
   out.put(prefix, prefix_length);
-  if (!spec.left && spec.zero) out.put('0', padding);
+  if (!conversion.left && conversion.zero) out.put('0', padding);
   out.put('0', digits - body_length);
   out.put(body, body_length);
-  if (spec.left) out.put(' ', padding);
+  if (conversion.left) out.put(' ', padding);
 }
 
-void put_number(OUTPUT& out, const SPEC& spec, char type, va_list& args) {
+void put_number(OUTPUT& out, const CONVERSION& conversion, char type, va_list& args) {
   char digits[24];
   const char* prefix = "";
   int prefix_length = 0;
@@ -60,10 +60,10 @@ void put_number(OUTPUT& out, const SPEC& spec, char type, va_list& args) {
     if (type == 'X')
       for (char* c = digits; c < end.ptr; ++c)
         if (*c >= 'a' && *c <= 'f') *c = static_cast<char>(*c - 'a' + 'A');
-    if (spec.alternate && type != 'u' && value != 0)
+    if (conversion.alternate && type != 'u' && value != 0)
       prefix = type == 'X' ? "0X" : "0x", prefix_length = 2;
   }
-  put_field(out, spec, prefix, prefix_length, digits, static_cast<int>(end.ptr - digits));
+  put_field(out, conversion, prefix, prefix_length, digits, static_cast<int>(end.ptr - digits));
 }
 
 }  // namespace
@@ -77,35 +77,35 @@ int wsprintfA(char* buffer, const char* format, ...) {
       out.put(*f);
       continue;
     }
-    SPEC spec;
+    CONVERSION conversion;
     const char* start = f++;
     for (;; ++f) {
-      if (*f == '-') spec.left = true;
-      else if (*f == '0') spec.zero = true;
-      else if (*f == '#') spec.alternate = true;
+      if (*f == '-') conversion.left = true;
+      else if (*f == '0') conversion.zero = true;
+      else if (*f == '#') conversion.alternate = true;
       else break;
     }
-    while (*f >= '0' && *f <= '9') spec.width = spec.width * 10 + (*f++ - '0');
+    while (*f >= '0' && *f <= '9') conversion.width = conversion.width * 10 + (*f++ - '0');
     if (*f == '.') {
-      spec.precision = 0;
-      while (*++f >= '0' && *f <= '9') spec.precision = spec.precision * 10 + (*f - '0');
+      conversion.precision = 0;
+      while (*++f >= '0' && *f <= '9') conversion.precision = conversion.precision * 10 + (*f - '0');
     }
     if (*f == 'l' || *f == 'h') ++f;  // every integer is 32 bits wide here
     switch (*f) {
       case 'd': case 'i': case 'u': case 'x': case 'X':
-        put_number(out, spec, *f, args);
+        put_number(out, conversion, *f, args);
         break;
       case 'c': {
         char c = static_cast<char>(va_arg(args, int));
-        put_field(out, SPEC{spec.left, false, false, spec.width, -1}, "", 0, &c, 1);
+        put_field(out, CONVERSION{conversion.left, false, false, conversion.width, -1}, "", 0, &c, 1);
         break;
       }
       case 's': {
         const char* text = va_arg(args, const char*);
         if (!text) text = "(null)";
         int length = static_cast<int>(strnlen(text, WSPRINTF_LIMIT));
-        if (spec.precision >= 0 && spec.precision < length) length = spec.precision;
-        put_field(out, SPEC{spec.left, false, false, spec.width, -1}, "", 0, text, length);
+        if (conversion.precision >= 0 && conversion.precision < length) length = conversion.precision;
+        put_field(out, CONVERSION{conversion.left, false, false, conversion.width, -1}, "", 0, text, length);
         break;
       }
       case '%':
