@@ -166,7 +166,11 @@ class RATIO_REPORTER : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    // With repetitions, each benchmark stands by its median.
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration ? !times_.count(run.run_name.str()) || run.repetitions <= 1
+                                            : run.aggregate_name == "median")
+        times_[run.run_name.str()] = run.GetAdjustedRealTime();
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
