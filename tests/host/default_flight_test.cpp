@@ -18,13 +18,11 @@ namespace {
 constexpr int TICKS = 24;  // as a run at 8 pictures a second updates
 constexpr uint32_t POPUP_BACKGROUND = 0x141416;
 
-class DEFAULT_FLIGHT : public HOST_TEST {
+class DEFAULT_FLIGHT : public HOST_DRAWING_TEST {
  protected:
   void SetUp() override {
     HOST_TEST::SetUp();
-    resources = std::make_unique<MODULE_RESOURCES>(tiveron_library());
-    bitmaps = std::make_unique<BITMAP_LIBRARY>(bitmap_source_of(*resources), "TIVERON");
-    renderer = std::make_unique<PANEL_RENDERER>(*bitmaps, fonts);
+    drawing_start(MODULE_BITMAPS);
     scenario = default_flight();
     player = std::make_unique<FLIGHT_PLAYER>(*host, scenario, TICKS);
   }
@@ -44,10 +42,6 @@ class DEFAULT_FLIGHT : public HOST_TEST {
   }
   double token(uint32_t t) const { return token_store_get(host->tokens(), t); }
 
-  std::unique_ptr<MODULE_RESOURCES> resources;
-  std::unique_ptr<BITMAP_LIBRARY> bitmaps;
-  FONT_LIBRARY fonts;
-  std::unique_ptr<PANEL_RENDERER> renderer;
   SCENARIO scenario;
   std::unique_ptr<FLIGHT_PLAYER> player;
 };

@@ -10,12 +10,11 @@
 
 namespace {
 
-class HOTSPOTS : public HOST_TEST {
+class HOTSPOTS : public HOST_DRAWING_TEST {
  protected:
   void SetUp() override {
     HOST_TEST::SetUp();
-    bitmaps = std::make_unique<BITMAP_LIBRARY>(catalogue_bitmaps(), "catalogue");
-    renderer = std::make_unique<PANEL_RENDERER>(*bitmaps, fonts);
+    drawing_start(CATALOGUE_STAND_INS);
     host->frame();
     cairo_surface_t* plain_picture = renderer->draw(*host);
     int w = cairo_image_surface_get_width(plain_picture), h = cairo_image_surface_get_height(plain_picture);
@@ -44,9 +43,6 @@ class HOTSPOTS : public HOST_TEST {
     return std::abs(pr - r) < 40 && std::abs(pg - g) < 40 && std::abs(pb - b) < 40;
   }
 
-  std::unique_ptr<BITMAP_LIBRARY> bitmaps;
-  FONT_LIBRARY fonts;
-  std::unique_ptr<PANEL_RENDERER> renderer;
   cairo_surface_t* plain = nullptr;
   cairo_surface_t* marked = nullptr;
 };

@@ -9,12 +9,11 @@
 
 namespace {
 
-class RENDER_CACHE : public HOST_TEST {
+class RENDER_CACHE : public HOST_DRAWING_TEST {
  protected:
   void SetUp() override {
     HOST_TEST::SetUp();
-    bitmaps = std::make_unique<BITMAP_LIBRARY>(catalogue_bitmaps(), "catalogue");
-    renderer = std::make_unique<PANEL_RENDERER>(*bitmaps, fonts);
+    drawing_start(CATALOGUE_STAND_INS);
     host->frame();
     renderer->draw(*host);
   }
@@ -24,9 +23,6 @@ class RENDER_CACHE : public HOST_TEST {
     return renderer->stats();
   }
 
-  std::unique_ptr<BITMAP_LIBRARY> bitmaps;
-  FONT_LIBRARY fonts;
-  std::unique_ptr<PANEL_RENDERER> renderer;
 };
 
 TEST_F(RENDER_CACHE, FrameWithNoChangeDrawsNothing) {

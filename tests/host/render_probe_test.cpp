@@ -44,13 +44,11 @@ std::optional<uint32_t> uniform_patch(const MODULE_BITMAP& b, double x, double y
   return colour;
 }
 
-class RENDER_PROBE : public HOST_TEST {
+class RENDER_PROBE : public HOST_DRAWING_TEST {
  protected:
   void SetUp() override {
     HOST_TEST::SetUp();
-    resources = std::make_unique<MODULE_RESOURCES>(tiveron_library());
-    bitmaps = std::make_unique<BITMAP_LIBRARY>(bitmap_source_of(*resources), "TIVERON");
-    renderer = std::make_unique<PANEL_RENDERER>(*bitmaps, fonts);
+    drawing_start(MODULE_BITMAPS);
   }
   void alone(const char* gauge) { host->gauge_load(gauge, 1.0); }
   cairo_surface_t* draw() {
@@ -81,10 +79,6 @@ class RENDER_PROBE : public HOST_TEST {
     return p;
   }
 
-  std::unique_ptr<MODULE_RESOURCES> resources;
-  std::unique_ptr<BITMAP_LIBRARY> bitmaps;
-  FONT_LIBRARY fonts;
-  std::unique_ptr<PANEL_RENDERER> renderer;
 };
 
 // Window (22, 41), 75 x 30; the strip moves (651 - 75) x fraction pixels.

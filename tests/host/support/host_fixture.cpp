@@ -69,3 +69,13 @@ bool HOST_TEST::window_visible(uint32_t id) const {
 void HOST_TEST::frames(int count) {
   for (int i = 0; i < count; ++i) host->frame();
 }
+
+void HOST_DRAWING_TEST::drawing_start(BITMAPS which) {
+  if (which == MODULE_BITMAPS) {
+    resources = std::make_unique<MODULE_RESOURCES>(tiveron_library());
+    bitmaps = std::make_unique<BITMAP_LIBRARY>(bitmap_source_of(*resources), "TIVERON");
+  } else {
+    bitmaps = std::make_unique<BITMAP_LIBRARY>(catalogue_bitmaps(), "catalogue");
+  }
+  renderer = std::make_unique<PANEL_RENDERER>(*bitmaps, fonts);
+}

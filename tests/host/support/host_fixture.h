@@ -11,7 +11,9 @@
 #include "host/core/gauge_host.h"
 #include "host/core/module_library.h"
 
+#include "host/core/module_resources.h"
 #include "host/render/bitmap_library.h"
+#include "host/render/panel_renderer.h"
 
 MODULE_LIBRARY& tiveron_library();
 BITMAP_SIZE_LOOKUP catalogue_sizes();
@@ -38,4 +40,17 @@ class HOST_TEST : public ::testing::Test {
   void frames(int count);
 
   std::unique_ptr<GAUGE_HOST> host;
+};
+
+// A host test that draws too: with the module's own bitmaps, or with the
+// catalogue's stand-ins.
+class HOST_DRAWING_TEST : public HOST_TEST {
+ protected:
+  enum BITMAPS { MODULE_BITMAPS, CATALOGUE_STAND_INS };
+  void drawing_start(BITMAPS which);
+
+  std::unique_ptr<MODULE_RESOURCES> resources;
+  std::unique_ptr<BITMAP_LIBRARY> bitmaps;
+  FONT_LIBRARY fonts;
+  std::unique_ptr<PANEL_RENDERER> renderer;
 };
