@@ -26,7 +26,7 @@ TEST_F(FlightInstruments, AltimeterHandsFromAltitude) {
   for (double feet : HOSTILE_VALUES)
     for (ELEMENT_NEEDLE* hand : {hundreds, thousands, ten_thousands})
       EXPECT_TRUE(std::isfinite(needle_value(hand, feet))) << feet;
-  EXPECT_TRUE(host.calls.empty());
+  EXPECT_TRUE(host.calls().empty());
 }
 
 TEST_F(FlightInstruments, AltimeterBarometricDisk) {
@@ -58,13 +58,14 @@ TEST_F(FlightInstruments, DialClicksToggleTheirPanelWindows) {
   } dials[] = {{"Altimetro", 1003}, {"VSI", 1007}, {"turn", 1005}};
   for (const auto& d : dials) {
     SCOPED_TRACE(d.gauge);
-    host.calls.clear();
+    host.calls_clear();
     host.toggle_result = 0x5A5A;
     EXPECT_EQ(click_area(d.gauge, 1, 150, 100), 0x5A5A);
     host.toggle_result = 0;
     EXPECT_EQ(click_area(d.gauge, 1, 150, 100, 0xFFFFFFFF), 0);
-    std::vector<HOST_CALL> expected = {{31, d.window, 0, {}}, {31, d.window, 0, {}}};
-    EXPECT_EQ(host.calls, expected);
+    std::vector<HOST_CALL> expected = {{.slot = 31, .first = d.window, .result = 0x5A5A},
+                                       {.slot = 31, .first = d.window, .result = 0}};
+    EXPECT_EQ(host.calls(), expected);
   }
 }
 

@@ -190,7 +190,7 @@ TEST_F(FlightMap, OtherNotificationsDrawNothing) {
   for (int32_t service : {0, 1, 9, 11, -10, 0x7FFFFFFF}) map_predraw(service);
   EXPECT_EQ(s.pixel(0, 0), 0x123456u);
   EXPECT_EQ(s.pixel(115, 130), 0x123456u);
-  EXPECT_TRUE(host.calls.empty());
+  EXPECT_TRUE(host.calls().empty());
 }
 
 TEST_F(FlightMap, TooltipValues) {
@@ -221,7 +221,7 @@ TEST_F(FlightMap, TooltipValues) {
   EXPECT_STREQ(tooltip_text(2), "---");
   EXPECT_EQ(tooltip_number(3), 0.0) << "no distance without a valid waypoint";
   EXPECT_NEAR(tooltip_number(0), 194.3844, 1e-9);
-  EXPECT_TRUE(host.calls.empty()) << "the tooltip never binds";
+  EXPECT_TRUE(host.calls().empty()) << "the tooltip never binds";
 }
 
 }  // namespace

@@ -36,12 +36,12 @@ TEST_F(GpsBinding, BoundLazilyOnceAndOnlyByTheirReaders) {
 
   // The tooltip reads but never binds.
   expect_neutral_tooltip();
-  EXPECT_TRUE(host.calls.empty());
+  EXPECT_TRUE(host.calls().empty());
 
   // Only the pre-draw notification binds.
   map_predraw(9);
   map_predraw(0);
-  EXPECT_TRUE(host.calls.empty());
+  EXPECT_TRUE(host.calls().empty());
 
   // A host without the variable: asked, still unbound, map and tooltip neutral.
   MAP_SURFACE surface(230, 259);
@@ -55,14 +55,14 @@ TEST_F(GpsBinding, BoundLazilyOnceAndOnlyByTheirReaders) {
   expect_neutral_tooltip();
 
   // A click without either variable asks for both and writes nothing.
-  host.calls.clear();
+  host.calls_clear();
   EXPECT_EQ(click(), 0);
   EXPECT_EQ(names_asked(), (std::vector<std::string>{"FS2002 GPS DATA", "FS2002 GPS DATA REQUEST"}));
 
   // The data variable appears: the next pre-draw binds it, and later ones
   // never ask again. Drawing never asks for the request.
   host.named["FS2002 GPS DATA"] = &gps.data;
-  host.calls.clear();
+  host.calls_clear();
   map_predraw();
   map_predraw();
   map_predraw();
@@ -71,12 +71,12 @@ TEST_F(GpsBinding, BoundLazilyOnceAndOnlyByTheirReaders) {
   EXPECT_EQ(surface.white_box(100, 90, 130, 112).top, 100) << "the waypoint 5000 m north is drawn";
 
   // With the data bound, a click asks only for the request, until it is there.
-  host.calls.clear();
+  host.calls_clear();
   EXPECT_EQ(click(), 0);
   EXPECT_EQ(names_asked(), std::vector<std::string>{"FS2002 GPS DATA REQUEST"});
   EXPECT_EQ(gps.request.waypoint_count, 0u) << "nothing written without a request record";
   host.named["FS2002 GPS DATA REQUEST"] = &gps.request;
-  host.calls.clear();
+  host.calls_clear();
   EXPECT_EQ(click(), 0);
   EXPECT_EQ(click(), 0);
   EXPECT_EQ(names_asked(), std::vector<std::string>{"FS2002 GPS DATA REQUEST"});
@@ -84,7 +84,7 @@ TEST_F(GpsBinding, BoundLazilyOnceAndOnlyByTheirReaders) {
 
   // Once bound, the pointers stay, even if the host withdraws the names.
   host.named.clear();
-  host.calls.clear();
+  host.calls_clear();
   map_predraw();
   click();
   EXPECT_TRUE(names_asked().empty());

@@ -132,8 +132,7 @@ TEST(ModuleAllocation, NoEntryPointAllocates) {
   panels.lookup_var = quiet_lookup;
   tiveron_module().install_panels(&panels);
 
-  RECORDING_HOST unused;
-  gps_records_reset(unused);
+  gps_records_clear();
   GPS_RECORDS& gps = gps_records();
   gps.data.waypoint_count = 32;
   for (int i = 0; i < 32; ++i) gps.data_plan[i] = drawn_waypoint(i * 900.0, i * 700.0 - 9000);

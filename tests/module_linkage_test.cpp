@@ -80,7 +80,7 @@ TEST_F(GaugeRoutines, ForwardTheFirstGaugesRootToTheHost) {
   uintptr_t attitude_root = reinterpret_cast<uintptr_t>(*linkage->gauges[0]->elements);
   for (GAUGEHDR* const* g = linkage->gauges; *g; ++g) {
     SCOPED_TRACE((*g)->name);
-    host.calls.clear();
+    host.calls_clear();
     (*g)->query();
     (*g)->install(reinterpret_cast<void*>(uintptr_t{0xC0FFEE}));
     (*g)->initialize();
@@ -94,7 +94,7 @@ TEST_F(GaugeRoutines, ForwardTheFirstGaugesRootToTheHost) {
         {24, attitude_root, 0xDEADBEEF, {}}, {25, attitude_root, 0, {}},
         {27, attitude_root, 0, {}},
     };
-    EXPECT_EQ(host.calls, expected);
+    EXPECT_EQ(host.calls(), expected);
   }
 }
 
@@ -103,13 +103,12 @@ void GAUGE_CALL other_table_update(ELEMENT_HEADER*) { ++other_table_updates; }
 
 // The routines read the service table at every call: a host may move it.
 TEST_F(GaugeRoutines, ReadTheServiceTableAtEveryCall) {
-  RECORDING_HOST other;
-  other.panels = host.panels;
-  other.panels.element_list_update = other_table_update;
+  PANELS other = *tiveron_module().import_table()->service.panels;
+  other.element_list_update = other_table_update;
   other_table_updates = 0;
-  tiveron_module().install_panels(&other.panels);
+  tiveron_module().install_panels(&other);
   tiveron_module().linkage()->gauges[5]->update();
-  tiveron_module().install_panels(&host.panels);
+  host.reset();
   tiveron_module().linkage()->gauges[5]->update();
   EXPECT_EQ(other_table_updates, 1);
   EXPECT_EQ(host.calls_to(23).size(), 1u);
@@ -122,7 +121,7 @@ TEST_F(GaugeRoutines, ModuleRoutinesDoNothing) {
   linkage->module_init();
   linkage->module_deinit();
   EXPECT_EQ(std::memcmp(&before, linkage, sizeof before), 0);
-  EXPECT_TRUE(host.calls.empty());
+  EXPECT_TRUE(host.calls().empty());
 }
 
 }  // namespace

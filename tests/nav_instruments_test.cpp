@@ -44,17 +44,17 @@ TEST_F(NavInstruments, Vor1ToFromWindowAndGlideSlopeFlag) {
       EXPECT_EQ(icon_value(gs, own), c.gs_frame);
     }
   }
-  host.calls.clear();
+  host.calls_clear();
   tofrom->callback(tofrom);
   gs->callback(gs);
   std::vector<HOST_CALL> lookups = host.calls_to(36);
   ASSERT_EQ(lookups.size(), 4u);
-  EXPECT_EQ(lookups[0].second, 43u);
-  EXPECT_EQ(lookups[1].second, 848u);
-  EXPECT_EQ(lookups[2].second, 44u);
-  EXPECT_EQ(lookups[3].second, 848u);
-  EXPECT_EQ(lookups[1].first, lookups[3].first) << "both flags share the record of token 848";
-  EXPECT_EQ(host.calls.size(), 4u);
+  EXPECT_EQ(lookups[0].first, 43u);
+  EXPECT_EQ(lookups[1].first, 848u);
+  EXPECT_EQ(lookups[2].first, 44u);
+  EXPECT_EQ(lookups[3].first, 848u);
+  EXPECT_EQ(lookups[1].second, lookups[3].second) << "both flags share the record of token 848";
+  EXPECT_EQ(host.calls().size(), 4u);
 }
 
 TEST_F(NavInstruments, Vor2ToFromFromTheLow16Bits) {
@@ -65,7 +65,7 @@ TEST_F(NavInstruments, Vor2ToFromFromTheLow16Bits) {
   } cases[] = {{1, 0}, {2, 1}, {0, 2}, {3, -1}, {65535, -1}, {65537, 0}, {65536, 2}, {-65535, 0}};
   for (const auto& c : cases) { EXPECT_EQ(icon_value_integer(tofrom, c.token), c.frame) << c.token; }
   EXPECT_EQ(tofrom->source.token, 52u);
-  EXPECT_TRUE(host.calls.empty()) << "the second receiver's window calls no host service";
+  EXPECT_TRUE(host.calls().empty()) << "the second receiver's window calls no host service";
 }
 
 TEST_F(NavInstruments, Vor2NeedleTakesItsTokenRaw) {

@@ -37,21 +37,21 @@ TEST_F(SystemsInstruments, FuelSelectorClickCycle) {
   std::vector<uint32_t> events;
   for (int click = 0; click < 4; ++click) {
     host.integers = {{307, position}};
-    host.calls.clear();
+    host.calls_clear();
     EXPECT_EQ(click_area("Fuel_Selector", 1, 20, click == 3 ? 46 : 20), 1);
-    ASSERT_EQ(host.calls.size(), 2u);
-    EXPECT_EQ(host.calls[0].slot, 36) << "the position is read afresh first";
-    EXPECT_EQ(host.calls[0].second, 307u);
-    ASSERT_EQ(host.calls[1].slot, 32);
-    EXPECT_EQ(host.calls[1].second, 0u) << "every event carries the value 0";
-    events.push_back(static_cast<uint32_t>(host.calls[1].first));
+    ASSERT_EQ(host.calls().size(), 2u);
+    EXPECT_EQ(host.calls()[0].slot, 36) << "the position is read afresh first";
+    EXPECT_EQ(host.calls()[0].first, 307u);
+    ASSERT_EQ(host.calls()[1].slot, 32);
+    EXPECT_EQ(host.calls()[1].second, 0u) << "every event carries the value 0";
+    events.push_back(static_cast<uint32_t>(host.calls()[1].first));
     position = static_cast<int32_t>(events.back() - 0x101A3);
   }
   EXPECT_EQ(events, (std::vector<uint32_t>{0x101A5, 0x101A4, 0x101A6, 0x101A3}));
   EXPECT_EQ(position, 0);
   for (int32_t unlisted : {7, -1, 4}) {
     host.integers = {{307, unlisted}};
-    host.calls.clear();
+    host.calls_clear();
     EXPECT_EQ(click_area("Fuel_Selector", 1, 0, 0, 0), 1);
     EXPECT_EQ(host.calls_to(32).at(0).first, 0x101A4u) << unlisted;
   }

@@ -51,7 +51,7 @@ void GAUGE_CALL services_initialize_var_by_name(MODULE_VAR* var, const char* nam
 
 void GAUGE_CALL services_lookup_var(MODULE_VAR* var) {
   if (!live_services || !var) return;
-  live_services->note({.slot = 36, .first = var->token});
+  live_services->note({.slot = 36, .first = var->token, .second = address(var)});
   live_services->handler().panel_services_lookup(*var);
 }
 
@@ -125,7 +125,7 @@ PANEL_SERVICES::PANEL_SERVICES(const MODULE_LIBRARY& module, PANEL_SERVICES_HAND
   panels_.initialize_var_by_name = services_initialize_var_by_name;
   panels_.lookup_var = services_lookup_var;
   live_services = this;
-  module_.install_panels(&panels_);
+  install();
 }
 
 PANEL_SERVICES::~PANEL_SERVICES() {

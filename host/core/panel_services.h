@@ -26,9 +26,10 @@ class PANEL_SERVICES_HANDLER {
 struct HOST_CALL {
   int slot = 0;
   uintptr_t first = 0;   // element, window id, event id, token
-  uintptr_t second = 0;  // handle, phase, value
+  uintptr_t second = 0;  // handle, phase, value, lookup_var's record
   std::string name;      // initialize_var_by_name's variable name
   int64_t result = 0;    // panel_window_toggle's answer; 1 when a name was found
+  bool operator==(const HOST_CALL&) const = default;
 };
 
 // "panel_window_toggle(1003) = 1", "lookup_var(token 307)".
@@ -43,9 +44,14 @@ class PANEL_SERVICES {
   PANEL_SERVICES(const PANEL_SERVICES&) = delete;
   PANEL_SERVICES& operator=(const PANEL_SERVICES&) = delete;
 
+  // Puts the table back into the module's import table, should something
+  // else have taken its place there.
+  void install() { module_.install_panels(&panels_); }
+
   // Calls are kept only while recording: a press, not every frame.
   void recording_start();
   std::vector<HOST_CALL> recording_stop();
+  const std::vector<HOST_CALL>& recorded() const { return calls_; }
 
   // Calls to slots the interface leaves unused; a module should make none.
   const std::vector<int>& unexpected_slots() const { return unexpected_; }

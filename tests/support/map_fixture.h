@@ -15,7 +15,7 @@ class MAP_TEST : public MODULE_TEST {
     MAP_SURFACE::detach();
     map_predraw();
     map_click(0, 0);
-    host.calls.clear();
+    host.calls_clear();
   }
   void TearDown() override {
     MAP_SURFACE::detach();

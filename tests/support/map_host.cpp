@@ -7,7 +7,7 @@ GPS_RECORDS& gps_records() {
   return records;
 }
 
-void gps_records_reset(RECORDING_HOST& host, uint8_t fill) {
+void gps_records_clear(uint8_t fill) {
   GPS_RECORDS& r = gps_records();
   std::memset(&r.data, 0, sizeof r.data);
   std::memset(&r.request, 0, sizeof r.request);
@@ -16,8 +16,12 @@ void gps_records_reset(RECORDING_HOST& host, uint8_t fill) {
   r.data.size = sizeof(GPS_DATA_BLOCK);
   r.data.waypoints = r.data_plan;
   r.request.waypoints = r.request_plan;
-  host.named["FS2002 GPS DATA"] = &r.data;
-  host.named["FS2002 GPS DATA REQUEST"] = &r.request;
+}
+
+void gps_records_reset(RECORDING_HOST& host, uint8_t fill) {
+  gps_records_clear(fill);
+  host.named["FS2002 GPS DATA"] = &gps_records().data;
+  host.named["FS2002 GPS DATA REQUEST"] = &gps_records().request;
 }
 
 int64_t lat_word(double north_m) { return std::llround(north_m * 4294967296.0); }

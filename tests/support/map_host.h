@@ -21,8 +21,9 @@ struct GPS_RECORDS {
 
 GPS_RECORDS& gps_records();
 
-// Empties both records (the request's plan is filled with `fill` bytes) and
-// offers them under their names.
+// Empties both records; the request's plan is filled with `fill` bytes.
+void gps_records_clear(uint8_t fill = 0);
+// Empties them and offers them under their names.
 void gps_records_reset(RECORDING_HOST& host, uint8_t fill = 0);
 
 // Positions on the equator, from metres east and north of (0, 0).
