@@ -1,5 +1,6 @@
 # Runs a Windows program under Wine in the build tree's own prefix, headless
 # and with Wine's own messages silenced; with -DCREATE=ON makes the prefix.
+# Tests reach it through tiveron_add_wine_test (wine_tests.cmake).
 #
 #   cmake -DWINE=... -DWINEBOOT=... -DWINESERVER=... -DPREFIX=DIR
 #         [-DCREATE=ON | -DPROGRAM=X.exe -DPRESET=NAME -DARGS=a;b;c] -P run_wine.cmake
@@ -35,7 +36,7 @@ if(NOT EXISTS ${PROGRAM})
   string(TOUPPER "${PRESET}" upper)
   message(FATAL_ERROR "${PROGRAM} does not exist: build the ${PRESET} preset first "
                       "(cmake --preset ${PRESET} && cmake --build --preset ${PRESET}), "
-                      "or point TIVERON_CONFORM_${upper}_DIR at its build tree")
+                      "or point the test at its build tree")
 endif()
 # Unix paths reach the Windows program through Wine's drive Z:.
 set(windows_args)
