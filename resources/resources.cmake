@@ -11,7 +11,9 @@ set(TIVERON_BITMAP_FILES ${TIVERON_RESOURCE_BITMAPS})
 
 # The reader: portable C++, for gaugehost, the conformance programs and the
 # tests, in every preset.
-add_library(tiveron_module_resources STATIC ${PROJECT_SOURCE_DIR}/host/core/module_resources.cpp)
+add_library(tiveron_module_resources STATIC
+  ${PROJECT_SOURCE_DIR}/host/core/module_resources.cpp
+  ${PROJECT_SOURCE_DIR}/host/core/pe_image.cpp)
 target_include_directories(tiveron_module_resources PUBLIC ${PROJECT_SOURCE_DIR})
 if(WIN32)
   target_link_libraries(tiveron_module_resources PUBLIC version user32)

@@ -1,5 +1,8 @@
 #include "host/core/module_resources.h"
 
+#include "host/core/byte_reader.h"
+#include "host/core/pe_image.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -21,49 +24,6 @@ constexpr uint32_t VERSION_RESOURCE_NAME = 1;
 constexpr uint32_t RESOURCE_LANGUAGE = 0x0409;
 // The Linux builds carry the compiled resource file in this section.
 constexpr const char* ELF_RESOURCE_SECTION = ".tiveron_res";
-
-// Little-endian reads that fail with a message instead of running past the
-// end of what was read.
-class BYTE_READER {
- public:
-  BYTE_READER(const uint8_t* data, size_t size, const std::string& what)
-      : data_(data), size_(size), what_(what) {}
-
-  size_t size() const { return size_; }
-  const uint8_t* data() const { return data_; }
-
-  void need(uint64_t offset, uint64_t length, const char* part) const {
-    if (offset > size_ || length > size_ - offset)
-      throw MODULE_ERROR(what_ + ": " + part + " lies beyond the end of the data (" +
-                         std::to_string(size_) + " bytes)");
-  }
-  uint16_t u16(uint64_t offset, const char* part) const {
-    need(offset, 2, part);
-    return static_cast<uint16_t>(data_[offset] | data_[offset + 1] << 8);
-  }
-  uint32_t u32(uint64_t offset, const char* part) const {
-    need(offset, 4, part);
-    return static_cast<uint32_t>(data_[offset]) | static_cast<uint32_t>(data_[offset + 1]) << 8 |
-           static_cast<uint32_t>(data_[offset + 2]) << 16 |
-           static_cast<uint32_t>(data_[offset + 3]) << 24;
-  }
-  int32_t s32(uint64_t offset, const char* part) const {
-    return static_cast<int32_t>(u32(offset, part));
-  }
-  uint64_t u64(uint64_t offset, const char* part) const {
-    return u32(offset, part) | static_cast<uint64_t>(u32(offset + 4, part)) << 32;
-  }
-  std::vector<uint8_t> bytes(uint64_t offset, uint64_t length, const char* part) const {
-    need(offset, length, part);
-    return std::vector<uint8_t>(data_ + offset, data_ + offset + length);
-  }
-  [[noreturn]] void fail(const std::string& problem) const { throw MODULE_ERROR(what_ + ": " + problem); }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  std::string what_;
-};
 
 uint64_t align4(uint64_t offset) { return (offset + 3) & ~uint64_t{3}; }
 
@@ -168,40 +128,10 @@ void elf_parse(const BYTE_READER& in, RESOURCE_SET* set) {
 // A PE file's resource directory: type, then name, then language, each a
 // table of entries pointing at the next level or, at the last, at the data.
 void pe_parse(const BYTE_READER& in, RESOURCE_SET* set) {
-  uint32_t pe = in.u32(0x3C, "the DOS header");
-  if (in.u32(pe, "the PE signature") != 0x00004550) in.fail("is not a PE file (no PE signature)");
-  uint64_t coff = pe + 4;
-  uint16_t section_count = in.u16(coff + 2, "the COFF header");
-  uint16_t optional_size = in.u16(coff + 16, "the COFF header");
-  uint64_t optional = coff + 20;
-  uint16_t magic = in.u16(optional, "the optional header");
-  if (magic != 0x10B && magic != 0x20B) in.fail("has an unknown optional header (magic " + std::to_string(magic) + ")");
-  uint64_t directories = optional + (magic == 0x20B ? 112 : 96);
-  uint32_t directory_count = in.u32(directories - 4, "the optional header");
-  constexpr uint32_t RESOURCE_DIRECTORY = 2;
-  if (directory_count <= RESOURCE_DIRECTORY) return;
-  if (directories + 8 * (RESOURCE_DIRECTORY + 1) > optional + optional_size) in.fail("has a truncated optional header");
-  uint32_t root_rva = in.u32(directories + 8 * RESOURCE_DIRECTORY, "the resource directory entry");
+  PE_IMAGE image(in);
+  uint32_t root_rva = image.directory(PE_DIRECTORY_RESOURCES);
   if (root_rva == 0) return;
-
-  uint64_t sections = optional + optional_size;
-  auto rva_to_offset = [&](uint64_t rva, uint64_t length, const char* part) {
-    for (uint16_t i = 0; i < section_count; ++i) {
-      uint64_t header = sections + 40 * i;
-      uint64_t virtual_size = in.u32(header + 8, "a section header");
-      uint64_t address = in.u32(header + 12, "a section header");
-      uint64_t raw_size = in.u32(header + 16, "a section header");
-      uint64_t raw = in.u32(header + 20, "a section header");
-      uint64_t span = std::max(virtual_size, raw_size);
-      if (rva >= address && rva - address < span) {
-        if (rva - address + length > raw_size) in.fail(std::string(part) + " lies outside its section's bytes");
-        in.need(raw + (rva - address), length, part);
-        return raw + (rva - address);
-      }
-    }
-    in.fail(std::string(part) + " lies in no section");
-  };
-  uint64_t root = rva_to_offset(root_rva, 16, "the resource directory");
+  uint64_t root = image.offset_of(root_rva, 16, "the resource directory");
 
   // Each table: 16-byte header with the named and numbered entry counts,
   // then 8-byte entries; the high bit of an entry's second word marks a
@@ -225,7 +155,7 @@ void pe_parse(const BYTE_READER& in, RESOURCE_SET* set) {
         if (nested) in.fail("has a resource directory nested too deep");
         uint32_t rva = in.u32(data_entry, "a resource data entry");
         uint32_t size = in.u32(data_entry + 4, "a resource data entry");
-        uint64_t offset = rva_to_offset(rva, size, "a resource's data");
+        uint64_t offset = image.offset_of(rva, size, "a resource's data");
         resource_set_add(set, type, name, language, in.bytes(offset, size, "a resource's data"));
       });
     });
