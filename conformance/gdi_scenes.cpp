@@ -1,9 +1,13 @@
 #include "conformance/gdi_scenes.h"
 
+#include "host/core/gauge_surface.h"
+#include "host/core/module_library.h"
+
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -229,27 +233,19 @@ std::vector<GDI_SCENE> gdi_scenes() {
 }
 
 std::vector<uint32_t> gdi_scene_draw(const GDI_SCENE& scene) {
-  HDC hdc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = scene.width;
-  info.bmiHeader.biHeight = -scene.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = hdc ? CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-  std::vector<uint32_t> pixels;
-  if (!bitmap) {
-    if (hdc) DeleteDC(hdc);
-    return pixels;
+  std::optional<GAUGE_SURFACE> made;
+  try {
+    made.emplace(scene.width, scene.height);
+  } catch (const MODULE_ERROR&) {
+    return {};
   }
-  HGDIOBJ old_bitmap = SelectObject(hdc, bitmap);
+  GAUGE_SURFACE& surface = *made;
+  HDC hdc = surface.hdc();
   HGDIOBJ old_brush = SelectObject(hdc, GetStockObject(WHITE_BRUSH));
   HGDIOBJ old_pen = SelectObject(hdc, GetStockObject(WHITE_PEN));
-  auto* surface = static_cast<uint32_t*>(bits);
+  uint32_t* bits = surface.pixels();
   size_t count = static_cast<size_t>(scene.width) * static_cast<size_t>(scene.height);
-  for (size_t i = 0; i < count; ++i) surface[i] = GDI_SCENE_BACKGROUND;
+  for (size_t i = 0; i < count; ++i) bits[i] = GDI_SCENE_BACKGROUND;
   for (const GDI_OP& op : scene.ops) {
     SelectObject(hdc, GetStockObject(op.brush));
     SelectObject(hdc, GetStockObject(op.pen));
@@ -263,14 +259,9 @@ std::vector<uint32_t> gdi_scene_draw(const GDI_SCENE& scene) {
         break;
     }
   }
-#if defined(_WIN32)
-  GdiFlush();
-#endif
-  pixels.assign(surface, surface + count);
+  const uint32_t* drawn = surface.pixels();
+  std::vector<uint32_t> pixels(drawn, drawn + count);
   SelectObject(hdc, old_pen);
   SelectObject(hdc, old_brush);
-  SelectObject(hdc, old_bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(hdc);
   return pixels;
 }

@@ -1,5 +1,7 @@
 #include "tools/artwork/contact_sheet.h"
 
+#include "host/core/gauge_surface.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -135,22 +137,9 @@ void paint_at(cairo_t* cr, cairo_surface_t* surface, double x, double y) {
 void flight_map_paint(cairo_t* cr, const GAUGE_DATA& gauge, const ELEMENT_HEADER* element) {
   auto* surface = element_as<ELEMENT_STATIC_IMAGE>(element);
   BITMAP_SIZE size = bitmap_size(element->bitmap_id);
-  HDC hdc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = size.width;
-  info.bmiHeader.biHeight = -size.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!hdc || !dib) throw std::runtime_error("cannot make the map a drawing surface");
-  SelectObject(hdc, dib);
-  IMAGE image = {0, static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height),
-                 static_cast<uint32_t>(size.width * 4), bits};
-  surface->image = &image;
-  surface->hdc = hdc;
+  GAUGE_SURFACE drawing(size.width, size.height);
+  surface->image = drawing.image();
+  surface->hdc = drawing.hdc();
   gauge.header->callback(const_cast<GAUGEHDR*>(gauge.header), static_cast<int32_t>(SERVICE_PRE_DRAW), 0);
   surface->image = nullptr;
   surface->hdc = nullptr;
@@ -159,12 +148,10 @@ void flight_map_paint(cairo_t* cr, const GAUGE_DATA& gauge, const ELEMENT_HEADER
   uint8_t* data = cairo_image_surface_get_data(picture);
   int stride = cairo_image_surface_get_stride(picture);
   for (int y = 0; y < size.height; ++y)
-    std::memcpy(data + y * stride, static_cast<uint32_t*>(bits) + y * size.width, 4 * size.width);
+    std::memcpy(data + y * stride, drawing.pixels() + y * size.width, 4 * size.width);
   cairo_surface_mark_dirty(picture);
   paint_at(cr, picture, element->position.x, element->position.y);
   cairo_surface_destroy(picture);
-  DeleteDC(hdc);
-  DeleteObject(dib);
 }
 
 // Fills an element's token variables from the pose, as the host does.
