@@ -66,9 +66,8 @@ set(TIVERON_WIN64_MODULE ${PROJECT_SOURCE_DIR}/build/win64/TIVERON_GAUGEx64.dll 
 # resource API and from the file; the native tests run it under Wine.
 if(WIN32 AND TIVERON_TESTS)
   add_executable(module_resources_check
-    ${PROJECT_SOURCE_DIR}/tests/resources/module_resources_check.cpp
-    ${PROJECT_SOURCE_DIR}/host/core/module_library.cpp)
-  target_link_libraries(module_resources_check PRIVATE tiveron_module_resources)
+    ${PROJECT_SOURCE_DIR}/tests/resources/module_resources_check.cpp)
+  target_link_libraries(module_resources_check PRIVATE tiveron_module_resources gaugehost_core)
   target_link_options(module_resources_check PRIVATE -static)
   set_target_properties(module_resources_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

@@ -14,7 +14,7 @@
 #include "host/cli/panel_ini.h"
 #include "host/cli/progress_bar.h"
 #include "host/cli/reports.h"
-#include "host/core/gauge_host.h"
+#include "host/core/panel_host.h"
 #include "host/core/host_error.h"
 #include "host/core/module_resources.h"
 #include "host/core/panel_mouse.h"
@@ -79,7 +79,7 @@ HOST_STATE options_check(const HOST_OPTIONS& options) {
   return state;
 }
 
-void state_apply(GAUGE_HOST& host, const HOST_STATE& state) {
+void state_apply(PANEL_HOST& host, const HOST_STATE& state) {
   for (auto [token, value] : state.sets) token_store_set(host.tokens(), token, value);
   for (uint32_t key : state.fails) host.failures().insert(key);
 }

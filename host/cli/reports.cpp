@@ -147,7 +147,7 @@ void report_module(std::ostream& out, const MODULE_LIBRARY& module) {
   }
 }
 
-void report_press(std::ostream& out, const PRESS_REPORT& press, const GAUGE_HOST& host,
+void report_press(std::ostream& out, const PRESS_REPORT& press, const PANEL_HOST& host,
                   const std::vector<bool>& before) {
   out << "press at " << press.x << ", " << press.y;
   if (press.held_ms) out << ", held " << press.held_ms << " ms";
@@ -326,7 +326,7 @@ JSON gauge_json(const GAUGE_INSTANCE& gauge, size_t index, int window, BITMAP_LI
 
 }  // namespace
 
-void report_state_json(std::ostream& out, const GAUGE_HOST& host, BITMAP_LIBRARY& bitmaps,
+void report_state_json(std::ostream& out, const PANEL_HOST& host, BITMAP_LIBRARY& bitmaps,
                        const std::string& panel) {
   JSON windows = JSON::array(), gauges = JSON::array();
   std::vector<int> window_of(host.gauges().size(), -1);
@@ -349,7 +349,7 @@ void report_state_json(std::ostream& out, const GAUGE_HOST& host, BITMAP_LIBRARY
   for (auto [token, value] : set) tokens[std::to_string(token)] = number_json(value);
   JSON failed = JSON::array();
   for (uint32_t key : host.failures()) failed.push_back(key);
-  JSON root = {{"module", host.module().path()},
+  JSON root = {{"module", host.module_path()},
                {"panel", panel},
                {"scale", host.scale()},
                {"frames", host.frames()},

@@ -11,7 +11,7 @@
 void report_module(std::ostream& out, const MODULE_LIBRARY& module);
 
 // `before` is the window visibility before the press, to name what changed.
-void report_press(std::ostream& out, const PRESS_REPORT& press, const GAUGE_HOST& host,
+void report_press(std::ostream& out, const PRESS_REPORT& press, const PANEL_HOST& host,
                   const std::vector<bool>& before);
 
 // Every gauge on the host's windows as its last frame left it, as JSON:
@@ -19,5 +19,5 @@ void report_press(std::ostream& out, const PRESS_REPORT& press, const GAUGE_HOST
 // tree with each element's values, angle, offsets, frame or text, and its
 // mouse areas in the gauge's background pixels. `bitmaps` gives the strip
 // sizes that turn a moving image's place into pixels.
-void report_state_json(std::ostream& out, const GAUGE_HOST& host, BITMAP_LIBRARY& bitmaps,
+void report_state_json(std::ostream& out, const PANEL_HOST& host, BITMAP_LIBRARY& bitmaps,
                        const std::string& panel);

@@ -5,6 +5,7 @@
 
 #include "host/core/failures.h"
 #include "host/core/module_library.h"
+#include "host/core/readable_memory.h"
 
 namespace {
 
@@ -21,10 +22,16 @@ struct ELEMENT_WALK {
     std::string name = "element " + std::to_string(index);
     if (element.kind > ELEMENT_TYPE_SPRITE)
       fail(name + " has unknown kind " + std::to_string(element.kind));
+    if (!memory_readable(&element, element_record_size(element.kind)))
+      fail(name + " (" + element_kind_name(element.kind) + ") reaches past readable memory");
     if (element.failures) {
       int entries = 0;
-      while (entries < FAILURE_LIST_MAX_ENTRIES && element.failures[entries].key != 0) ++entries;
-      if (entries == FAILURE_LIST_MAX_ENTRIES) fail(name + " has a failure list with no end");
+      for (;; ++entries) {
+        if (entries == FAILURE_LIST_MAX_ENTRIES) fail(name + " has a failure list with no end");
+        if (!record_readable(&element.failures[entries]))
+          fail(name + "'s failure list runs into memory that cannot be read");
+        if (element.failures[entries].key == 0) break;
+      }
     }
     if (element.kind == ELEMENT_TYPE_NEEDLE) {
       const auto& needle = reinterpret_cast<const ELEMENT_NEEDLE&>(element);
@@ -32,6 +39,9 @@ struct ELEMENT_WALK {
         fail(name + " has " + std::to_string(needle.calibration_points) + " calibration points");
       if (needle.calibration_points > 0 && !needle.calibration)
         fail(name + " counts calibration points but has no table");
+      if (needle.calibration_points > 0 && !record_readable(needle.calibration, needle.calibration_points))
+        fail(name + " counts " + std::to_string(needle.calibration_points) +
+             " calibration points, more than its table's readable memory holds");
     }
     if (element.kind == ELEMENT_TYPE_ICON) {
       const auto& icon = reinterpret_cast<const ELEMENT_ICON&>(element);
@@ -48,6 +58,8 @@ struct ELEMENT_WALK {
 
   void walk(ELEMENT_HEADER* element, int parent, int depth) {
     int index = static_cast<int>(tree.nodes.size());
+    if (!record_readable(element))
+      fail("element " + std::to_string(index) + " is at an address that cannot be read");
     if (index >= ELEMENT_TREE_MAX_NODES)
       fail("more than " + std::to_string(ELEMENT_TREE_MAX_NODES) + " elements");
     if (depth > ELEMENT_TREE_MAX_DEPTH)
@@ -57,19 +69,42 @@ struct ELEMENT_WALK {
     check(*element, index);
     tree.nodes.push_back({element, parent, depth});
     if (!element->next) return;
-    for (ELEMENT_HEADER* const* next = element->next; *next; ++next) walk(*next, index, depth + 1);
+    for (ELEMENT_HEADER* const* next = element->next;; ++next) {
+      if (!record_readable(next))
+        fail("element " + std::to_string(index) + "'s list of elements has no end in readable memory");
+      if (!*next) break;
+      if (tree.nodes.size() >= ELEMENT_TREE_MAX_NODES)
+        fail("more than " + std::to_string(ELEMENT_TREE_MAX_NODES) + " elements");
+      walk(*next, index, depth + 1);
+    }
   }
 };
 
 }  // namespace
 
 std::string gauge_display_name(const GAUGEHDR& gauge) {
-  return gauge.name ? "\"" + std::string(gauge.name) + "\"" : "(unnamed)";
+  if (!gauge.name) return "(unnamed)";
+  std::optional<std::string> name = memory_text(gauge.name, GAUGE_NAME_MAX);
+  return name ? "\"" + *name + "\"" : "(unreadable name)";
+}
+
+size_t element_record_size(uint32_t kind) {
+  switch (kind) {
+    case ELEMENT_TYPE_STATIC_IMAGE: return sizeof(ELEMENT_STATIC_IMAGE);
+    case ELEMENT_TYPE_NEEDLE: return sizeof(ELEMENT_NEEDLE);
+    case ELEMENT_TYPE_STRING: return sizeof(ELEMENT_STRING);
+    case ELEMENT_TYPE_SLIDER: return sizeof(ELEMENT_SLIDER);
+    case ELEMENT_TYPE_ICON: return sizeof(ELEMENT_ICON);
+    case ELEMENT_TYPE_MOVING_IMAGE: return sizeof(ELEMENT_MOVING_IMAGE);
+    case ELEMENT_TYPE_SPRITE: return sizeof(ELEMENT_SPRITE);
+  }
+  return sizeof(ELEMENT_HEADER);
 }
 
 ELEMENT_TREE element_tree_walk(const GAUGEHDR& gauge) {
   ELEMENT_WALK walk{gauge, {}, {}};
-  if (!gauge.elements || !*gauge.elements) walk.fail("it has no element tree");
+  if (!gauge.elements || !record_readable(gauge.elements) || !*gauge.elements)
+    walk.fail("it has no element tree");
   walk.walk(*gauge.elements, -1, 0);
   return std::move(walk.tree);
 }

@@ -35,5 +35,10 @@ const char* element_kind_name(uint32_t kind);
 // Every bitmap id an element shows: its own, its mask, its frames.
 std::vector<int32_t> element_bitmap_ids(const ELEMENT_HEADER& element);
 
+constexpr size_t GAUGE_NAME_MAX = 256;
+
 // The gauge's name for messages, even when the module left it NULL.
 std::string gauge_display_name(const GAUGEHDR& gauge);
+
+// The size of an element's record of that kind.
+size_t element_record_size(uint32_t kind);

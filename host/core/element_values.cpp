@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/core/module_activity.h"
+#include "host/core/module_library.h"
 #include "model/numeric.h"
 
 bool element_state_same(const ELEMENT_STATE& a, const ELEMENT_STATE& b) {
@@ -35,6 +37,7 @@ double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 struct ELEMENT_UPDATE {
   const TOKEN_STORE& tokens;
   bool zero;
+  int32_t instance, element;
 
   void refresh(MODULE_VAR& var) const {
     token_store_fill(tokens, var);
@@ -44,9 +47,15 @@ struct ELEMENT_UPDATE {
   // One axis: the callback's result stands in for the variable's value.
   // The callback runs even when a failure replaces its result.
   template <typename ELEMENT, typename ROUTINE>
-  double axis(ELEMENT* element, MODULE_VAR& var, ROUTINE callback) const {
+  double axis(ELEMENT* record, MODULE_VAR& var, ROUTINE callback,
+              MODULE_ROUTINE_KIND routine = MODULE_ROUTINE_KIND::ELEMENT_VALUE) const {
     token_store_fill(tokens, var);
-    double value = callback ? callback(element) : module_var_as_double(var);
+    double value = module_var_as_double(var);
+    if (callback) {
+      module_activity_set(MODULE_STEP::ELEMENT_CALLBACK, instance, element, routine);
+      value = callback(record);
+      module_activity_idle();
+    }
     return zero ? 0.0 : value;
   }
 };
@@ -54,7 +63,7 @@ struct ELEMENT_UPDATE {
 }  // namespace
 
 bool element_values_update(GAUGE_INSTANCE& gauge, const TOKEN_STORE& tokens,
-                           const FAILURE_SET& failed) {
+                           const FAILURE_SET& failed, int32_t instance) {
   size_t count = gauge.tree.nodes.size();
   bool changed = false;
   std::vector<uint32_t> actions(count, FAIL_ACTION_NONE);
@@ -69,7 +78,7 @@ bool element_values_update(GAUGE_INSTANCE& gauge, const TOKEN_STORE& tokens,
 
     // Every frame refreshes the variables and runs the callbacks; the
     // failure action then decides what is shown.
-    ELEMENT_UPDATE update{tokens, action == FAIL_ACTION_ZERO};
+    ELEMENT_UPDATE update{tokens, action == FAIL_ACTION_ZERO, instance, static_cast<int32_t>(i)};
     ELEMENT_STATE next;
     switch (element->kind) {
       case ELEMENT_TYPE_NEEDLE: {
@@ -91,8 +100,8 @@ bool element_values_update(GAUGE_INSTANCE& gauge, const TOKEN_STORE& tokens,
       }
       case ELEMENT_TYPE_SLIDER: {
         auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(element);
-        double vx = update.axis(slider, slider->source_x, slider->callback_x);
-        double vy = update.axis(slider, slider->source_y, slider->callback_y);
+        double vx = update.axis(slider, slider->source_x, slider->callback_x, MODULE_ROUTINE_KIND::ELEMENT_X);
+        double vy = update.axis(slider, slider->source_y, slider->callback_y, MODULE_ROUTINE_KIND::ELEMENT_Y);
         next.inputs[0] = vx;
         next.inputs[1] = vy;
         next.x = finite_or_zero(vx * slider->scale_x);
@@ -101,8 +110,8 @@ bool element_values_update(GAUGE_INSTANCE& gauge, const TOKEN_STORE& tokens,
       }
       case ELEMENT_TYPE_MOVING_IMAGE: {
         auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-        double vx = update.axis(moving, moving->source_x, moving->callback_x);
-        double vy = update.axis(moving, moving->source_y, moving->callback_y);
+        double vx = update.axis(moving, moving->source_x, moving->callback_x, MODULE_ROUTINE_KIND::ELEMENT_X);
+        double vy = update.axis(moving, moving->source_y, moving->callback_y, MODULE_ROUTINE_KIND::ELEMENT_Y);
         next.inputs[0] = vx;
         next.inputs[1] = vy;
         next.x = moving_image_fraction(vx, moving->min_x, moving->max_x);
@@ -111,9 +120,9 @@ bool element_values_update(GAUGE_INSTANCE& gauge, const TOKEN_STORE& tokens,
       }
       case ELEMENT_TYPE_SPRITE: {
         auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(element);
-        double vx = update.axis(sprite, sprite->source_x, sprite->callback_x);
-        double vy = update.axis(sprite, sprite->source_y, sprite->callback_y);
-        double vr = update.axis(sprite, sprite->source_rotation, sprite->callback_rotation);
+        double vx = update.axis(sprite, sprite->source_x, sprite->callback_x, MODULE_ROUTINE_KIND::ELEMENT_X);
+        double vy = update.axis(sprite, sprite->source_y, sprite->callback_y, MODULE_ROUTINE_KIND::ELEMENT_Y);
+        double vr = update.axis(sprite, sprite->source_rotation, sprite->callback_rotation, MODULE_ROUTINE_KIND::ELEMENT_ROTATION);
         next.inputs[0] = vx;
         next.inputs[1] = vy;
         next.inputs[2] = vr;
@@ -126,11 +135,23 @@ bool element_values_update(GAUGE_INSTANCE& gauge, const TOKEN_STORE& tokens,
         auto* string = reinterpret_cast<ELEMENT_STRING*>(element);
         for (MODULE_VAR& source : string->source) update.refresh(source);
         std::vector<char>& buffer = gauge.texts[i];
-        std::fill(buffer.begin(), buffer.end(), 0);
+        size_t usable = buffer.size() - STRING_TEXT_GUARD;
+        std::fill(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(usable), 0);
+        std::fill(buffer.begin() + static_cast<ptrdiff_t>(usable), buffer.end(), STRING_TEXT_GUARD_BYTE);
         string->text = buffer.data();
-        double value = string->callback ? string->callback(string)
-                                        : module_var_as_double(string->source[0]);
-        buffer.back() = 0;
+        double value = module_var_as_double(string->source[0]);
+        if (string->callback) {
+          module_activity_set(MODULE_STEP::ELEMENT_CALLBACK, instance, static_cast<int32_t>(i));
+          value = string->callback(string);
+          module_activity_idle();
+        }
+        // Past the guard the callback may have damaged anything: stop here.
+        if (std::any_of(buffer.begin() + static_cast<ptrdiff_t>(usable), buffer.end(),
+                        [](char c) { return c != STRING_TEXT_GUARD_BYTE; }))
+          throw MODULE_ERROR("gauge " + gauge_display_name(*gauge.header) + ": the callback of element " +
+                             std::to_string(i) + " (string) wrote past its text buffer of " +
+                             std::to_string(usable) + " bytes");
+        buffer[usable - 1] = 0;
         next.inputs[0] = value;
         if (string->callback) {
           next.text = buffer.data();

@@ -15,8 +15,11 @@
 // place of the callback's result, and a string's callback runs with its
 // variables at 0 so its text is that of 0; no-draw hides the element and
 // everything below it.
+// `instance` names the gauge in the module activity record while its
+// callbacks run. A string callback that writes past its text buffer throws
+// MODULE_ERROR.
 bool element_values_update(GAUGE_INSTANCE& gauge, const TOKEN_STORE& tokens,
-                           const FAILURE_SET& failed);
+                           const FAILURE_SET& failed, int32_t instance = -1);
 
 // A moving image's position along one axis: (v - min) / (max - min) with v
 // held to [min, max]; 0 when max is not above min.

@@ -7,6 +7,8 @@
 
 #include "host/core/element_values.h"
 #include "host/core/host_error.h"
+#include "host/core/module_activity.h"
+#include "host/core/panel_mouse.h"
 
 namespace {
 
@@ -24,12 +26,6 @@ std::optional<uint32_t> ident_number(const std::string& ident) {
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
-}
-
-void scale_check(double scale) {
-  if (!(scale > 0) || scale > HOST_SCALE_MAX)
-    throw HOST_INPUT_ERROR("the scale must be above 0 and at most " +
-                           std::to_string(static_cast<int>(HOST_SCALE_MAX)));
 }
 
 }  // namespace
@@ -51,23 +47,36 @@ bool module_name_matches(const std::string& configured, const std::string& modul
 }
 
 GAUGE_HOST::GAUGE_HOST(const MODULE_LIBRARY& module, BITMAP_SIZE_LOOKUP sizes)
-    : module_(module), sizes_(std::move(sizes)), services_(module, *this), gps_(gps_records()) {
-  gps_records_reset(gps_);
-  gps_records_publish(gps_, named_);
-  if (module_.linkage()->module_init) module_.linkage()->module_init();
+    : PANEL_HOST(gps_records()), module_(module), sizes_(std::move(sizes)), services_(module, *this) {
+  gps_records_reset(*gps_);
+  gps_records_publish(*gps_, named_);
+  if (module_.linkage()->module_init) {
+    module_activity_set(MODULE_STEP::MODULE_INIT);
+    module_.linkage()->module_init();
+    module_activity_idle();
+  }
 }
 
 GAUGE_HOST::~GAUGE_HOST() {
   panel_clear();
-  if (module_.linkage()->module_deinit) module_.linkage()->module_deinit();
+  if (module_.linkage()->module_deinit) {
+    module_activity_set(MODULE_STEP::MODULE_DEINIT);
+    module_.linkage()->module_deinit();
+    module_activity_idle();
+  }
 }
 
 void GAUGE_HOST::panel_clear() {
-  for (auto& gauge : gauges_) {
+  for (size_t g = 0; g < gauges_.size(); ++g) {
+    GAUGE_INSTANCE* gauge = gauges_[g].get();
     gauge_instance_bind(*gauge);
-    if (gauge->header->kill) gauge->header->kill();
+    if (gauge->header->kill) {
+      module_activity_set(MODULE_STEP::GAUGE_ROUTINE, static_cast<int32_t>(g), -1, MODULE_ROUTINE_KIND::GAUGE_KILL);
+      gauge->header->kill();
+    }
     gauge_instance_unbind(*gauge);
   }
+  module_activity_idle();
   gauges_.clear();
   windows_.clear();
 }
@@ -81,8 +90,16 @@ size_t GAUGE_HOST::gauge_add(GAUGEHDR* header, const GAUGE_PLACEMENT& place) {
   }
   gauge_instance_bind(*gauge);
   // The routines the simulator calls when it makes a gauge.
-  if (header->install) header->install(gauge.get());
-  if (header->initialize) header->initialize();
+  auto index = static_cast<int32_t>(gauges_.size());
+  if (header->install) {
+    module_activity_set(MODULE_STEP::GAUGE_ROUTINE, index, -1, MODULE_ROUTINE_KIND::GAUGE_INSTALL);
+    header->install(gauge.get());
+  }
+  if (header->initialize) {
+    module_activity_set(MODULE_STEP::GAUGE_ROUTINE, index, -1, MODULE_ROUTINE_KIND::GAUGE_INITIALIZE);
+    header->initialize();
+  }
+  module_activity_idle();
   gauges_.push_back(std::move(gauge));
   return gauges_.size() - 1;
 }
@@ -97,7 +114,7 @@ void GAUGE_HOST::panel_load(const PANEL_CONFIG& config, double scale) {
 }
 
 void GAUGE_HOST::panel_build(const PANEL_CONFIG& config, double scale) {
-  scale_check(scale);
+  panel_scale_check(scale);
   panel_clear();
   scale_ = scale;
   if (config.windows.empty()) throw HOST_INPUT_ERROR(config.source + ": the panel has no window");
@@ -135,7 +152,7 @@ void GAUGE_HOST::panel_build(const PANEL_CONFIG& config, double scale) {
 }
 
 void GAUGE_HOST::gauge_load(const std::string& name, double scale) {
-  scale_check(scale);
+  panel_scale_check(scale);
   panel_clear();
   scale_ = scale;
   GAUGEHDR* header = module_.find_gauge(name);
@@ -151,43 +168,40 @@ void GAUGE_HOST::gauge_load(const std::string& name, double scale) {
   screen_measure();
 }
 
-void GAUGE_HOST::screen_measure() {
-  screen_width_ = screen_height_ = 1;
-  for (const PANEL_WINDOW& window : windows_) {
-    screen_width_ = std::max(screen_width_, window.x + window.width);
-    screen_height_ = std::max(screen_height_, window.y + window.height);
-  }
-}
-
 void GAUGE_HOST::frame() {
   for (const PANEL_WINDOW& window : windows_) {
     if (!window.visible) continue;
     for (size_t index : window.gauges) {
       GAUGE_INSTANCE& gauge = *gauges_[index];
+      auto instance = static_cast<int32_t>(index);
       gauge_instance_bind(gauge);
       GAUGEHDR* header = gauge.header;
-      if (header->update) header->update();
-      element_values_update(gauge, tokens_, failures_);
+      if (header->update) {
+        module_activity_set(MODULE_STEP::GAUGE_ROUTINE, instance, -1, MODULE_ROUTINE_KIND::GAUGE_UPDATE);
+        header->update();
+      }
+      element_values_update(gauge, tokens_, failures_, instance);
       for (size_t i = 0; i < gauge.tree.nodes.size(); ++i)
         if (gauge.surfaces[i]) gauge.tree.nodes[i].element->image_flags |= IMAGE_HOST_STATE;
-      if (header->callback) header->callback(header, static_cast<int32_t>(SERVICE_PRE_DRAW), 0);
-      if (header->draw) header->draw();
+      if (header->callback) {
+        module_activity_set(MODULE_STEP::GAUGE_ROUTINE, instance, -1, MODULE_ROUTINE_KIND::GAUGE_PRE_DRAW);
+        header->callback(header, static_cast<int32_t>(SERVICE_PRE_DRAW), 0);
+      }
+      if (header->draw) {
+        module_activity_set(MODULE_STEP::GAUGE_ROUTINE, instance, -1, MODULE_ROUTINE_KIND::GAUGE_DRAW);
+        header->draw();
+      }
     }
   }
+  module_activity_idle();
   ++frames_;
 }
 
-const PANEL_WINDOW* GAUGE_HOST::window_by_id(uint32_t id) const {
-  for (const PANEL_WINDOW& window : windows_)
-    if (window.id == id) return &window;
-  return nullptr;
-}
+PRESS_REPORT GAUGE_HOST::press_start(int32_t x, int32_t y) { return panel_press_start(*this, x, y); }
 
-GAUGE_INSTANCE* GAUGE_HOST::gauge_by_name(const std::string& name) const {
-  for (const auto& gauge : gauges_)
-    if (gauge->name == name) return gauge.get();
-  return nullptr;
-}
+void GAUGE_HOST::press_repeat(PRESS_REPORT& press, int32_t at_ms) { panel_press_repeat(*this, press, at_ms); }
+
+PRESS_REPORT GAUGE_HOST::hover(int32_t x, int32_t y) { return panel_hover(*this, x, y); }
 
 void GAUGE_HOST::events_record_start() {
   events_.clear();
@@ -209,7 +223,8 @@ int32_t GAUGE_HOST::mouse_call(GAUGE_INSTANCE& gauge, MOUSE_FUNCTION function, i
   gauge_instance_bind(gauge);
   MOUSE_CLICK click{.x = x, .y = y, .gauge = gauge.header};
   int32_t result = function(&click, flags);
-  gps_records_take_request(gps_);
+  module_activity_idle();
+  gps_records_take_request(*gps_);
   return result;
 }
 

@@ -79,7 +79,7 @@ std::unique_ptr<GAUGE_INSTANCE> gauge_instance_create(GAUGEHDR* header, const GA
         // At least a character more than it shows; a little slack more for
         // a callback that overruns.
         auto* string = reinterpret_cast<ELEMENT_STRING*>(element);
-        gauge->texts[i].assign(std::max<size_t>(string->characters + 1, 64), 0);
+        gauge->texts[i].assign(std::max<size_t>(string->characters + 1, 64) + STRING_TEXT_GUARD, 0);
         break;
       }
       case ELEMENT_TYPE_STATIC_IMAGE:

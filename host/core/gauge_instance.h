@@ -18,6 +18,10 @@
 #include "host/core/needle_calibration.h"
 #include "platform/gauge_interface.h"
 
+// A string's text buffer ends in guard bytes the module must leave alone.
+constexpr size_t STRING_TEXT_GUARD = 64;
+constexpr char STRING_TEXT_GUARD_BYTE = '\x5A';
+
 struct GAUGE_PLACEMENT {
   int32_t x = 0, y = 0;  // screen pixels from the window's corner
   int32_t width = 0;     // screen pixels
@@ -35,7 +39,7 @@ struct GAUGE_INSTANCE {
   int32_t x = 0, y = 0;               // on its window
   int32_t width = 0, height = 0;      // screen pixels the background covers
   std::vector<NEEDLE_SCALE> scales;                       // per element
-  std::vector<std::vector<char>> texts;                   // string buffers, per element
+  std::vector<std::vector<char>> texts;                   // string buffers and their guards, per element
   std::vector<std::unique_ptr<GAUGE_SURFACE>> surfaces;   // image flag 0x20, per element
   std::vector<ELEMENT_STATE> states;                      // per element
   bool updated = false;   // states hold a frame

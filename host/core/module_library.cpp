@@ -1,6 +1,10 @@
 #include "host/core/module_library.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "host/core/element_tree.h"
+#include "host/core/readable_memory.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -45,6 +49,10 @@ MODULE_LIBRARY::MODULE_LIBRARY(const std::string& path) : path_(path) {
     library_close(handle_);
     throw MODULE_ERROR(path + ": not a gauge module: it does not export both Linkage and ImportTable");
   }
+  if (!record_readable(linkage_) || !record_readable(import_table_)) {
+    library_close(handle_);
+    throw MODULE_ERROR(path + ": not a gauge module: its Linkage or ImportTable cannot be read");
+  }
   if (import_table_->service.id != IMPORT_PANELS_ID) {
     library_close(handle_);
     throw MODULE_ERROR(path + ": not a gauge module: its import table does not ask for the panel services");
@@ -55,8 +63,56 @@ MODULE_LIBRARY::~MODULE_LIBRARY() {
   if (handle_) library_close(handle_);
 }
 
+std::vector<GAUGEHDR*> MODULE_LIBRARY::gauges() const {
+  std::vector<GAUGEHDR*> gauges;
+  for (GAUGEHDR* const* cell = linkage_->gauges;; ++cell) {
+    if (gauges.size() == MODULE_MAX_GAUGES)
+      throw MODULE_ERROR(path_ + ": the gauge table has no end within " + std::to_string(MODULE_MAX_GAUGES) +
+                         " entries");
+    if (!record_readable(cell))
+      throw MODULE_ERROR(path_ + ": the gauge table runs into memory that cannot be read after " +
+                         std::to_string(gauges.size()) + " gauges, with no end");
+    if (!*cell) return gauges;
+    if (!record_readable(*cell))
+      throw MODULE_ERROR(path_ + ": gauge " + std::to_string(gauges.size()) +
+                         " of the gauge table is at an address that cannot be read");
+    gauges.push_back(*cell);
+  }
+}
+
 GAUGEHDR* MODULE_LIBRARY::find_gauge(const std::string& name) const {
-  for (GAUGEHDR* const* gauge = linkage_->gauges; *gauge; ++gauge)
-    if ((*gauge)->name && name == (*gauge)->name) return *gauge;
+  for (GAUGEHDR* gauge : gauges())
+    if (gauge->name && memory_text(gauge->name, GAUGE_NAME_MAX) == name) return gauge;
   return nullptr;
+}
+
+std::vector<std::string> MODULE_LIBRARY::version_notes() const {
+  std::vector<std::string> notes;
+  char text[160];
+  if (linkage_->version != MODULE_LINK_VERSION) {
+    std::snprintf(text, sizeof text, "link version 0x%X, where this host knows 0x%X", linkage_->version,
+                  MODULE_LINK_VERSION);
+    notes.push_back(text);
+  }
+  std::vector<GAUGEHDR*> table = gauges();
+  for (size_t g = 0; g < table.size(); ++g)
+    if (table[g]->version != GAUGE_HEADER_VERSION) {
+      std::snprintf(text, sizeof text, "gauge %zu (%s): header version %u, where this host knows %u", g,
+                    gauge_display_name(*table[g]).c_str(), table[g]->version, GAUGE_HEADER_VERSION);
+      notes.push_back(text);
+    }
+  return notes;
+}
+
+GAUGEHDR* MODULE_RECORDS::find_gauge(const std::string& name) const {
+  for (GAUGEHDR* gauge : gauges)
+    if (gauge->name && name == gauge->name) return gauge;
+  return nullptr;
+}
+
+MODULE_RECORDS module_records(const MODULE_LIBRARY& module) {
+  return {.path = module.path(),
+          .module_id = module.linkage()->module_id,
+          .version = module.linkage()->version,
+          .gauges = module.gauges()};
 }

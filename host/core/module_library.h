@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/gauge_interface.h"
 
@@ -13,6 +14,10 @@ class MODULE_ERROR : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Past this many entries a gauge table is taken to have no end.
+constexpr int MODULE_MAX_GAUGES = 1024;
+constexpr uint32_t MODULE_LINK_VERSION = 0x900;
 
 class MODULE_LIBRARY {
  public:
@@ -25,8 +30,15 @@ class MODULE_LIBRARY {
   GAUGESLINKAGE* linkage() const { return linkage_; }
   IMPORT_TABLE* import_table() const { return import_table_; }
 
+  // The linkage's gauge table up to its NULL, read with checks: a table
+  // without its end, or a gauge record that cannot be read, throws
+  // MODULE_ERROR rather than reading past the data.
+  std::vector<GAUGEHDR*> gauges() const;
   // The gauge of that name in the linkage's table, or NULL.
   GAUGEHDR* find_gauge(const std::string& name) const;
+  // Link and header versions other than the ones this host was written
+  // for, in words: worth a warning, not a refusal.
+  std::vector<std::string> version_notes() const;
 
   // Stores the host's service table where the module reads it.
   void install_panels(PANELS* panels) const { import_table_->service.panels = panels; }
@@ -37,3 +49,17 @@ class MODULE_LIBRARY {
   GAUGESLINKAGE* linkage_ = nullptr;
   IMPORT_TABLE* import_table_ = nullptr;
 };
+
+// A module's records as the host's reports and checks read them: the
+// linkage's fields and its gauges, whether the records are the loaded
+// module's own or a copy of them.
+struct MODULE_RECORDS {
+  std::string path;
+  uint32_t module_id = 0;
+  uint32_t version = 0;
+  std::vector<GAUGEHDR*> gauges;
+
+  GAUGEHDR* find_gauge(const std::string& name) const;
+};
+
+MODULE_RECORDS module_records(const MODULE_LIBRARY& module);

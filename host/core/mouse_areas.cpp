@@ -1,6 +1,7 @@
 #include "host/core/mouse_areas.h"
 
 #include "host/core/module_library.h"
+#include "host/core/readable_memory.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ MOUSE_AREA_TREE mouse_area_tree_build(const MOUSERECT* list, const std::string& 
   for (int entry = 0;; ++entry) {
     if (entry >= MOUSE_LIST_MAX_ENTRIES)
       throw MODULE_ERROR("gauge " + gauge + ": the mouse-area list has no end entry");
+    if (!record_readable(&list[entry]))
+      throw MODULE_ERROR("gauge " + gauge + ": the mouse-area list runs into memory that cannot be read at entry " +
+                         std::to_string(entry) + ", with no end entry before it");
     const MOUSERECT& rect = list[entry];
     switch (rect.type) {
       case MOUSE_RECT_EOL:
@@ -41,6 +45,13 @@ MOUSE_AREA_TREE mouse_area_tree_build(const MOUSERECT* list, const std::string& 
     }
     if (rect.type == MOUSE_RECT_USER && rect.event_id > TOOLTIP_MAX_ARGUMENTS)
       mouse_list_fail(gauge, entry, "is a tooltip with " + std::to_string(rect.event_id) + " arguments");
+    if (rect.type == MOUSE_RECT_USER) {
+      if (rect.action.tooltip_text && !memory_text(rect.action.tooltip_text, MOUSE_TOOLTIP_TEXT_MAX))
+        mouse_list_fail(gauge, entry, "is a tooltip whose text cannot be read");
+      if (rect.event_id > 0 && rect.api_data &&
+          !record_readable(static_cast<const TOOLTIP_ARG*>(rect.api_data), rect.event_id))
+        mouse_list_fail(gauge, entry, "is a tooltip whose arguments reach past readable memory");
+    }
     if (rect.width < 0 || rect.height < 0) mouse_list_fail(gauge, entry, "has a negative box");
     const MOUSE_AREA& outer = enclosing();
     MOUSE_AREA area{.rect = &rect,

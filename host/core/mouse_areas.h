@@ -24,6 +24,8 @@ struct MOUSE_AREA_TREE {
 
 // Past this many entries a list is taken to have no end.
 constexpr int MOUSE_LIST_MAX_ENTRIES = 4096;
+// A tooltip's text is read up to its NUL or this many bytes.
+constexpr size_t MOUSE_TOOLTIP_TEXT_MAX = 4096;
 // The Windows message formatter numbers its inserts up to 99.
 constexpr uint32_t TOOLTIP_MAX_ARGUMENTS = 99;
 

@@ -5,16 +5,19 @@
 #include <cstring>
 
 #include "host/core/host_error.h"
+#include "host/core/module_activity.h"
+#include "host/core/readable_memory.h"
 #include "host/core/tooltip_format.h"
 
 namespace {
 
-constexpr size_t TOOLTIP_TEXT_MAX = 4096;
-
-std::string module_text(const char* text) {
+std::string module_text(const char* text, const std::string& gauge, int entry) {
   if (!text) return {};
-  const void* end = std::memchr(text, 0, TOOLTIP_TEXT_MAX);
-  return end ? std::string(text) : std::string(text, TOOLTIP_TEXT_MAX);
+  std::optional<std::string> read = memory_text(text, MOUSE_TOOLTIP_TEXT_MAX);
+  if (!read)
+    throw MODULE_ERROR("gauge " + gauge + ": the tooltip of mouse-area entry " + std::to_string(entry) +
+                       " has text that cannot be read");
+  return *read;
 }
 
 // The offset of a screen point from the child's corner, in screen pixels.
@@ -22,11 +25,20 @@ int32_t click_offset(int32_t gauge_point, double design_corner, double adjust) {
   return gauge_point - static_cast<int32_t>(std::lround(design_corner * adjust));
 }
 
+int32_t instance_index(const GAUGE_HOST& host, const GAUGE_INSTANCE& gauge) {
+  for (size_t i = 0; i < host.gauges().size(); ++i)
+    if (host.gauges()[i].get() == &gauge) return static_cast<int32_t>(i);
+  return -1;
+}
+
 }  // namespace
 
 std::string mouse_tooltip_text(GAUGE_HOST& host, const GAUGE_INSTANCE& gauge,
                                const MOUSERECT& entry) {
   const auto* args = static_cast<const TOOLTIP_ARG*>(entry.api_data);
+  int32_t instance = instance_index(host, gauge);
+  auto entry_index = static_cast<int32_t>(&entry - gauge.header->mouse_rects);
+  std::string gauge_name = gauge_display_name(*gauge.header);
   std::vector<TOOLTIP_VALUE> values;
   for (uint32_t i = 0; args && i < entry.event_id; ++i) {
     // The module's record; only its variable is the host's to fill.
@@ -37,16 +49,20 @@ std::string mouse_tooltip_text(GAUGE_HOST& host, const GAUGE_INSTANCE& gauge,
     TOOLTIP_VALUE value;
     if (arg.text) {
       value.is_text = true;
-      value.text = module_text(arg.text(number, static_cast<int32_t>(i + 1), record, gauge.header,
-                                        nullptr));
+      module_activity_set(MODULE_STEP::TOOLTIP_CALLBACK, instance, entry_index, MODULE_ROUTINE_KIND::TOOLTIP_TEXT);
+      const char* text = arg.text(number, static_cast<int32_t>(i + 1), record, gauge.header, nullptr);
+      module_activity_idle();
+      value.text = module_text(text, gauge_name, entry_index);
     } else if (arg.number) {
+      module_activity_set(MODULE_STEP::TOOLTIP_CALLBACK, instance, entry_index, MODULE_ROUTINE_KIND::TOOLTIP_NUMBER);
       value.number = arg.number(number, static_cast<int32_t>(i + 1), record, gauge.header, nullptr);
+      module_activity_idle();
     } else {
       value.number = number;
     }
     values.push_back(std::move(value));
   }
-  return tooltip_format(module_text(entry.action.tooltip_text), values);
+  return tooltip_format(module_text(entry.action.tooltip_text, gauge_name, entry_index), values);
 }
 
 PRESS_REPORT panel_hover(GAUGE_HOST& host, int32_t x, int32_t y) {
@@ -96,6 +112,7 @@ void press_act(GAUGE_HOST& host, PRESS_REPORT& report, int32_t at_ms) {
   host.events_record_start();
   if (child.event_id) host.event_send(child.event_id, 0, false);
   if (child.action.function) {
+    module_activity_set(MODULE_STEP::MOUSE_FUNCTION, instance_index(host, *gauge), report.area->entry);
     int32_t result =
         host.mouse_call(*gauge, child.action.function, report.click_x, report.click_y, MOUSE_LEFTSINGLE);
     report.mouse_calls.push_back({.at_ms = at_ms,
@@ -130,19 +147,4 @@ void panel_press_repeat(GAUGE_HOST& host, PRESS_REPORT& press, int32_t at_ms) {
   if (!press.acts || !press.repeats) return;
   press.held_ms = std::max(press.held_ms, at_ms);
   press_act(host, press, at_ms);
-}
-
-PRESS_REPORT panel_press(GAUGE_HOST& host, int32_t x, int32_t y, int32_t hold_ms) {
-  if (hold_ms < 0 || hold_ms > MOUSE_HOLD_MAX_MS)
-    throw HOST_INPUT_ERROR("a press is held from 0 to " + std::to_string(MOUSE_HOLD_MAX_MS) + " ms");
-  host.frame();
-  PRESS_REPORT report = panel_press_start(host, x, y);
-  // Frames run between repeats, but only the press's own calls are kept.
-  if (report.repeats)
-    for (int32_t at = MOUSE_REPEAT_MS; at <= hold_ms; at += MOUSE_REPEAT_MS) {
-      host.frame();
-      panel_press_repeat(host, report, at);
-    }
-  report.held_ms = hold_ms;
-  return report;
 }

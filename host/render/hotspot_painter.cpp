@@ -59,7 +59,7 @@ void label_paint(cairo_t* cr, FONT_LIBRARY& fonts, double x, double y, const std
 
 }  // namespace
 
-void hotspots_paint(cairo_t* cr, const GAUGE_HOST& host, FONT_LIBRARY& fonts) {
+void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts) {
   cairo_save(cr);
   cairo_set_line_width(cr, 1);
   for (const PANEL_WINDOW& window : host.windows()) {

@@ -8,7 +8,7 @@
 
 #include <cairo.h>
 
-#include "host/core/gauge_host.h"
+#include "host/core/panel_host.h"
 #include "host/render/text_painter.h"
 
-void hotspots_paint(cairo_t* cr, const GAUGE_HOST& host, FONT_LIBRARY& fonts);
+void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts);

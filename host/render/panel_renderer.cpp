@@ -14,7 +14,7 @@ PANEL_RENDERER::~PANEL_RENDERER() {
   if (screen_) cairo_surface_destroy(screen_);
 }
 
-void PANEL_RENDERER::bitmaps_check(const GAUGE_HOST& host) {
+void PANEL_RENDERER::bitmaps_check(const PANEL_HOST& host) {
   for (const auto& gauge : host.gauges())
     for (size_t i = 0; i < gauge->tree.nodes.size(); ++i) {
       const ELEMENT_HEADER& element = *gauge->tree.nodes[i].element;
@@ -89,7 +89,7 @@ void window_background(cairo_t* cr, const PANEL_WINDOW& window, double light) {
 
 }  // namespace
 
-void PANEL_RENDERER::screen_compose(const GAUGE_HOST& host, double light) {
+void PANEL_RENDERER::screen_compose(const PANEL_HOST& host, double light) {
   cairo_t* cr = cairo_create(screen_);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
@@ -123,7 +123,7 @@ void PANEL_RENDERER::screen_compose(const GAUGE_HOST& host, double light) {
   stats_.composited = true;
 }
 
-cairo_surface_t* PANEL_RENDERER::draw(const GAUGE_HOST& host, double night, bool full) {
+cairo_surface_t* PANEL_RENDERER::draw(const PANEL_HOST& host, double night, bool full) {
   stats_ = {};
   double light = 1 - std::clamp(night, 0.0, 1.0);
   if (!screen_ || cairo_image_surface_get_width(screen_) != host.screen_width() ||

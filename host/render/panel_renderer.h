@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/core/gauge_host.h"
+#include "host/core/panel_host.h"
 #include "host/render/bitmap_library.h"
 #include "host/render/text_painter.h"
 
@@ -28,12 +28,12 @@ class PANEL_RENDERER {
 
   // Loads every bitmap the host's gauges can show, so a missing or
   // malformed one fails before anything is drawn (MODULE_ERROR).
-  void bitmaps_check(const GAUGE_HOST& host);
+  void bitmaps_check(const PANEL_HOST& host);
 
   // The picture, ARGB premultiplied, the size of the host's screen; valid
   // until the next draw. `night` dims the panel lighting from 0 (day) to 1
   // (dark); `full` redraws every layer.
-  cairo_surface_t* draw(const GAUGE_HOST& host, double night = 0, bool full = false);
+  cairo_surface_t* draw(const PANEL_HOST& host, double night = 0, bool full = false);
 
   const PANEL_DRAW_STATS& stats() const { return stats_; }
 
@@ -52,7 +52,7 @@ class PANEL_RENDERER {
   };
   bool layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge, double light) const;
   void layer_draw(LAYER& layer, const GAUGE_INSTANCE& gauge, double light);
-  void screen_compose(const GAUGE_HOST& host, double light);
+  void screen_compose(const PANEL_HOST& host, double light);
 
   BITMAP_LIBRARY& bitmaps_;
   FONT_LIBRARY& fonts_;

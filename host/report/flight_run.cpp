@@ -35,7 +35,7 @@ struct SHEET {
 
 }  // namespace
 
-FLIGHT_RUN_RESULT flight_run(GAUGE_HOST& host, PANEL_RENDERER& renderer, FONT_LIBRARY& fonts,
+FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LIBRARY& fonts,
                              const SCENARIO& scenario, const FLIGHT_RUN_OPTIONS& options,
                              const RUN_DIRECTORY& out, const FLIGHT_PROGRESS& progress) {
   if (options.fps < 1 || options.fps > FLIGHT_FPS_MAX)

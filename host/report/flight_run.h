@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/core/gauge_host.h"
+#include "host/core/panel_host.h"
 #include "host/render/panel_renderer.h"
 #include "host/report/run_directory.h"
 #include "host/sim/scenario.h"
@@ -51,6 +51,6 @@ class FLIGHT_INTERRUPTED : public std::runtime_error {
 // outside every window) before any frame is written, and for a file that
 // cannot be written; FLIGHT_INTERRUPTED when cancelled. The directory is
 // left to the caller to commit.
-FLIGHT_RUN_RESULT flight_run(GAUGE_HOST& host, PANEL_RENDERER& renderer, FONT_LIBRARY& fonts,
+FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LIBRARY& fonts,
                              const SCENARIO& scenario, const FLIGHT_RUN_OPTIONS& options,
                              const RUN_DIRECTORY& out, const FLIGHT_PROGRESS& progress);

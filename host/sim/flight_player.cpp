@@ -38,7 +38,7 @@ std::vector<std::string> counted(const std::vector<std::string>& texts) {
   return out;
 }
 
-const PANEL_WINDOW* window_holding(const GAUGE_HOST& host, const SCENARIO_POINT& point, size_t& gauge_index) {
+const PANEL_WINDOW* window_holding(const PANEL_HOST& host, const SCENARIO_POINT& point, size_t& gauge_index) {
   for (const PANEL_WINDOW& window : host.windows()) {
     if (point.window && window.id != point.window) continue;
     for (size_t index : window.gauges)
@@ -75,7 +75,7 @@ std::string failure_key_text(uint32_t key) {
   return name ? std::string(name) + " (" + std::to_string(key) + ")" : std::to_string(key);
 }
 
-FLIGHT_PLAYER::FLIGHT_PLAYER(GAUGE_HOST& host, const SCENARIO& scenario, int ticks_per_second)
+FLIGHT_PLAYER::FLIGHT_PLAYER(PANEL_HOST& host, const SCENARIO& scenario, int ticks_per_second)
     : host_(host),
       scenario_(scenario),
       ticks_per_second_(ticks_per_second),
@@ -145,6 +145,7 @@ FLIGHT_PLAYER::FLIGHT_PLAYER(GAUGE_HOST& host, const SCENARIO& scenario, int tic
 
 void FLIGHT_PLAYER::tick() {
   int64_t tick = next_tick_++;
+  host_.flight_time_set(tick_time(tick));
   // Due when its time is at or before the tick's, in whole milliseconds.
   while (next_action_ < actions_.size() &&
          actions_[next_action_].at_ms * ticks_per_second_ <= tick * 1000)
@@ -215,7 +216,7 @@ void FLIGHT_PLAYER::action_run(const ACTION& action) {
       auto [x, y] = points_[action.index];
       held_windows_before_.clear();
       for (const PANEL_WINDOW& window : host_.windows()) held_windows_before_.push_back(window.visible);
-      held_ = panel_press_start(host_, x, y);
+      held_ = host_.press_start(x, y);
       held_record_ = press_records_.size();
       press_records_.push_back({.at_ms = press.at_ms,
                                 .until_ms = press.at_ms + press.hold_ms,
@@ -235,7 +236,7 @@ void FLIGHT_PLAYER::action_run(const ACTION& action) {
       return;
     }
     case ACTION_KIND::PRESS_REPEAT:
-      if (held_) panel_press_repeat(host_, *held_, action.repeat_ms);
+      if (held_) host_.press_repeat(*held_, action.repeat_ms);
       return;
     case ACTION_KIND::PRESS_END:
       press_finish(action.index);

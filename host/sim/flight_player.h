@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/gauge_host.h"
+#include "host/core/panel_host.h"
 #include "host/core/panel_mouse.h"
 #include "host/sim/aircraft.h"
 #include "host/sim/cockpit_tokens.h"
@@ -54,7 +54,7 @@ class FLIGHT_PLAYER {
   // Resolves every press to a point of the host's screen first, so a point
   // outside every window fails (HOST_INPUT_ERROR naming the scenario's
   // line) before anything has flown.
-  FLIGHT_PLAYER(GAUGE_HOST& host, const SCENARIO& scenario, int ticks_per_second);
+  FLIGHT_PLAYER(PANEL_HOST& host, const SCENARIO& scenario, int ticks_per_second);
 
   int ticks_per_second() const { return ticks_per_second_; }
   // Ticks 0 to last_tick(); the last reaches the scenario's end.
@@ -84,7 +84,7 @@ class FLIGHT_PLAYER {
   void setting_apply(const SCENARIO_SETTING& setting);
   void press_finish(size_t index);
 
-  GAUGE_HOST& host_;
+  PANEL_HOST& host_;
   const SCENARIO& scenario_;
   int ticks_per_second_;
   int64_t last_tick_ = 0;

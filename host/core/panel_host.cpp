@@ -1,0 +1,46 @@
+#include "host/core/panel_host.h"
+
+#include <algorithm>
+
+#include "host/core/host_error.h"
+
+const PANEL_WINDOW* PANEL_HOST::window_by_id(uint32_t id) const {
+  for (const PANEL_WINDOW& window : windows_)
+    if (window.id == id) return &window;
+  return nullptr;
+}
+
+GAUGE_INSTANCE* PANEL_HOST::gauge_by_name(const std::string& name) const {
+  for (const auto& gauge : gauges_)
+    if (gauge->name == name) return gauge.get();
+  return nullptr;
+}
+
+void PANEL_HOST::screen_measure() {
+  screen_width_ = screen_height_ = 1;
+  for (const PANEL_WINDOW& window : windows_) {
+    screen_width_ = std::max(screen_width_, window.x + window.width);
+    screen_height_ = std::max(screen_height_, window.y + window.height);
+  }
+}
+
+void panel_scale_check(double scale) {
+  if (!(scale > 0) || scale > HOST_SCALE_MAX)
+    throw HOST_INPUT_ERROR("the scale must be above 0 and at most " +
+                           std::to_string(static_cast<int>(HOST_SCALE_MAX)));
+}
+
+PRESS_REPORT panel_press(PANEL_HOST& host, int32_t x, int32_t y, int32_t hold_ms) {
+  if (hold_ms < 0 || hold_ms > MOUSE_HOLD_MAX_MS)
+    throw HOST_INPUT_ERROR("a press is held from 0 to " + std::to_string(MOUSE_HOLD_MAX_MS) + " ms");
+  host.frame();
+  PRESS_REPORT report = host.press_start(x, y);
+  // Frames run between repeats, but only the press's own calls are kept.
+  if (report.repeats)
+    for (int32_t at = MOUSE_REPEAT_MS; at <= hold_ms; at += MOUSE_REPEAT_MS) {
+      host.frame();
+      host.press_repeat(report, at);
+    }
+  report.held_ms = hold_ms;
+  return report;
+}
