@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 
 #include "host/cli/default_panel.h"
 #include "host/cli/module_locator.h"
@@ -17,7 +18,7 @@
 #include "host/core/panel_host.h"
 #include "host/core/host_error.h"
 #include "host/core/module_resources.h"
-#include "host/core/panel_mouse.h"
+#include "host/remote/remote_host.h"
 #include "host/lint/module_lint.h"
 #include "host/render/hotspot_painter.h"
 #include "host/render/panel_renderer.h"
@@ -36,27 +37,42 @@ std::optional<uint32_t> whole_number(const std::string& text) {
   return static_cast<uint32_t>(value);
 }
 
+// The module's file is checked for a library of a build gaugehost runs
+// before its resources are read, so a foreign file gets the clearer word.
+MODULE_RESOURCES resources_read(const std::string& path) {
+  module_build_of(path);
+  return MODULE_RESOURCES(path);
+}
+
+void version_notes_print(const REMOTE_HOST& host) {
+  for (const std::string& note : host.version_notes())
+    std::cerr << "gaugehost: warning: " << host.module_path() << ": " << note << "\n";
+}
+
 // What every command that runs gauges sets up, in the order it may fail:
 // the command line's own values first, then the module, its bitmaps and
 // the panel.
+// The module runs in a runner process of its own, whatever its build;
+// its bitmaps gaugehost reads from the file itself.
 struct HOST_SESSION {
   explicit HOST_SESSION(const HOST_OPTIONS& options)
-      : module(module_locate(options.module)),
-        resources(module),
-        bitmaps(bitmap_source_of(resources), module.path()),
-        host(module, bitmaps.size_lookup()),
+      : path(module_locate(options.module)),
+        resources(resources_read(path)),
+        bitmaps(bitmap_source_of(resources), path),
+        host(path, resources.bitmap_ids(), bitmaps.size_lookup()),
         renderer(bitmaps, fonts) {
+    version_notes_print(host);
     if (options.gauge)
       host.gauge_load(*options.gauge, options.scale);
     else
       host.panel_load(options.panel ? panel_ini_read(*options.panel) : default_panel(), options.scale);
   }
 
-  MODULE_LIBRARY module;
+  std::string path;
   MODULE_RESOURCES resources;
   BITMAP_LIBRARY bitmaps;
   FONT_LIBRARY fonts;
-  GAUGE_HOST host;
+  REMOTE_HOST host;
   PANEL_RENDERER renderer;
 };
 
@@ -122,8 +138,9 @@ uint32_t failure_key_parse(const std::string& text) {
 }
 
 int command_list(const std::optional<std::string>& module_path, std::ostream& out) {
-  MODULE_LIBRARY module(module_locate(module_path));
-  report_module(out, module);
+  REMOTE_HOST host(module_locate(module_path), {}, nullptr);
+  version_notes_print(host);
+  report_module(out, host.records());
   return 0;
 }
 
@@ -187,7 +204,7 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
   HOST_SESSION session(options.host);
   session.renderer.bitmaps_check(session.host);
   run.panel_source = options.host.panel ? *options.host.panel : "default panel";
-  run.module = session.module.path();
+  run.module = session.path;
 
   auto started = std::chrono::steady_clock::now();
   RUN_DIRECTORY directory(options.out);
@@ -214,9 +231,11 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
 }
 
 int command_lint(const std::optional<std::string>& module_path, std::ostream& out) {
-  MODULE_LIBRARY module(module_locate(module_path));
-  MODULE_RESOURCES resources(module);
-  LINT_REPORT report = module_lint(module, resources);
-  lint_report_print(out, report, module.path());
+  std::string path = module_locate(module_path);
+  MODULE_RESOURCES resources = resources_read(path);
+  REMOTE_HOST host(path, {}, nullptr);
+  version_notes_print(host);
+  LINT_REPORT report = module_lint(host.records(), resources);
+  lint_report_print(out, report, path);
   return report.faults() ? 1 : 0;
 }

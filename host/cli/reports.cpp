@@ -127,14 +127,14 @@ void report_mouse_areas(std::ostream& out, const MOUSERECT* list) {
 
 }  // namespace
 
-void report_module(std::ostream& out, const MODULE_LIBRARY& module) {
-  const GAUGESLINKAGE& linkage = *module.linkage();
-  int count = 0;
-  while (count < GAUGE_COUNT * 16 && linkage.gauges[count]) ++count;
-  out << module.path() << ": module id " << hex(linkage.module_id) << ", link version "
-      << hex(linkage.version) << ", " << count << " gauges\n";
-  for (int g = 0; g < count; ++g) {
-    const GAUGEHDR& gauge = *linkage.gauges[g];
+void report_module(std::ostream& out, const MODULE_RECORDS& module) {
+  size_t count = module.gauges.size();
+  out << module.path << ": module id " << hex(module.module_id) << ", link version "
+      << hex(module.version) << ", " << count << " gauges\n";
+  for (size_t g = 0; g < count; ++g) {
+    const GAUGEHDR& gauge = *module.gauges[g];
+    if (g < module.element_faults.size() && !module.element_faults[g].empty())
+      throw MODULE_ERROR(module.path + ": " + module.element_faults[g]);
     out << "\ngauge " << g << " " << gauge_display_name(gauge) << ": header version " << gauge.version
         << ", default width " << gauge.default_width << (gauge.callback ? ", gauge callback" : "") << "\n";
     out << "  elements:\n";
@@ -143,6 +143,8 @@ void report_module(std::ostream& out, const MODULE_LIBRARY& module) {
       out << "    " << std::string(2 * tree.nodes[i].depth, ' ') << "[" << i << "] "
           << element_text(*tree.nodes[i].element) << "\n";
     out << "  mouse areas:\n";
+    if (g < module.mouse_faults.size() && !module.mouse_faults[g].empty())
+      out << "    " << module.mouse_faults[g] << "\n";
     report_mouse_areas(out, gauge.mouse_rects);
   }
 }

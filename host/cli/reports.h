@@ -5,10 +5,10 @@
 #include <ostream>
 
 #include "host/core/module_library.h"
-#include "host/core/panel_mouse.h"
+#include "host/core/panel_host.h"
 #include "host/render/bitmap_library.h"
 
-void report_module(std::ostream& out, const MODULE_LIBRARY& module);
+void report_module(std::ostream& out, const MODULE_RECORDS& module);
 
 // `before` is the window visibility before the press, to name what changed.
 void report_press(std::ostream& out, const PRESS_REPORT& press, const PANEL_HOST& host,

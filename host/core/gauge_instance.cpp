@@ -44,6 +44,7 @@ std::unique_ptr<GAUGE_INSTANCE> gauge_instance_create(GAUGEHDR* header, const GA
                                                       const BITMAP_SIZE_LOOKUP& sizes) {
   auto gauge = std::make_unique<GAUGE_INSTANCE>();
   gauge->header = header;
+  gauge->place = place;
   gauge->name = header->name ? header->name : "";
   gauge->tree = element_tree_walk(*header);
   const ELEMENT_HEADER& root = *gauge->tree.nodes.front().element;

@@ -31,6 +31,7 @@ struct GAUGE_PLACEMENT {
 struct GAUGE_INSTANCE {
   GAUGEHDR* header = nullptr;
   std::string name;
+  GAUGE_PLACEMENT place;  // as it was asked for
   ELEMENT_TREE tree;
   MOUSE_AREA_TREE areas;
   // The background: from the gauge's corner to the far edges of its face.

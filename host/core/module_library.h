@@ -58,6 +58,10 @@ struct MODULE_RECORDS {
   uint32_t module_id = 0;
   uint32_t version = 0;
   std::vector<GAUGEHDR*> gauges;
+  // Per gauge, what stopped a copy of its element tree or mouse-area list
+  // being made; such a gauge's copy has no tree or no list. Empty for the
+  // module's own records, which are read where they are.
+  std::vector<std::string> element_faults, mouse_faults;
 
   GAUGEHDR* find_gauge(const std::string& name) const;
 };

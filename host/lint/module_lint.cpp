@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int GAUGE_TABLE_MAX = 256;
 
 std::string number(double v, int decimals = 1) {
   char text[48];
@@ -47,6 +46,7 @@ struct GAUGE_LINT {
   const GAUGEHDR& gauge;
   std::string name;
   std::optional<BOX> face;
+  std::string element_fault, mouse_fault;  // found where the records were copied
 
   void add(LINT_SEVERITY severity, const std::string& where, const std::string& text) {
     report.findings.push_back({severity, name + (where.empty() ? "" : ", " + where), text});
@@ -70,6 +70,10 @@ struct GAUGE_LINT {
   }
 
   void elements() {
+    if (!element_fault.empty()) {
+      fault("element tree", element_fault);
+      return;
+    }
     ELEMENT_TREE tree;
     try {
       tree = element_tree_walk(gauge);
@@ -164,6 +168,10 @@ struct GAUGE_LINT {
   }
 
   void mouse_areas() {
+    if (!mouse_fault.empty()) {
+      fault("mouse areas", mouse_fault);
+      return;
+    }
     const MOUSERECT* list = gauge.mouse_rects;
     if (!list) return;
     BOX whole = face ? BOX{0, 0, std::max(0.0, face->x) + face->width, std::max(0.0, face->y) + face->height}
@@ -255,20 +263,17 @@ int LINT_REPORT::faults() const {
 
 int LINT_REPORT::notes() const { return static_cast<int>(findings.size()) - faults(); }
 
-LINT_REPORT module_lint(const MODULE_LIBRARY& module, const MODULE_RESOURCES& resources) {
+LINT_REPORT module_lint(const MODULE_RECORDS& module, const MODULE_RESOURCES& resources) {
   LINT_REPORT report;
   std::set<int32_t> shown;
-  const GAUGESLINKAGE& linkage = *module.linkage();
-  int count = 0;
-  while (count < GAUGE_TABLE_MAX && linkage.gauges[count]) ++count;
-  if (count == GAUGE_TABLE_MAX)
-    report.findings.push_back({LINT_SEVERITY::FAULT, "the gauge table",
-                               "no NULL ends it within " + std::to_string(GAUGE_TABLE_MAX) + " entries"});
+  int count = static_cast<int>(module.gauges.size());
   report.gauges = count;
   std::set<std::string> names;
   for (int g = 0; g < count; ++g) {
-    const GAUGEHDR& gauge = *linkage.gauges[g];
-    GAUGE_LINT lint{resources, report, shown, gauge, "gauge " + std::to_string(g) + " " + gauge_display_name(gauge), {}};
+    const GAUGEHDR& gauge = *module.gauges[g];
+    GAUGE_LINT lint{resources, report, shown, gauge, "gauge " + std::to_string(g) + " " + gauge_display_name(gauge), {},
+                    g < static_cast<int>(module.element_faults.size()) ? module.element_faults[g] : "",
+                    g < static_cast<int>(module.mouse_faults.size()) ? module.mouse_faults[g] : ""};
     if (!gauge.name) lint.fault("", "has no name: no panel configuration can choose it");
     else if (!names.insert(gauge.name).second) lint.fault("", "shares its name with an earlier gauge: panels find the first");
     lint.elements();

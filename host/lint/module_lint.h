@@ -57,6 +57,6 @@ struct LINT_REPORT {
   int notes() const;
 };
 
-LINT_REPORT module_lint(const MODULE_LIBRARY& module, const MODULE_RESOURCES& resources);
+LINT_REPORT module_lint(const MODULE_RECORDS& module, const MODULE_RESOURCES& resources);
 
 void lint_report_print(std::ostream& out, const LINT_REPORT& report, const std::string& module);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/lint/module_lint.h"
+#include "host/remote/remote_host.h"
 #include "tests/host/support/host_fixture.h"
 
 namespace {
@@ -14,10 +15,11 @@ struct EXPECTED_FAULT {
   const char* text;
 };
 
-TEST(MODULE_LINT, NamesEachFaultOfTheBrokenModule) {
-  MODULE_LIBRARY module(BROKEN_MODULE_PATH);
-  MODULE_RESOURCES resources(module);
-  LINT_REPORT report = module_lint(module, resources);
+// The same findings from the module's own records, read in this process,
+// and from the copy a runner sends of them.
+void broken_module_check(const MODULE_RECORDS& records) {
+  MODULE_RESOURCES resources(BROKEN_MODULE_PATH);
+  LINT_REPORT report = module_lint(records, resources);
   const EXPECTED_FAULT expected[] = {
       {"\"Backwards\", element 1 (needle 101)",
        "calibration value 40 at point 3 breaks the ascending order after 50: values run strictly one way"},
@@ -43,9 +45,19 @@ TEST(MODULE_LINT, NamesEachFaultOfTheBrokenModule) {
   EXPECT_EQ(report.findings.back().where, "bitmap 106");
 }
 
+TEST(MODULE_LINT, NamesEachFaultOfTheBrokenModule) {
+  MODULE_LIBRARY module(BROKEN_MODULE_PATH);
+  broken_module_check(module_records(module));
+}
+
+TEST(MODULE_LINT, NamesTheSameFaultsFromARunnersCopy) {
+  REMOTE_HOST host(BROKEN_MODULE_PATH, {}, nullptr);
+  broken_module_check(host.records());
+}
+
 TEST(MODULE_LINT, TiveronPassesClean) {
   MODULE_RESOURCES resources(tiveron_library());
-  LINT_REPORT report = module_lint(tiveron_library(), resources);
+  LINT_REPORT report = module_lint(module_records(tiveron_library()), resources);
   EXPECT_EQ(report.gauges, 12);
   EXPECT_EQ(report.faults(), 0);
   // By design: the selector's click box is 4 px taller than its picture.
@@ -57,7 +69,7 @@ TEST(MODULE_LINT, TiveronPassesClean) {
 // Every needle's table, as its calibration unwinds clockwise.
 TEST(MODULE_LINT, PrintsEachNeedlesValueToAngleTable) {
   MODULE_RESOURCES resources(tiveron_library());
-  LINT_REPORT report = module_lint(tiveron_library(), resources);
+  LINT_REPORT report = module_lint(module_records(tiveron_library()), resources);
   ASSERT_EQ(report.needles.size(), 9u);
   const NEEDLE_TABLE* vsi = nullptr;
   for (const NEEDLE_TABLE& t : report.needles)

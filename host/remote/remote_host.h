@@ -1,0 +1,69 @@
+// The panel seam with the module in a runner process of its own: every
+// request goes over the runner's pipe, and what comes back (element
+// states, drawing surfaces, windows shown or hidden, tokens the host's
+// events moved, what a press did) is checked and kept here, in gaugehost's
+// own copies of the module's records. A module that faults, hangs or
+// sends nonsense becomes one MODULE_ERROR naming the module and what it
+// was running.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/bitmap_sizes.h"
+#include "host/core/module_library.h"
+#include "host/core/panel_host.h"
+#include "host/remote/module_build.h"
+#include "host/remote/runner_process.h"
+#include "host/runner/record_wire.h"
+
+class REMOTE_HOST final : public PANEL_HOST {
+ public:
+  // Starts the runner for the module's build and loads the module in it.
+  // `bitmap_ids` and `sizes` are the module's bitmaps, which gaugehost
+  // reads itself; the runner places gauges by their sizes.
+  REMOTE_HOST(const std::string& module_path, const std::vector<int32_t>& bitmap_ids, BITMAP_SIZE_LOOKUP sizes,
+              const RUNNER_OPTIONS& options = runner_options_from_environment());
+  // For tests: a runner already started.
+  REMOTE_HOST(std::unique_ptr<RUNNER_PROCESS> runner, const std::string& module_path,
+              const std::vector<int32_t>& bitmap_ids, BITMAP_SIZE_LOOKUP sizes);
+  ~REMOTE_HOST() override;
+
+  void panel_load(const PANEL_CONFIG& config, double scale) override;
+  void gauge_load(const std::string& name, double scale) override;
+  void frame() override;
+  PRESS_REPORT press_start(int32_t x, int32_t y) override;
+  void press_repeat(PRESS_REPORT& press, int32_t at_ms) override;
+  PRESS_REPORT hover(int32_t x, int32_t y) override;
+  const std::string& module_path() const override { return path_; }
+
+  // The module's records as the runner read them.
+  const MODULE_RECORDS& records() const { return records_; }
+  // Link and header versions other than this host's, in words.
+  const std::vector<std::string>& version_notes() const { return notes_; }
+  const RUNNER_PROCESS& runner() const { return *runner_; }
+
+ private:
+  void load(const std::vector<int32_t>& bitmap_ids);
+  std::vector<uint8_t> exchange(WIRE_WRITER& request, const std::string& what);
+  void sync_write(WIRE_WRITER& w);
+  void changes_read(WIRE_READER& r);
+  void layout_load(WIRE_READER& r);
+  void press_read_into(WIRE_READER& r, PRESS_REPORT& report);
+  std::string activity_text(const MODULE_ACTIVITY& activity, const std::string& what) const;
+  std::string flight_time_text() const;
+
+  std::string path_;
+  std::unique_ptr<RUNNER_PROCESS> runner_;
+  BITMAP_SIZE_LOOKUP sizes_;
+  GPS_RECORDS gps_own_;
+  RECORD_STORE store_;
+  MODULE_RECORDS records_;
+  std::vector<std::string> notes_;
+  // What the runner last saw of this side.
+  uint64_t sent_revision_ = UINT64_MAX;
+  FAILURE_SET sent_failures_;
+  std::vector<uint8_t> sent_gps_;
+  bool failures_sent_ = false;
+};

@@ -1,0 +1,88 @@
+// gaugehost's end of a runner: the process started with pipes on its
+// standard input and output, under Wine for a Windows module, and the
+// messages exchanged with it. Every wait has a deadline; a runner that
+// dies, hangs or says something malformed ends in RUNNER_LOST, which says
+// what became of it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/remote/module_build.h"
+#include "host/runner/runner_protocol.h"
+
+class RUNNER_LOST : public std::runtime_error {
+ public:
+  RUNNER_LOST(const std::string& what, std::optional<RUNNER_LAST_WORDS> words)
+      : std::runtime_error(what), last_words(words) {}
+  std::optional<RUNNER_LAST_WORDS> last_words;  // when it said what it was running
+};
+
+struct RUNNER_OPTIONS {
+  uint32_t deadline_ms = 10000;  // per request, and the runner's own watchdog
+  uint32_t start_deadline_ms = 120000;  // start and load, Wine's start among them
+};
+
+// From $GAUGEHOST_RUNNER_DEADLINE_MS, where set.
+RUNNER_OPTIONS runner_options_from_environment();
+
+class RUNNER_PROCESS {
+ public:
+  // Finds the runner for the build and starts it; for a Windows build,
+  // under Wine in gaugehost's own prefix. Throws HOST_INPUT_ERROR when the
+  // runner or Wine is missing (with what to install), RUNNER_LOST when it
+  // does not start.
+  RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& options);
+  // For tests: a process already started on these pipes.
+  RUNNER_PROCESS(pid_t pid, int to_runner, int from_runner, const RUNNER_OPTIONS& options);
+  ~RUNNER_PROCESS();
+  RUNNER_PROCESS(const RUNNER_PROCESS&) = delete;
+  RUNNER_PROCESS& operator=(const RUNNER_PROCESS&) = delete;
+
+  const RUNNER_HELLO& hello() const { return hello_; }
+  const std::string& program() const { return program_; }
+  const RUNNER_OPTIONS& options() const { return options_; }
+  // What the runner must be told of a module path: a Windows path for Wine.
+  std::string module_path_for_runner(const std::string& path) const;
+
+  // Sends a request and waits for its reply: DONE's message, FAILED as
+  // RUNNER_FAILED, anything else as RUNNER_LOST. `what` names the request
+  // in messages.
+  std::vector<uint8_t> request(const std::vector<uint8_t>& message, const std::string& what, bool starting = false);
+
+  // Seconds the runner took to say HELLO: Wine's start, for Windows modules.
+  double start_seconds() const { return start_seconds_; }
+
+ private:
+  void hello_wait();
+  bool read_exactly(uint8_t* data, size_t size, int64_t deadline_ms);
+  [[noreturn]] void lost(const std::string& what, const std::string& during,
+                         std::optional<RUNNER_LAST_WORDS> words = std::nullopt);
+  std::string ending();
+
+  pid_t pid_ = -1;
+  int to_ = -1, from_ = -1;
+  RUNNER_OPTIONS options_;
+  bool windows_ = false;
+  std::string program_;
+  RUNNER_HELLO hello_;
+  double start_seconds_ = 0;
+};
+
+// FAILED: what the runner's core threw.
+class RUNNER_FAILED : public std::runtime_error {
+ public:
+  RUNNER_FAILED(RUNNER_FAILURE kind, const std::string& what) : std::runtime_error(what), kind(kind) {}
+  RUNNER_FAILURE kind;
+};
+
+// Where gaugehost looks for a build's runner, in order.
+std::vector<std::string> runner_candidates(const MODULE_BUILD& build);
+
+// "SIGSEGV, a bad memory access"; for Windows, the exception's name.
+std::string runner_code_text(bool windows, uint32_t code);

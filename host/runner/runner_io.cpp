@@ -1,0 +1,206 @@
+#include "host/runner/runner_io.h"
+
+#include <cstring>
+
+#include "host/core/module_activity.h"
+#include "host/runner/runner_protocol.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <csignal>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace {
+
+// The last words, made without allocating: length, kind, code, activity.
+struct LAST_WORDS {
+  uint8_t bytes[4 + 1 + 4 + 16];
+};
+
+void last_words_make(LAST_WORDS& out, RUNNER_MESSAGE kind, uint32_t code) {
+  uint32_t length = sizeof out.bytes - 4;
+  int32_t fields[4] = {static_cast<int32_t>(module_activity.step), static_cast<int32_t>(module_activity.routine),
+                       module_activity.gauge, module_activity.element};
+  std::memcpy(out.bytes, &length, 4);
+  out.bytes[4] = static_cast<uint8_t>(kind);
+  std::memcpy(out.bytes + 5, &code, 4);
+  std::memcpy(out.bytes + 9, fields, sizeof fields);
+}
+
+uint32_t deadline = 0;
+
+#if defined(_WIN32)
+
+HANDLE pipe_in = INVALID_HANDLE_VALUE, pipe_out = INVALID_HANDLE_VALUE;
+volatile LONG64 watch_until = 0;  // GetTickCount64 milliseconds; 0: not watching
+
+bool write_all(const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (size) {
+    DWORD wrote = 0;
+    if (!WriteFile(pipe_out, p, static_cast<DWORD>(size), &wrote, nullptr) || wrote == 0) return false;
+    p += wrote, size -= wrote;
+  }
+  return true;
+}
+
+bool read_all(void* data, size_t size) {
+  auto* p = static_cast<uint8_t*>(data);
+  while (size) {
+    DWORD got = 0;
+    if (!ReadFile(pipe_in, p, static_cast<DWORD>(size), &got, nullptr) || got == 0) return false;
+    p += got, size -= got;
+  }
+  return true;
+}
+
+[[noreturn]] void last_words(RUNNER_MESSAGE kind, uint32_t code) {
+  LAST_WORDS words;
+  last_words_make(words, kind, code);
+  write_all(words.bytes, sizeof words.bytes);
+  TerminateProcess(GetCurrentProcess(), 3);
+  for (;;) {}
+}
+
+LONG WINAPI fault_filter(EXCEPTION_POINTERS* info) {
+  last_words(RUNNER_MESSAGE::CRASHED, info->ExceptionRecord->ExceptionCode);
+}
+
+void abort_handler(int) { last_words(RUNNER_MESSAGE::CRASHED, 0x40000015 /* STATUS_FATAL_APP_EXIT */); }
+
+DWORD WINAPI watchdog(void*) {
+  for (;;) {
+    Sleep(20);
+    LONG64 until = watch_until;
+    if (until && static_cast<LONG64>(GetTickCount64()) > until) last_words(RUNNER_MESSAGE::HUNG, 0);
+  }
+}
+
+#else
+
+int pipe_in = -1, pipe_out = -1;
+
+bool write_all(const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (size) {
+    ssize_t wrote = write(pipe_out, p, size);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    p += wrote, size -= static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+bool read_all(void* data, size_t size) {
+  auto* p = static_cast<uint8_t*>(data);
+  while (size) {
+    ssize_t got = read(pipe_in, p, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got, size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+void fault_handler(int signal_number) {
+  LAST_WORDS words;
+  last_words_make(words, signal_number == SIGALRM ? RUNNER_MESSAGE::HUNG : RUNNER_MESSAGE::CRASHED,
+                  static_cast<uint32_t>(signal_number));
+  write_all(words.bytes, sizeof words.bytes);
+  // Die of the signal itself, so the exit status says it too.
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+  _exit(128 + signal_number);
+}
+
+#endif
+
+}  // namespace
+
+void runner_io_start(uint32_t deadline_ms) {
+  deadline = deadline_ms;
+#if defined(_WIN32)
+  HANDLE process = GetCurrentProcess();
+  DuplicateHandle(process, GetStdHandle(STD_INPUT_HANDLE), process, &pipe_in, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  DuplicateHandle(process, GetStdHandle(STD_OUTPUT_HANDLE), process, &pipe_out, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+  SetStdHandle(STD_INPUT_HANDLE, INVALID_HANDLE_VALUE);
+  _dup2(2, 1);
+  _close(0);
+  // No dialog may wait for a user who is not there.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(fault_filter);
+  signal(SIGABRT, abort_handler);
+  CreateThread(nullptr, 0, watchdog, nullptr, 0, nullptr);
+#else
+  pipe_in = fcntl(0, F_DUPFD_CLOEXEC, 3);
+  pipe_out = fcntl(1, F_DUPFD_CLOEXEC, 3);
+  dup2(2, 1);
+  close(0);
+  signal(SIGPIPE, SIG_IGN);
+  static char alternate_stack[64 * 1024];
+  stack_t stack = {};
+  stack.ss_sp = alternate_stack;
+  stack.ss_size = sizeof alternate_stack;
+  sigaltstack(&stack, nullptr);
+  struct sigaction action = {};
+  action.sa_handler = fault_handler;
+  action.sa_flags = SA_ONSTACK | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS, SIGALRM}) sigaction(s, &action, nullptr);
+#endif
+}
+
+bool runner_io_read(std::vector<uint8_t>& message) {
+  uint32_t length = 0;
+  if (!read_all(&length, 4)) return false;
+  if (length == 0 || length > RUNNER_MESSAGE_MAX)
+    throw PROTOCOL_ERROR("gaugehost sent a message of " + std::to_string(length) + " bytes");
+  message.resize(length);
+  if (!read_all(message.data(), length)) return false;
+  return true;
+}
+
+void runner_io_write(const std::vector<uint8_t>& message) { write_all(message.data(), message.size()); }
+
+void runner_io_watch() {
+  if (!deadline) return;
+#if defined(_WIN32)
+  watch_until = static_cast<LONG64>(GetTickCount64() + deadline);
+#else
+  itimerval timer = {};
+  timer.it_value.tv_sec = deadline / 1000;
+  timer.it_value.tv_usec = (deadline % 1000) * 1000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+#endif
+}
+
+void runner_io_unwatch() {
+  if (!deadline) return;
+#if defined(_WIN32)
+  watch_until = 0;
+#else
+  itimerval timer = {};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+#endif
+}
+
+uint32_t runner_pointer_bits() { return sizeof(void*) * 8; }
+
+const char* runner_platform() {
+#if defined(_WIN32)
+  return "windows";
+#else
+  return "linux";
+#endif
+}

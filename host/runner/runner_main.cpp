@@ -1,0 +1,48 @@
+// gaugehost-runner: runs one gauge module for gaugehost, which starts it
+// with pipes on its standard input and output (runner_protocol.h). It
+// needs no network and opens no file but the module.
+//
+//   gaugehost-runner-PLATFORM [--deadline-ms N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/runner/runner_io.h"
+#include "host/runner/runner_protocol.h"
+#include "host/runner/runner_session.h"
+
+int main(int argc, char** argv) {
+  uint32_t deadline_ms = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--deadline-ms") == 0 && i + 1 < argc) {
+      deadline_ms = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else {
+      std::fprintf(stderr,
+                   "%s: runs a gauge module for gaugehost, over its standard input and output; "
+                   "it is not for use by hand\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  runner_io_start(deadline_ms);
+  WIRE_WRITER hello(RUNNER_MESSAGE::HELLO);
+  hello_write(hello, {.pointer_bits = runner_pointer_bits(), .platform = runner_platform()});
+  runner_io_write(hello.finish());
+
+  RUNNER_SESSION session;
+  std::vector<uint8_t> request, reply;
+  try {
+    while (runner_io_read(request)) {
+      runner_io_watch();
+      bool more = session.handle(request, reply);
+      runner_io_unwatch();
+      if (!more) break;
+      runner_io_write(reply);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gaugehost-runner: %s\n", e.what());
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,243 @@
+#include "host/runner/runner_session.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/core/element_values.h"
+#include "host/core/host_error.h"
+#include "host/core/module_activity.h"
+#include "host/runner/panel_wire.h"
+#include "host/runner/record_wire.h"
+#include "host/runner/runner_io.h"
+
+RUNNER_SESSION::RUNNER_SESSION() = default;
+
+RUNNER_SESSION::~RUNNER_SESSION() {
+  host_.reset();
+  module_.reset();
+}
+
+GAUGE_HOST& RUNNER_SESSION::host() {
+  if (!host_) throw PROTOCOL_ERROR("a panel request came before the module was loaded");
+  return *host_;
+}
+
+void RUNNER_SESSION::load(WIRE_READER& r, WIRE_WRITER& w) {
+  if (module_) throw PROTOCOL_ERROR("a second LOAD");
+  std::string path = r.text(4096);
+  uint32_t sizes = r.count(RUNNER_COUNT_MAX, 17);
+  for (uint32_t i = 0; i < sizes; ++i) {
+    int32_t id = r.i32();
+    bool known = r.boolean();
+    BITMAP_SIZE size;
+    size.width = r.i32(), size.height = r.i32();
+    std::string why = r.text(4096);
+    if (known) sizes_[id] = size;
+    else if (!why.empty()) unusable_[id] = why;
+  }
+  r.finish();
+  module_activity_set(MODULE_STEP::LOADING);
+  module_ = std::make_unique<MODULE_LIBRARY>(path);
+  module_activity_idle();
+  table_ = module_->gauges();
+  std::vector<std::string> notes = module_->version_notes();
+  host_ = std::make_unique<GAUGE_HOST>(*module_, [this](int32_t id) -> std::optional<BITMAP_SIZE> {
+    if (auto bad = unusable_.find(id); bad != unusable_.end()) throw MODULE_ERROR(bad->second);
+    auto at = sizes_.find(id);
+    if (at == sizes_.end()) return std::nullopt;
+    return at->second;
+  });
+  w.u32(static_cast<uint32_t>(notes.size()));
+  for (const std::string& note : notes) w.text(note);
+  module_records_write(w, *module_);
+  gps_ = gps_portable_bytes(host_->gps());
+  token_revision_ = host_->tokens().revision;
+}
+
+void RUNNER_SESSION::sync_in(WIRE_READER& r) {
+  PANEL_SYNC sync = panel_sync_read(r);
+  GAUGE_HOST& h = host();
+  if (sync.has_tokens) tokens_apply(h.tokens(), sync.tokens);
+  if (sync.has_failures) h.failures() = FAILURE_SET(sync.failures.begin(), sync.failures.end());
+  if (sync.has_gps) {
+    gps_portable_apply(h.gps(), sync.gps);
+    gps_ = sync.gps;
+  }
+  token_revision_ = h.tokens().revision;
+}
+
+void RUNNER_SESSION::caches_reset() {
+  seen_.assign(host().gauges().size(), {});
+  layout_revision_ = UINT64_MAX;
+}
+
+void RUNNER_SESSION::changes_out(WIRE_WRITER& w) {
+  GAUGE_HOST& h = host();
+  PANEL_SYNC sync;
+  if (h.tokens().revision != token_revision_) {
+    sync.has_tokens = true;
+    sync.tokens = tokens_list(h.tokens());
+    token_revision_ = h.tokens().revision;
+  }
+  std::vector<uint8_t> gps = gps_portable_bytes(h.gps());
+  if (gps != gps_) {
+    sync.has_gps = true;
+    sync.gps = gps;
+    gps_ = std::move(gps);
+  }
+  panel_sync_write(w, sync);
+  w.u64(h.frames());
+  bool layout = h.layout_revision() != layout_revision_;
+  w.boolean(layout);
+  if (layout) {
+    w.u64(h.layout_revision());
+    w.u32(static_cast<uint32_t>(h.windows().size()));
+    for (const PANEL_WINDOW& window : h.windows()) w.boolean(window.visible);
+    layout_revision_ = h.layout_revision();
+  }
+  // Gauges whose states moved, with the states that did.
+  std::vector<uint32_t> changed;
+  for (size_t g = 0; g < h.gauges().size(); ++g) {
+    const GAUGE_INSTANCE& gauge = *h.gauges()[g];
+    if (gauge.updated != seen_[g].updated || gauge.revision != seen_[g].revision)
+      changed.push_back(static_cast<uint32_t>(g));
+  }
+  w.u32(static_cast<uint32_t>(changed.size()));
+  for (uint32_t g : changed) {
+    const GAUGE_INSTANCE& gauge = *h.gauges()[g];
+    GAUGE_SEEN& seen = seen_[g];
+    seen.states.resize(gauge.states.size());
+    std::vector<uint32_t> elements;
+    for (size_t i = 0; i < gauge.states.size(); ++i)
+      if (!seen.updated || !element_state_same(gauge.states[i], seen.states[i]))
+        elements.push_back(static_cast<uint32_t>(i));
+    w.u32(g);
+    w.boolean(gauge.updated);
+    w.u64(gauge.revision);
+    w.u32(static_cast<uint32_t>(elements.size()));
+    for (uint32_t i : elements) {
+      w.u32(i);
+      element_state_write(w, gauge.states[i]);
+      seen.states[i] = gauge.states[i];
+    }
+    seen.updated = gauge.updated;
+    seen.revision = gauge.revision;
+  }
+  // Drawing surfaces, as the rows that changed.
+  struct ROWS {
+    uint32_t gauge, element;
+    int32_t first, count;
+  };
+  std::vector<ROWS> rows;
+  for (size_t g = 0; g < h.gauges().size(); ++g) {
+    const GAUGE_INSTANCE& gauge = *h.gauges()[g];
+    GAUGE_SEEN& seen = seen_[g];
+    seen.surfaces.resize(gauge.surfaces.size());
+    for (size_t i = 0; i < gauge.surfaces.size(); ++i) {
+      const GAUGE_SURFACE* surface = gauge.surfaces[i].get();
+      if (!surface) continue;
+      size_t row = static_cast<size_t>(surface->width());
+      size_t pixels = row * static_cast<size_t>(surface->height());
+      std::vector<uint32_t>& copy = seen.surfaces[i];
+      const uint32_t* now = surface->pixels();
+      if (copy.size() == pixels && std::memcmp(copy.data(), now, pixels * 4) == 0) continue;
+      int32_t first = 0, last = surface->height() - 1;
+      if (copy.size() == pixels) {
+        while (std::memcmp(copy.data() + first * row, now + first * row, row * 4) == 0) ++first;
+        while (std::memcmp(copy.data() + last * row, now + last * row, row * 4) == 0) --last;
+      } else {
+        copy.assign(pixels, 0);
+      }
+      std::memcpy(copy.data() + first * row, now + first * row, (last - first + 1) * row * 4);
+      rows.push_back({static_cast<uint32_t>(g), static_cast<uint32_t>(i), first, last - first + 1});
+    }
+  }
+  w.u32(static_cast<uint32_t>(rows.size()));
+  for (const ROWS& r : rows) {
+    const GAUGE_SURFACE& surface = *h.gauges()[r.gauge]->surfaces[r.element];
+    w.u32(r.gauge), w.u32(r.element);
+    w.i32(surface.width()), w.i32(surface.height());
+    w.i32(r.first), w.i32(r.count);
+    w.raw(seen_[r.gauge].surfaces[r.element].data() + static_cast<size_t>(r.first) * surface.width(),
+          static_cast<size_t>(r.count) * surface.width() * 4);
+  }
+}
+
+bool RUNNER_SESSION::handle(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+  WIRE_READER r(request.data(), request.size());
+  WIRE_WRITER w(RUNNER_MESSAGE::DONE);
+  try {
+    switch (r.kind()) {
+      case RUNNER_MESSAGE::QUIT:
+        return false;
+      case RUNNER_MESSAGE::LOAD:
+        load(r, w);
+        break;
+      case RUNNER_MESSAGE::PANEL:
+      case RUNNER_MESSAGE::GAUGE: {
+        press_.reset();
+        if (r.kind() == RUNNER_MESSAGE::PANEL) {
+          PANEL_CONFIG config = panel_config_read(r);
+          double scale = r.f64();
+          r.finish();
+          host().panel_load(config, scale);
+        } else {
+          std::string name = r.text(4096);
+          double scale = r.f64();
+          r.finish();
+          host().gauge_load(name, scale);
+        }
+        caches_reset();
+        layout_write(w, host(), table_);
+        changes_out(w);
+        break;
+      }
+      case RUNNER_MESSAGE::FRAME:
+        sync_in(r);
+        r.finish();
+        host().frame();
+        changes_out(w);
+        break;
+      case RUNNER_MESSAGE::PRESS_START:
+      case RUNNER_MESSAGE::HOVER: {
+        sync_in(r);
+        int32_t x = r.i32(), y = r.i32();
+        r.finish();
+        PRESS_REPORT report = r.kind() == RUNNER_MESSAGE::HOVER ? host().hover(x, y) : host().press_start(x, y);
+        if (r.kind() == RUNNER_MESSAGE::PRESS_START) press_ = report;
+        changes_out(w);
+        press_write(w, host(), report);
+        break;
+      }
+      case RUNNER_MESSAGE::PRESS_REPEAT: {
+        sync_in(r);
+        int32_t at_ms = r.i32();
+        r.finish();
+        if (!press_) throw PROTOCOL_ERROR("a PRESS_REPEAT with no press started");
+        host().press_repeat(*press_, at_ms);
+        changes_out(w);
+        press_write(w, host(), *press_);
+        break;
+      }
+      default:
+        throw PROTOCOL_ERROR(std::string("gaugehost sent a ") + runner_message_name(r.kind()) + " message");
+    }
+    reply = w.finish();
+  } catch (const HOST_INPUT_ERROR& e) {
+    WIRE_WRITER failed(RUNNER_MESSAGE::FAILED);
+    failed.u8(static_cast<uint8_t>(RUNNER_FAILURE::INPUT));
+    failed.text(e.what());
+    reply = failed.finish();
+  } catch (const MODULE_ERROR& e) {
+    WIRE_WRITER failed(RUNNER_MESSAGE::FAILED);
+    failed.u8(static_cast<uint8_t>(RUNNER_FAILURE::MODULE));
+    failed.text(e.what());
+    reply = failed.finish();
+  } catch (const std::exception& e) {
+    WIRE_WRITER failed(RUNNER_MESSAGE::FAILED);
+    failed.u8(static_cast<uint8_t>(RUNNER_FAILURE::INTERNAL));
+    failed.text(e.what());
+    reply = failed.finish();
+  }
+  return true;
+}
