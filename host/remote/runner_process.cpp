@@ -416,7 +416,7 @@ std::vector<uint8_t> RUNNER_PROCESS::request(const std::vector<uint8_t>& message
         lost("", what, words);
       }
       default:
-        lost(std::string("sent a ") + runner_message_name(r.kind()) + " message, and was stopped", what);
+        lost("sent a message of kind " + std::to_string(static_cast<int>(r.kind())) + ", and was stopped", what);
     }
   } catch (const PROTOCOL_ERROR& e) {
     lost(std::string("sent a malformed message (") + e.what() + "), and was stopped", what);

@@ -1,0 +1,340 @@
+// Modules run in runner processes of their own: a hostile module gives one
+// message and exit status 2 and never takes gaugehost down; the four
+// builds of TIVERON fly the same frames; every command works through a
+// Windows runner as through a native one; and gaugehost trusts nothing a
+// runner sends.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "host/core/host_error.h"
+#include "host/remote/remote_host.h"
+#include "host/runner/runner_protocol.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RUN {
+  int status = -1;
+  std::string out, err;
+};
+
+class RUNNER_TEST : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("gaugehost-runner-test-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string file(const std::string& name, const std::string& text) const {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return (dir / name).string();
+  }
+  RUN run(const std::string& arguments, const std::string& environment = "") const {
+    std::string command = environment + " " + GAUGEHOST_PATH + " " + arguments + " >" + (dir / "stdout").string() +
+                          " 2>" + (dir / "stderr").string() + " </dev/null";
+    int status = std::system(command.c_str());
+    RUN result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = read(dir / "stdout");
+    result.err = read(dir / "stderr");
+    return result;
+  }
+  // A panel of the one gauge of a test module, named for its file.
+  std::string panel_of(const std::string& module, const std::string& gauge) const {
+    return file("panel.ini", "[Window00]\nsize=40,40\nposition=0,0\ngauge00=" + fs::path(module).stem().string() + "!" +
+                                 gauge + ", 0, 0, 40\n");
+  }
+
+  fs::path dir;
+};
+
+// The lines of what gaugehost said that are neither warnings nor progress.
+std::vector<std::string> messages(const std::string& err) {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("warning:") == std::string::npos && !line.starts_with("flying:") && !line.empty())
+      lines.push_back(line);
+  return lines;
+}
+
+struct HOSTILE_CASE {
+  const char* module;
+  const char* command;  // render or run
+  const char* message;
+};
+
+TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
+  // A flight of a few seconds that touches nothing but the clock.
+  std::string flight = file("flight.json", R"({"duration": 2, "keyframes": [{"t": 0, "position": {"lat": 47.6,
+      "lon": -122.3}, "heading": 30, "altitude": 3000, "speed": 110}]})");
+  const HOSTILE_CASE cases[] = {
+      {HOSTILE_CHILD_LIST_UNENDED, "render", "gauge \"Hostile\": element 2 is at an address that cannot be read"},
+      {HOSTILE_GAUGE_TABLE_UNENDED, "render", "gauge 13 of the gauge table is at an address that cannot be read"},
+      {HOSTILE_LINKAGE_POINTER, "render", "hostile_linkage_pointer.so: "},
+      {HOSTILE_STRING_OVERRUN, "render", "the callback of element 1 (string) wrote past its text buffer of 64 bytes"},
+      {HOSTILE_CALIBRATION_PAST_MEMORY, "render",
+       "element 1 counts 10 calibration points, more than its table's readable memory holds"},
+      {HOSTILE_MOUSE_LIST_UNENDED, "render",
+       "the mouse-area list runs into memory that cannot be read at entry 2, with no end entry before it"},
+      {HOSTILE_KILLED_IN_FLIGHT, "run", "its runner was killed by signal 9 (SIGKILL) during a frame at flight time"},
+      {HOSTILE_STOPS_ANSWERING, "run",
+       "the module stopped answering in the update routine of gauge \"Hostile\" at flight time"},
+  };
+  for (const HOSTILE_CASE& c : cases) {
+    std::string panel = panel_of(c.module, "Hostile");
+    std::string out = (dir / "out").string();
+    std::string arguments = std::string(c.command) + " --module " + c.module + " --panel " + panel +
+                            (std::string(c.command) == "run" ? " --scenario " + flight + " --out " + out
+                                                             : " -o " + out + ".png");
+    RUN result = run(arguments, "GAUGEHOST_RUNNER_DEADLINE_MS=1000");
+    SCOPED_TRACE(c.module);
+    EXPECT_EQ(result.status, 2) << result.err;
+    std::vector<std::string> said = messages(result.err);
+    ASSERT_EQ(said.size(), 1u) << result.err;
+    EXPECT_EQ(said[0].rfind("gaugehost: ", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find(c.message), std::string::npos) << said[0];
+    EXPECT_FALSE(fs::exists(out)) << "run published a half-run";
+    EXPECT_FALSE(fs::exists(out + ".png"));
+  }
+}
+
+TEST_F(RUNNER_TEST, TruncatedLibrariesAreOneMessageAndStatus2) {
+  std::string whole = read(LINUX64_MODULE);
+  for (size_t size : {size_t{600}, size_t{4096}, size_t{100000}, size_t{1500000}}) {
+    ASSERT_LT(size, whole.size());
+    std::string cut = file("TIVERON_GAUGEx64.so", whole.substr(0, size));
+    RUN result = run("render --module " + cut + " -o " + (dir / "out.png").string());
+    SCOPED_TRACE(size);
+    EXPECT_EQ(result.status, 2) << result.err;
+    std::vector<std::string> said = messages(result.err);
+    ASSERT_EQ(said.size(), 1u) << result.err;
+    EXPECT_NE(said[0].find("TIVERON_GAUGEx64.so: "), std::string::npos) << said[0];
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
+  }
+}
+
+TEST_F(RUNNER_TEST, OtherVersionsAreWarnedOfNotRefused) {
+  RUN result = run("render --module " + std::string(HOSTILE_OTHER_VERSIONS) + " --panel " +
+                   panel_of(HOSTILE_OTHER_VERSIONS, "Hostile") + " -o " + (dir / "out.png").string());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("warning: " + std::string(HOSTILE_OTHER_VERSIONS) +
+                            ": link version 0x800, where this host knows 0x900"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("gauge 0 (\"Hostile\"): header version 700, where this host knows 800"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "out.png"));
+}
+
+// Each frame's bytes, by file name.
+std::map<std::string, std::string> frames_of(const fs::path& out) {
+  std::map<std::string, std::string> frames;
+  for (const auto& entry : fs::directory_iterator(out / "frames")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    frames[entry.path().filename().string()] = bytes.str();
+  }
+  return frames;
+}
+
+// A short flight that turns, presses a knob and the map, and fails panel
+// power: every kind of picture the panel makes.
+constexpr const char* SHORT_FLIGHT = R"({"duration": 6,
+  "keyframes": [
+    {"t": 0, "position": {"lat": 47.6, "lon": -122.3}, "heading": 30, "altitude": 3000, "speed": 110},
+    {"t": 3, "bank": 25, "slip": 3, "altitude": 3200}],
+  "failures": [{"t": 5, "fail": "panel_power"}],
+  "clicks": [{"t": 1, "gauge": "Altimetro", "at": [50, 270], "hold": 700},
+             {"t": 2, "gauge": "FlightMap", "at": [150, 60]},
+             {"t": 4, "gauge": "VSI", "at": [150, 150]}]})";
+
+TEST_F(RUNNER_TEST, FourBuildsFlyTheSameFrames) {
+  std::string flight = file("short.json", SHORT_FLIGHT);
+  std::map<std::string, std::string> first;
+  for (const char* module : {LINUX64_MODULE, LINUX32_MODULE, WIN32_MODULE, WIN64_MODULE}) {
+    SCOPED_TRACE(module);
+    ASSERT_TRUE(fs::exists(module)) << "build its preset first";
+    fs::path out = dir / fs::path(module).filename();
+    RUN result = run("run --module " + std::string(module) + " --scenario " + flight + " --out " + out.string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::map<std::string, std::string> frames = frames_of(out);
+    ASSERT_EQ(frames.size(), 49u);
+    if (first.empty()) {
+      first = frames;
+      continue;
+    }
+    for (const auto& [name, bytes] : frames) EXPECT_TRUE(bytes == first[name]) << name << " differs";
+  }
+}
+
+// The module's path aside, a Windows runner's answers are a native one's.
+TEST_F(RUNNER_TEST, EveryCommandWorksThroughAWindowsRunner) {
+  std::string flight = file("short.json", SHORT_FLIGHT);
+  const std::string commands[] = {
+      "list",
+      "list --json --set 74=5000 --fail 3",
+      "render --hotspots --set 65=1300 -o OUT.png",
+      "click 1012 402 --hold 500 -o OUT.png",
+      "lint",
+      "run --scenario " + flight + " --fps 2 --out OUT",
+  };
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    std::map<std::string, std::string> said;
+    for (const char* module : {LINUX64_MODULE, WIN64_MODULE}) {
+      bool listed = command.starts_with("list") && command.find("--json") == std::string::npos;
+      bool linted = command == "lint";
+      fs::path out = dir / (std::string(module) == LINUX64_MODULE ? "native" : "windows");
+      std::string line = std::regex_replace(command, std::regex("OUT"), out.string());
+      line = listed || linted ? line + " " + module : line + " --module " + module;
+      RUN result = run(line);
+      ASSERT_EQ(result.status, 0) << line << "\n" << result.err;
+      std::string text = std::regex_replace(result.out, std::regex(module), "MODULE");
+      text = std::regex_replace(text, std::regex(out.string()), "OUT");
+      text = std::regex_replace(text, std::regex("in [0-9.]+ s"), "in a moment");
+      said[module] = text;
+      if (command.find("OUT.png") != std::string::npos) said[module] += read(out.string() + ".png");
+      if (command.starts_with("run")) said[module] += read(out / "frames" / "frame-00005.png");
+    }
+    EXPECT_EQ(said[LINUX64_MODULE], said[WIN64_MODULE]);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// gaugehost's end of the protocol, against a stand-in runner that says
+// what each case has it say.
+
+std::string bytes_of(WIRE_WRITER& w) {
+  const std::vector<uint8_t>& b = w.finish();
+  return std::string(b.begin(), b.end());
+}
+
+std::string hello(uint32_t magic = RUNNER_MAGIC, uint32_t version = RUNNER_PROTOCOL_VERSION) {
+  WIRE_WRITER w(RUNNER_MESSAGE::HELLO);
+  hello_write(w, {.magic = magic, .version = version, .pointer_bits = 64, .platform = "linux"});
+  return bytes_of(w);
+}
+
+// The records of a module with no gauges.
+std::string empty_module(uint32_t gauges = 0) {
+  WIRE_WRITER w(RUNNER_MESSAGE::DONE);
+  w.u32(0);  // notes
+  w.u32(1), w.u32(0x900);
+  w.u32(gauges);
+  return bytes_of(w);
+}
+
+// Starts a stand-in that writes `said`, then hangs up or, if `stays`,
+// stays silent, and reads until gaugehost is done.
+std::unique_ptr<RUNNER_PROCESS> stand_in(const std::string& said, bool stays = false) {
+  int to[2], from[2];
+  if (pipe(to) != 0 || pipe(from) != 0) return nullptr;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(to[1]), close(from[0]);
+    if (write(from[1], said.data(), said.size()) < 0) _exit(1);
+    if (!stays) close(from[1]);
+    char sink[256];
+    while (read(to[0], sink, sizeof sink) > 0) {}
+    _exit(0);
+  }
+  close(to[0]), close(from[1]);
+  RUNNER_OPTIONS options;
+  options.deadline_ms = 300;
+  options.start_deadline_ms = 2000;
+  return std::make_unique<RUNNER_PROCESS>(pid, to[1], from[0], options);
+}
+
+struct PROTOCOL_CASE {
+  std::string said;
+  const char* message;
+  bool stays = false;
+};
+
+std::string crafted(RUNNER_MESSAGE kind, const std::string& payload) {
+  uint32_t length = static_cast<uint32_t>(payload.size() + 1);
+  std::string out(reinterpret_cast<const char*>(&length), 4);
+  return out + static_cast<char>(kind) + payload;
+}
+
+std::string u32_bytes(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+TEST(RUNNER_PROTOCOL, MalformedOversizedAndTruncatedMessagesAreOneModuleError) {
+  const PROTOCOL_CASE cases[] = {
+      {hello(0x12345678), "is not a gaugehost runner"},
+      {hello(RUNNER_MAGIC, 99), "speaks protocol version 99, where this gaugehost speaks 1"},
+      {empty_module(), "answered before it said HELLO"},
+      {"", "its runner ended with exit status 0 during its start"},
+      {u32_bytes(0x7FFFFFFF), "sent a message of 2147483647 bytes"},
+      {hello() + u32_bytes(100) + "\x14" "short", "during loading"},
+      {hello() + crafted(RUNNER_MESSAGE::DONE, u32_bytes(0xFFFFFFFF)), "counts 4294967295 items, more than the"},
+      {hello() + crafted(RUNNER_MESSAGE::DONE, u32_bytes(0) + u32_bytes(1) + u32_bytes(0x900) + u32_bytes(2000)),
+       "counts 2000 items, more than the 1024 allowed"},
+      {hello() + crafted(RUNNER_MESSAGE::DONE, u32_bytes(0) + u32_bytes(1) + u32_bytes(0x900) + u32_bytes(0) + "x"),
+       "has 1 bytes too many"},
+      {hello() + crafted(static_cast<RUNNER_MESSAGE>(77), ""), "sent a message of kind 77"},
+      {hello() + hello(), "said HELLO again"},
+      {hello() + crafted(RUNNER_MESSAGE::CRASHED, u32_bytes(11) + u32_bytes(1) + u32_bytes(0) + u32_bytes(0xFFFFFFFF) +
+                                                     u32_bytes(0xFFFFFFFF)),
+       "the module crashed (signal 11, SIGSEGV, a bad memory access) while the library was loaded"},
+      {hello() + crafted(RUNNER_MESSAGE::FAILED, std::string("\x07") + u32_bytes(2) + "no"),
+       "a FAILED message of an unknown kind"},
+      {hello(), "stopped answering and was stopped during loading", true},
+  };
+  for (const PROTOCOL_CASE& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      REMOTE_HOST host(stand_in(c.said, c.stays), "stand-in.so", {}, nullptr);
+      ADD_FAILURE() << "accepted";
+    } catch (const MODULE_ERROR& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    } catch (const RUNNER_LOST& e) {
+      // Before the module is named, the runner's start.
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// After a good start, a layout whose window names a gauge that is not
+// there, and a frame that names elements a gauge lacks.
+TEST(RUNNER_PROTOCOL, LayoutsAndFramesAreCheckedAgainstThePanel) {
+  WIRE_WRITER layout(RUNNER_MESSAGE::DONE);
+  layout.f64(1);
+  layout.u32(1);  // one window
+  layout.i32(0), layout.text("MAIN"), layout.boolean(false), layout.u32(0);
+  layout.i32(0), layout.i32(0), layout.i32(10), layout.i32(10);
+  layout.boolean(true), layout.boolean(false), layout.u32(0);
+  layout.u32(1), layout.u32(5);  // its gauge 5
+  layout.u32(0);                 // no gauges
+  std::unique_ptr<RUNNER_PROCESS> runner = stand_in(hello() + empty_module() + bytes_of(layout));
+  REMOTE_HOST host(std::move(runner), "stand-in.so", {}, nullptr);
+  EXPECT_TRUE(host.records().gauges.empty());
+  try {
+    host.panel_load(PANEL_CONFIG{.source = "p.ini", .windows = {{.number = 0, .width = 10, .height = 10}}}, 1);
+    ADD_FAILURE() << "accepted";
+  } catch (const MODULE_ERROR& e) {
+    EXPECT_NE(std::string(e.what()).find("malformed layout (a window names a gauge that is not one"), std::string::npos)
+        << e.what();
+  }
+}
+
+}  // namespace
