@@ -90,6 +90,11 @@ class PANEL_HOST {
 
   virtual const std::string& module_path() const = 0;
 
+  // Brings the gauges' drawing surfaces up to their last frame, for a host
+  // that keeps them elsewhere until they are drawn; the drawing stage calls
+  // it before it reads them.
+  virtual void surfaces_fetch() const {}
+
   TOKEN_STORE& tokens() { return tokens_; }
   const TOKEN_STORE& tokens() const { return tokens_; }
   FAILURE_SET& failures() { return failures_; }

@@ -112,6 +112,7 @@ std::string REMOTE_HOST::activity_text(const MODULE_ACTIVITY& a, const std::stri
 }
 
 std::vector<uint8_t> REMOTE_HOST::exchange(WIRE_WRITER& request, const std::string& what) {
+  surfaces_stale_ = true;
   try {
     return runner_->request(request.finish(), what);
   } catch (const RUNNER_FAILED& e) {
@@ -193,19 +194,41 @@ void REMOTE_HOST::changes_read(WIRE_READER& r) {
       gauge.states[e] = element_state_read(r);
     }
   }
-  uint32_t surfaces = r.count(RUNNER_COUNT_MAX, 24);
+}
+
+void REMOTE_HOST::surfaces_read(WIRE_READER& r) {
+  uint32_t surfaces = r.count(RUNNER_COUNT_MAX, 20);
   for (uint32_t i = 0; i < surfaces; ++i) {
     uint32_t g = r.u32(), e = r.u32();
     check(g < gauges_.size() && e < gauges_[g]->surfaces.size() && gauges_[g]->surfaces[e],
           "the runner sent a drawing surface no element has");
     GAUGE_SURFACE& surface = *gauges_[g]->surfaces[e];
-    int32_t width = r.i32(), height = r.i32(), first = r.i32(), count = r.i32();
+    int32_t width = r.i32(), height = r.i32();
     check(width == surface.width() && height == surface.height(), "the runner's drawing surface has another size");
-    check(first >= 0 && count > 0 && first < height && count <= height - first, "the runner sent rows out of range");
-    size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(width) * 4;
-    check(bytes <= r.left(), "a drawing surface's rows run past the message");
-    r.raw(surface.pixels() + static_cast<size_t>(first) * width, bytes);
+    uint32_t spans = r.count(RUNNER_COUNT_MAX, 12);
+    for (uint32_t k = 0; k < spans; ++k) {
+      int32_t row = r.i32(), x = r.i32(), count = r.i32();
+      check(row >= 0 && row < height && x >= 0 && count > 0 && x < width && count <= width - x,
+            "the runner sent pixels outside its drawing surface");
+      r.raw(surface.pixels() + static_cast<size_t>(row) * width + x, static_cast<size_t>(count) * 4);
+    }
   }
+}
+
+void REMOTE_HOST::surfaces_fetch() const {
+  if (!surfaces_stale_) return;
+  // Logically const: the copies catch up with what the runner holds.
+  auto* self = const_cast<REMOTE_HOST*>(this);
+  WIRE_WRITER w(RUNNER_MESSAGE::SURFACES);
+  std::vector<uint8_t> reply = self->exchange(w, "fetching the drawing surfaces");
+  try {
+    WIRE_READER r(reply.data(), reply.size());
+    self->surfaces_read(r);
+    r.finish();
+  } catch (const PROTOCOL_ERROR& e) {
+    throw MODULE_ERROR(path_ + ": its runner sent malformed drawing surfaces (" + std::string(e.what()) + ")");
+  }
+  surfaces_stale_ = false;
 }
 
 void REMOTE_HOST::layout_load(WIRE_READER& r) {

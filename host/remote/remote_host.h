@@ -37,6 +37,7 @@ class REMOTE_HOST final : public PANEL_HOST {
   void press_repeat(PRESS_REPORT& press, int32_t at_ms) override;
   PRESS_REPORT hover(int32_t x, int32_t y) override;
   const std::string& module_path() const override { return path_; }
+  void surfaces_fetch() const override;
 
   // The module's records as the runner read them.
   const MODULE_RECORDS& records() const { return records_; }
@@ -49,6 +50,7 @@ class REMOTE_HOST final : public PANEL_HOST {
   std::vector<uint8_t> exchange(WIRE_WRITER& request, const std::string& what);
   void sync_write(WIRE_WRITER& w);
   void changes_read(WIRE_READER& r);
+  void surfaces_read(WIRE_READER& r);
   void layout_load(WIRE_READER& r);
   void press_read_into(WIRE_READER& r, PRESS_REPORT& report);
   std::string activity_text(const MODULE_ACTIVITY& activity, const std::string& what) const;
@@ -66,4 +68,6 @@ class REMOTE_HOST final : public PANEL_HOST {
   FAILURE_SET sent_failures_;
   std::vector<uint8_t> sent_gps_;
   bool failures_sent_ = false;
+  // Whether a request since the last fetch may have changed a surface.
+  mutable bool surfaces_stale_ = true;
 };

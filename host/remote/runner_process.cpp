@@ -28,6 +28,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int RUNNER_SPIN_US = 50;
+
+// Surfaces and layouts cross in one write rather than in pipe-sized
+// pieces; the descriptor gaugehost reads from does not block, so that it
+// can wait for a reply awake.
+void pipes_tune(int to, int from) {
+  fcntl(to, F_SETPIPE_SZ, 1 << 20);
+  fcntl(from, F_SETPIPE_SZ, 1 << 20);
+  fcntl(from, F_SETFL, fcntl(from, F_GETFL) | O_NONBLOCK);
+}
+
 int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -244,6 +255,7 @@ RUNNER_PROCESS::RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& 
   close(from[1]);
   to_ = to[1];
   from_ = from[0];
+  pipes_tune(to_, from_);
   if (spawned != 0) {
     close(to_), close(from_);
     to_ = from_ = -1;
@@ -257,6 +269,7 @@ RUNNER_PROCESS::RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& 
 
 RUNNER_PROCESS::RUNNER_PROCESS(pid_t pid, int to_runner, int from_runner, const RUNNER_OPTIONS& options)
     : pid_(pid), to_(to_runner), from_(from_runner), options_(options), program_("runner") {
+  pipes_tune(to_, from_);
   signal(SIGPIPE, SIG_IGN);
   hello_wait();
 }
@@ -293,17 +306,25 @@ std::string RUNNER_PROCESS::module_path_for_runner(const std::string& path) cons
 }
 
 bool RUNNER_PROCESS::read_exactly(uint8_t* data, size_t size, int64_t deadline_ms) {
+  // A frame's reply comes within microseconds: waiting for it awake is
+  // quicker than being woken for it. Past a short while, poll sleeps.
+  auto spin_until = std::chrono::steady_clock::now() + std::chrono::microseconds(RUNNER_SPIN_US);
   while (size) {
+    ssize_t got = read(from_, data, size);
+    if (got > 0) {
+      data += got, size -= static_cast<size_t>(got);
+      continue;
+    }
+    if (got == 0) throw RUNNER_LOST("", std::nullopt);  // the end of the pipe
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) throw RUNNER_LOST("", std::nullopt);
+    if (std::chrono::steady_clock::now() < spin_until) continue;
     int64_t left = deadline_ms - now_ms();
     if (left <= 0) return false;
     pollfd p{from_, POLLIN, 0};
     int ready = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    ssize_t got = read(from_, data, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) throw RUNNER_LOST("", std::nullopt);  // the end of the pipe
-    data += got, size -= static_cast<size_t>(got);
+    if (ready == 0) return false;
   }
   return true;
 }

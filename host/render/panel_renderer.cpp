@@ -124,6 +124,7 @@ void PANEL_RENDERER::screen_compose(const PANEL_HOST& host, double light) {
 }
 
 cairo_surface_t* PANEL_RENDERER::draw(const PANEL_HOST& host, double night, bool full) {
+  host.surfaces_fetch();
   stats_ = {};
   double light = 1 - std::clamp(night, 0.0, 1.0);
   if (!screen_ || cairo_image_surface_get_width(screen_) != host.screen_width() ||

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 #include "host/core/element_tree.h"
 #include "host/core/failures.h"
@@ -27,78 +29,83 @@ struct STAND_IN<R(GAUGE_CALL*)(A...)> {
 };
 
 // ---------------------------------------------------------------------------
-// The fields, once for both directions.
+// The fields, once for both directions. The records are packed, so no
+// field is bound to a reference: each is read by value and, when reading
+// from the wire, set through the small setter F makes.
+
+#define F(field) io.visit(field, [&](auto value) { field = value; })
 
 template <typename IO, typename E>
 void header_fields(IO& io, E& e) {
-  io.i32(e.bitmap_id);
-  io.point(e.position);
-  io.point(e.previous_position);
-  io.point(e.offset);
-  io.u32(e.image_flags);
-  io.u32(e.special_flags);
-  io.failures(e.failures);
+  F(e.bitmap_id);
+  F(e.position);
+  F(e.previous_position);
+  F(e.offset);
+  F(e.image_flags);
+  F(e.special_flags);
+  F(e.failures);
 }
 
 template <typename IO, typename E>
 void needle_fields(IO& io, E& e) {
-  io.var(e.source);
-  io.calibration(e.calibration, e.calibration_points);
-  io.i32(e.max_degrees_per_tick);
-  io.routine(e.callback);
+  F(e.source);
+  io.calibration(e.calibration, e.calibration_points, [&](auto table, auto points) {
+    e.calibration = table;
+    e.calibration_points = points;
+  });
+  F(e.max_degrees_per_tick);
+  F(e.callback);
 }
 
 template <typename IO, typename E>
 void string_fields(IO& io, E& e) {
-  io.var(e.source[0]), io.var(e.source[1]), io.var(e.source[2]);
-  io.i32(e.box_width), io.i32(e.box_height);
-  io.u32(e.foreground), io.u32(e.background), io.u32(e.highlight);
+  F(e.source[0]), F(e.source[1]), F(e.source[2]);
+  F(e.box_width), F(e.box_height);
+  F(e.foreground), F(e.background), F(e.highlight);
   io.chars(e.font_face);
-  io.u32(e.font_weight), io.u32(e.charset), io.u32(e.draw_text_flags), io.u32(e.characters);
-  io.routine(e.callback);
+  F(e.font_weight), F(e.charset), F(e.draw_text_flags), F(e.characters);
+  F(e.callback);
 }
 
 template <typename IO, typename E>
 void slider_fields(IO& io, E& e) {
-  io.var(e.source_x), io.f64(e.scale_x);
-  io.var(e.source_y), io.f64(e.scale_y);
-  io.routine(e.callback_x), io.routine(e.callback_y);
+  F(e.source_x), F(e.scale_x);
+  F(e.source_y), F(e.scale_y);
+  F(e.callback_x), F(e.callback_y);
 }
 
 template <typename IO, typename E>
 void icon_fields(IO& io, E& e) {
-  io.var(e.source);
-  io.u32(e.switch_type), io.f64(e.scale), io.i32(e.offset), io.u32(e.frames);
-  io.routine(e.callback);
+  F(e.source);
+  F(e.switch_type), F(e.scale), F(e.offset), F(e.frames);
+  F(e.callback);
 }
 
 template <typename IO, typename E>
 void moving_fields(IO& io, E& e) {
-  io.var(e.source_x), io.f64(e.min_x), io.f64(e.max_x);
-  io.var(e.source_y), io.f64(e.min_y), io.f64(e.max_y);
-  io.routine(e.callback_x), io.routine(e.callback_y);
+  F(e.source_x), F(e.min_x), F(e.max_x);
+  F(e.source_y), F(e.min_y), F(e.max_y);
+  F(e.callback_x), F(e.callback_y);
 }
 
 template <typename IO, typename E>
 void sprite_fields(IO& io, E& e) {
-  io.var(e.source_x), io.f64(e.scale_x);
-  io.var(e.source_y), io.f64(e.scale_y);
-  io.var(e.source_rotation), io.f64(e.scale_rotation);
-  io.f32(e.texture_scale_x), io.f32(e.texture_scale_y);
-  io.routine(e.callback_x), io.routine(e.callback_y), io.routine(e.callback_rotation);
+  F(e.source_x), F(e.scale_x);
+  F(e.source_y), F(e.scale_y);
+  F(e.source_rotation), F(e.scale_rotation);
+  F(e.texture_scale_x), F(e.texture_scale_y);
+  F(e.callback_x), F(e.callback_y), F(e.callback_rotation);
 }
 
 // The kind-specific fields of an element whose kind is known.
 template <typename IO, typename HEADER>
 void element_fields(IO& io, HEADER& element) {
   header_fields(io, element);
-  using BASE = std::remove_const_t<HEADER>;
   constexpr bool is_const = std::is_const_v<HEADER>;
   auto as = [&]<typename T>(T*) -> auto& {
     using TARGET = std::conditional_t<is_const, const T, T>;
     return reinterpret_cast<TARGET&>(element);
   };
-  static_assert(std::is_same_v<BASE, ELEMENT_HEADER>);
   switch (element.kind) {
     case ELEMENT_TYPE_NEEDLE: needle_fields(io, as(static_cast<ELEMENT_NEEDLE*>(nullptr))); break;
     case ELEMENT_TYPE_STRING: string_fields(io, as(static_cast<ELEMENT_STRING*>(nullptr))); break;
@@ -112,72 +119,81 @@ void element_fields(IO& io, HEADER& element) {
 
 template <typename IO, typename G>
 void gauge_fields(IO& io, G& g) {
-  io.u32(g.version);
-  io.name(g.name);
-  io.u32(g.default_width), io.u32(g.default_height);
-  io.routine(g.query), io.routine(g.install), io.routine(g.initialize), io.routine(g.update);
-  io.routine(g.generate), io.routine(g.draw), io.routine(g.kill), io.routine(g.callback);
-  io.point(g.position);
-  io.u32(g.user_data);
+  F(g.version);
+  F(g.name);
+  F(g.default_width), F(g.default_height);
+  F(g.query), F(g.install), F(g.initialize), F(g.update);
+  F(g.generate), F(g.draw), F(g.kill), F(g.callback);
+  F(g.position);
+  F(g.user_data);
 }
 
 template <typename IO, typename R>
 void mouse_rect_fields(IO& io, R& r) {
-  io.i32(r.type);
-  io.i32(r.x), io.i32(r.y), io.i32(r.width), io.i32(r.height);
-  io.i32(r.cursor);
-  io.u32(r.help_id), io.u32(r.mouse_flags), io.u32(r.event_id);
+  F(r.type);
+  F(r.x), F(r.y), F(r.width), F(r.height);
+  F(r.cursor);
+  F(r.help_id), F(r.mouse_flags), F(r.event_id);
   if (r.type == MOUSE_RECT_USER) {
-    io.name(r.action.tooltip_text);
-    io.tooltip_arguments(r.api_data, r.event_id);
+    F(r.action.tooltip_text);
+    io.tooltip_arguments(r.api_data, r.event_id, [&](auto data) { r.api_data = data; });
   } else {
-    io.routine(r.action.function);
-    io.presence(r.api_data);
+    F(r.action.function);
+    io.presence(r.api_data, [&](auto data) { r.api_data = data; });
   }
 }
+
+#undef F
+
+template <typename F>
+constexpr bool is_routine = std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>;
 
 // ---------------------------------------------------------------------------
 // Writing, from the module's records.
 
 struct RECORD_OUT {
   WIRE_WRITER& w;
-  void u32(const uint32_t& v) { w.u32(v); }
-  void i32(const int32_t& v) { w.i32(v); }
-  void f64(const double& v) { w.f64(v); }
-  void f32(const float& v) { w.f32(v); }
-  void point(const PIXPOINT& p) { w.i32(p.x), w.i32(p.y); }
-  void var(const MODULE_VAR& v) { w.u32(v.token); }
-  template <typename F>
-  void routine(const F& f) { w.boolean(f != nullptr); }
-  void presence(const void* p) { w.boolean(p != nullptr); }
-  void chars(const char (&text)[32]) { w.raw(text, sizeof text); }
-  void name(const char* const& text) {
+  template <typename SET> void visit(uint32_t v, SET) { w.u32(v); }
+  template <typename SET> void visit(int32_t v, SET) { w.i32(v); }
+  template <typename SET> void visit(double v, SET) { w.f64(v); }
+  template <typename SET> void visit(float v, SET) { w.f32(v); }
+  template <typename SET> void visit(PIXPOINT p, SET) { w.i32(p.x), w.i32(p.y); }
+  template <typename SET> void visit(const MODULE_VAR& v, SET) { w.u32(v.token); }
+  template <typename R, typename SET> requires is_routine<R>
+  void visit(R f, SET) { w.boolean(f != nullptr); }
+  template <typename SET> void visit(const char* text, SET) {
     std::optional<std::string> read = text ? memory_text(text, MOUSE_TOOLTIP_TEXT_MAX) : std::nullopt;
     w.boolean(read.has_value());
     if (read) w.text(*read);
   }
-  void failures(const FAILURE_RECORD* const& list) {
+  template <typename SET> void visit(const FAILURE_RECORD* list, SET) {
     uint32_t n = 0;
     while (list && list[n].key) ++n;  // the walk found the end
     w.boolean(list != nullptr);
     w.u32(n);
     for (uint32_t i = 0; i < n; ++i) w.u32(list[i].key), w.u32(list[i].action);
   }
-  void calibration(const NONLINEARITY* const& table, const uint32_t& points) {
+  template <typename SET> void presence(const void* p, SET) { w.boolean(p != nullptr); }
+  void chars(const char (&text)[32]) { w.raw(text, sizeof text); }
+  template <typename SET> void calibration(const NONLINEARITY* table, uint32_t points, SET) {
     w.boolean(table != nullptr);
     w.u32(points);
-    for (uint32_t i = 0; table && i < points; ++i)
-      w.i32(table[i].point.x), w.i32(table[i].point.y), w.f64(table[i].value), w.f64(table[i].degrees);
+    for (uint32_t i = 0; table && i < points; ++i) {
+      NONLINEARITY p = table[i];
+      w.i32(p.point.x), w.i32(p.point.y), w.f64(p.value), w.f64(p.degrees);
+    }
   }
-  void tooltip_arguments(const void* const& data, const uint32_t& count) {
+  template <typename SET> void tooltip_arguments(const void* data, uint32_t count, SET) {
     const auto* args = static_cast<const TOOLTIP_ARG*>(data);
     // Records the host could not use are left out; lint says why.
     if (count > TOOLTIP_MAX_ARGUMENTS || !record_readable(args, count)) args = nullptr;
     w.boolean(args != nullptr);
     for (uint32_t i = 0; args && i < count; ++i) {
-      w.u32(args[i].source.token);
-      routine(args[i].number);
-      routine(args[i].text);
+      TOOLTIP_ARG arg;
+      std::memcpy(&arg, &args[i], sizeof arg);
+      w.u32(arg.source.token);
+      w.boolean(arg.number != nullptr);
+      w.boolean(arg.text != nullptr);
     }
   }
 };
@@ -188,25 +204,30 @@ struct RECORD_OUT {
 struct RECORD_IN {
   WIRE_READER& r;
   RECORD_STORE& store;
-  void u32(uint32_t& v) { v = r.u32(); }
-  void i32(int32_t& v) { v = r.i32(); }
-  void f64(double& v) { v = r.f64(); }
-  void f32(float& v) { v = r.f32(); }
-  void point(PIXPOINT& p) { p.x = r.i32(), p.y = r.i32(); }
-  void var(MODULE_VAR& v) { v.token = r.u32(); }
-  template <typename F>
-  void routine(F& f) { f = r.boolean() ? &STAND_IN<F>::call : nullptr; }
-  void presence(const void*& p) {
-    static const TOOLTIP_ARG none = {};
-    p = r.boolean() ? &none : nullptr;
+  template <typename SET> void visit(uint32_t, SET set) { set(r.u32()); }
+  template <typename SET> void visit(int32_t, SET set) { set(r.i32()); }
+  template <typename SET> void visit(double, SET set) { set(r.f64()); }
+  template <typename SET> void visit(float, SET set) { set(r.f32()); }
+  template <typename SET> void visit(PIXPOINT, SET set) {
+    PIXPOINT p;
+    p.x = r.i32(), p.y = r.i32();
+    set(p);
   }
-  void chars(char (&text)[32]) { r.raw(text, sizeof text); }
-  void name(const char*& text) { text = r.boolean() ? store.text(r.text(MOUSE_TOOLTIP_TEXT_MAX)) : nullptr; }
-  void failures(const FAILURE_RECORD*& list) {
+  template <typename SET> void visit(const MODULE_VAR&, SET set) {
+    MODULE_VAR v{};
+    v.token = r.u32();
+    set(v);
+  }
+  template <typename R, typename SET> requires is_routine<R>
+  void visit(R, SET set) { set(r.boolean() ? &STAND_IN<R>::call : static_cast<R>(nullptr)); }
+  template <typename SET> void visit(const char*, SET set) {
+    set(r.boolean() ? store.text(r.text(MOUSE_TOOLTIP_TEXT_MAX)) : static_cast<const char*>(nullptr));
+  }
+  template <typename SET> void visit(const FAILURE_RECORD*, SET set) {
     bool present = r.boolean();
     uint32_t n = r.count(FAILURE_LIST_MAX_ENTRIES - 1, 8);
     if (!present) {
-      list = nullptr;
+      set(static_cast<const FAILURE_RECORD*>(nullptr));
       return;
     }
     FAILURE_RECORD* copy = store.make<FAILURE_RECORD>(n + 1);
@@ -214,33 +235,43 @@ struct RECORD_IN {
       copy[i].key = r.u32(), copy[i].action = r.u32();
       if (!copy[i].key) throw PROTOCOL_ERROR("a failure list has a key 0 before its end");
     }
-    list = copy;
+    set(static_cast<const FAILURE_RECORD*>(copy));
   }
-  void calibration(const NONLINEARITY*& table, uint32_t& points) {
+  template <typename SET> void presence(const void*, SET set) {
+    static const TOOLTIP_ARG none = {};
+    set(r.boolean() ? static_cast<const void*>(&none) : nullptr);
+  }
+  void chars(char (&text)[32]) { r.raw(text, sizeof text); }
+  template <typename SET> void calibration(const NONLINEARITY*, uint32_t, SET set) {
     bool present = r.boolean();
-    points = r.count(ELEMENT_MAX_CALIBRATION_POINTS, 0);
+    uint32_t points = r.count(ELEMENT_MAX_CALIBRATION_POINTS, 0);
     if (!present) {
-      table = nullptr;
+      set(static_cast<const NONLINEARITY*>(nullptr), points);
       return;
     }
     NONLINEARITY* copy = store.make<NONLINEARITY>(points ? points : 1);
-    for (uint32_t i = 0; i < points; ++i)
-      copy[i].point.x = r.i32(), copy[i].point.y = r.i32(), copy[i].value = r.f64(), copy[i].degrees = r.f64();
-    table = copy;
+    for (uint32_t i = 0; i < points; ++i) {
+      NONLINEARITY p;
+      p.point.x = r.i32(), p.point.y = r.i32(), p.value = r.f64(), p.degrees = r.f64();
+      copy[i] = p;
+    }
+    set(static_cast<const NONLINEARITY*>(copy), points);
   }
-  void tooltip_arguments(const void*& data, uint32_t& count) {
+  template <typename SET> void tooltip_arguments(const void*, uint32_t count, SET set) {
     if (!r.boolean()) {
-      data = nullptr;
+      set(nullptr);
       return;
     }
     if (count > TOOLTIP_MAX_ARGUMENTS) throw PROTOCOL_ERROR("a tooltip has " + std::to_string(count) + " arguments");
     TOOLTIP_ARG* args = store.make<TOOLTIP_ARG>(count ? count : 1);
     for (uint32_t i = 0; i < count; ++i) {
-      args[i].source.token = r.u32();
-      routine(args[i].number);
-      routine(args[i].text);
+      TOOLTIP_ARG arg{};
+      arg.source.token = r.u32();
+      arg.number = r.boolean() ? &STAND_IN<TOOLTIP_NUMBER_CALLBACK>::call : nullptr;
+      arg.text = r.boolean() ? &STAND_IN<TOOLTIP_TEXT_CALLBACK>::call : nullptr;
+      args[i] = arg;
     }
-    data = args;
+    set(static_cast<const void*>(args));
   }
 };
 

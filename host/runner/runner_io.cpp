@@ -13,8 +13,10 @@
 #include <csignal>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,13 +103,32 @@ bool write_all(const void* data, size_t size) {
   return true;
 }
 
+// Between two ticks of a flight gaugehost takes tens of microseconds:
+// waiting awake that long for the next request is quicker than being
+// woken for it on a busy machine. Past it, poll sleeps.
+constexpr int64_t SPIN_NS = 150000;
+
+int64_t now_ns() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
 bool read_all(void* data, size_t size) {
   auto* p = static_cast<uint8_t*>(data);
+  int64_t spin_until = now_ns() + SPIN_NS;
   while (size) {
     ssize_t got = read(pipe_in, p, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    p += got, size -= static_cast<size_t>(got);
+    if (got > 0) {
+      p += got, size -= static_cast<size_t>(got);
+      continue;
+    }
+    if (got == 0) return false;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return false;
+    if (now_ns() < spin_until) continue;
+    pollfd wait{pipe_in, POLLIN, 0};
+    poll(&wait, 1, -1);
   }
   return true;
 }
@@ -144,6 +165,7 @@ void runner_io_start(uint32_t deadline_ms) {
   CreateThread(nullptr, 0, watchdog, nullptr, 0, nullptr);
 #else
   pipe_in = fcntl(0, F_DUPFD_CLOEXEC, 3);
+  fcntl(pipe_in, F_SETFL, fcntl(pipe_in, F_GETFL) | O_NONBLOCK);
   pipe_out = fcntl(1, F_DUPFD_CLOEXEC, 3);
   dup2(2, 1);
   close(0);

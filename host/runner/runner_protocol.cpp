@@ -14,6 +14,7 @@ const char* runner_message_name(RUNNER_MESSAGE kind) {
     case RUNNER_MESSAGE::PRESS_REPEAT: return "PRESS_REPEAT";
     case RUNNER_MESSAGE::HOVER: return "HOVER";
     case RUNNER_MESSAGE::QUIT: return "QUIT";
+    case RUNNER_MESSAGE::SURFACES: return "SURFACES";
     case RUNNER_MESSAGE::DONE: return "DONE";
     case RUNNER_MESSAGE::FAILED: return "FAILED";
     case RUNNER_MESSAGE::CRASHED: return "CRASHED";

@@ -21,12 +21,15 @@
 //   host   → PRESS_START {sync, x, y}               ← DONE {sync, press report}
 //   host   → PRESS_REPEAT {sync, at ms}             ← DONE {sync, press report}
 //   host   → HOVER {sync, x, y}                     ← DONE {sync, press report}
+//   host   → SURFACES                               ← DONE {the drawing surfaces' changed spans}
 //   host   → QUIT
 // and at any moment, instead of DONE, the runner's last words: CRASHED
 // {signal or exception code, module activity} when the module faulted, or
 // HUNG {module activity} when a request ran past the runner's deadline.
 // A sync carries the tokens, failures and GPS records one side changed
-// since the other last saw them.
+// since the other last saw them. Drawing surfaces cross only when
+// gaugehost draws, as the spans of pixels that changed since it last saw
+// them.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +63,7 @@ enum class RUNNER_MESSAGE : uint8_t {
   PRESS_REPEAT = 7,
   HOVER = 8,
   QUIT = 9,
+  SURFACES = 10,
   DONE = 20,
   FAILED = 21,
   CRASHED = 22,

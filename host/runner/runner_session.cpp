@@ -123,12 +123,20 @@ void RUNNER_SESSION::changes_out(WIRE_WRITER& w) {
     seen.updated = gauge.updated;
     seen.revision = gauge.revision;
   }
-  // Drawing surfaces, as the rows that changed.
-  struct ROWS {
-    uint32_t gauge, element;
-    int32_t first, count;
+}
+
+// Each surface that changed since gaugehost last saw it, as spans of
+// changed pixels: a moving map moves its lines, and the black between them
+// stays as it was.
+void RUNNER_SESSION::surfaces_out(WIRE_WRITER& w) {
+  GAUGE_HOST& h = host();
+  constexpr int32_t BLOCK = 4;   // pixels compared at a time
+  constexpr int32_t MERGE = 16;  // a gap of fewer unchanged pixels joins two spans
+  struct SPAN {
+    int32_t row, x, count;
   };
-  std::vector<ROWS> rows;
+  std::vector<std::pair<uint32_t, uint32_t>> changed;
+  std::vector<std::vector<SPAN>> spans;
   for (size_t g = 0; g < h.gauges().size(); ++g) {
     const GAUGE_INSTANCE& gauge = *h.gauges()[g];
     GAUGE_SEEN& seen = seen_[g];
@@ -136,30 +144,53 @@ void RUNNER_SESSION::changes_out(WIRE_WRITER& w) {
     for (size_t i = 0; i < gauge.surfaces.size(); ++i) {
       const GAUGE_SURFACE* surface = gauge.surfaces[i].get();
       if (!surface) continue;
-      size_t row = static_cast<size_t>(surface->width());
-      size_t pixels = row * static_cast<size_t>(surface->height());
+      int32_t width = surface->width(), height = surface->height();
+      size_t pixels = static_cast<size_t>(width) * height;
       std::vector<uint32_t>& copy = seen.surfaces[i];
       const uint32_t* now = surface->pixels();
-      if (copy.size() == pixels && std::memcmp(copy.data(), now, pixels * 4) == 0) continue;
-      int32_t first = 0, last = surface->height() - 1;
-      if (copy.size() == pixels) {
-        while (std::memcmp(copy.data() + first * row, now + first * row, row * 4) == 0) ++first;
-        while (std::memcmp(copy.data() + last * row, now + last * row, row * 4) == 0) --last;
+      std::vector<SPAN> found;
+      if (copy.size() != pixels) {
+        copy.assign(now, now + pixels);
+        for (int32_t y = 0; y < height; ++y) found.push_back({y, 0, width});
       } else {
-        copy.assign(pixels, 0);
+        for (int32_t y = 0; y < height; ++y) {
+          const uint32_t* a = copy.data() + static_cast<size_t>(y) * width;
+          const uint32_t* b = now + static_cast<size_t>(y) * width;
+          if (std::memcmp(a, b, static_cast<size_t>(width) * 4) == 0) continue;
+          int32_t start = -1, last = -1;
+          for (int32_t x = 0; x < width; x += BLOCK) {
+            int32_t n = std::min(BLOCK, width - x);
+            if (std::memcmp(a + x, b + x, static_cast<size_t>(n) * 4) == 0) continue;
+            if (start >= 0 && x - last > MERGE) {
+              found.push_back({y, start, last - start});
+              start = -1;
+            }
+            if (start < 0) start = x;
+            last = x + n;
+          }
+          if (start >= 0) found.push_back({y, start, last - start});
+        }
+        for (const SPAN& span : found)
+          std::memcpy(copy.data() + static_cast<size_t>(span.row) * width + span.x,
+                      now + static_cast<size_t>(span.row) * width + span.x, static_cast<size_t>(span.count) * 4);
       }
-      std::memcpy(copy.data() + first * row, now + first * row, (last - first + 1) * row * 4);
-      rows.push_back({static_cast<uint32_t>(g), static_cast<uint32_t>(i), first, last - first + 1});
+      if (found.empty()) continue;
+      changed.emplace_back(static_cast<uint32_t>(g), static_cast<uint32_t>(i));
+      spans.push_back(std::move(found));
     }
   }
-  w.u32(static_cast<uint32_t>(rows.size()));
-  for (const ROWS& r : rows) {
-    const GAUGE_SURFACE& surface = *h.gauges()[r.gauge]->surfaces[r.element];
-    w.u32(r.gauge), w.u32(r.element);
+  w.u32(static_cast<uint32_t>(changed.size()));
+  for (size_t k = 0; k < changed.size(); ++k) {
+    auto [g, i] = changed[k];
+    const GAUGE_SURFACE& surface = *h.gauges()[g]->surfaces[i];
+    const std::vector<uint32_t>& copy = seen_[g].surfaces[i];
+    w.u32(g), w.u32(i);
     w.i32(surface.width()), w.i32(surface.height());
-    w.i32(r.first), w.i32(r.count);
-    w.raw(seen_[r.gauge].surfaces[r.element].data() + static_cast<size_t>(r.first) * surface.width(),
-          static_cast<size_t>(r.count) * surface.width() * 4);
+    w.u32(static_cast<uint32_t>(spans[k].size()));
+    for (const SPAN& span : spans[k]) {
+      w.i32(span.row), w.i32(span.x), w.i32(span.count);
+      w.raw(copy.data() + static_cast<size_t>(span.row) * surface.width() + span.x, static_cast<size_t>(span.count) * 4);
+    }
   }
 }
 
@@ -192,6 +223,10 @@ bool RUNNER_SESSION::handle(const std::vector<uint8_t>& request, std::vector<uin
         changes_out(w);
         break;
       }
+      case RUNNER_MESSAGE::SURFACES:
+        r.finish();
+        surfaces_out(w);
+        break;
       case RUNNER_MESSAGE::FRAME:
         sync_in(r);
         r.finish();

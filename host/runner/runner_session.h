@@ -26,6 +26,7 @@ class RUNNER_SESSION {
   void load(WIRE_READER& r, WIRE_WRITER& w);
   void sync_in(WIRE_READER& r);
   void changes_out(WIRE_WRITER& w);
+  void surfaces_out(WIRE_WRITER& w);
   void caches_reset();
   GAUGE_HOST& host();
 

@@ -1,0 +1,143 @@
+// What running a module in a runner costs gaugehost: the default flight as
+// `gaugehost run` flies it, with the module in gaugehost's own process
+// (the baseline, kept here only) and in each build's runner; one frame's
+// round trip; and a runner's start, Wine's among them.
+//
+// The default flight's ratio is measured within one benchmark, the two
+// paths taking turns, so both see the same machine.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "host/cli/default_panel.h"
+#include "host/core/gauge_host.h"
+#include "host/core/module_resources.h"
+#include "host/remote/remote_host.h"
+#include "host/render/panel_renderer.h"
+#include "host/report/flight_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* module_of(const std::string& build) {
+  if (build == "linux32") return LINUX32_MODULE;
+  if (build == "win32") return WIN32_MODULE;
+  if (build == "win64") return WIN64_MODULE;
+  return TIVERON_MODULE_PATH;
+}
+
+// One panel on one host, with what drawing it needs.
+struct BENCH_PANEL {
+  explicit BENCH_PANEL(const std::string& build)
+      : path(module_of(build)),
+        resources(path),
+        bitmaps(bitmap_source_of(resources), path),
+        renderer(bitmaps, fonts),
+        scenario(default_flight()) {
+    if (build == "in_process") {
+      module = std::make_unique<MODULE_LIBRARY>(path);
+      host = std::make_unique<GAUGE_HOST>(*module, bitmaps.size_lookup());
+    } else {
+      auto started = std::chrono::steady_clock::now();
+      host = std::make_unique<REMOTE_HOST>(path, resources.bitmap_ids(), bitmaps.size_lookup());
+      start_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    host->panel_load(default_panel(), 1);
+  }
+
+  double run(const fs::path& out) {
+    auto started = std::chrono::steady_clock::now();
+    host->panel_load(default_panel(), 1);
+    RUN_DIRECTORY directory(out.string());
+    FLIGHT_RUN_OPTIONS options;
+    flight_run(*host, renderer, fonts, scenario, options, directory, nullptr);
+    directory.commit();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+
+  std::string path;
+  MODULE_RESOURCES resources;
+  BITMAP_LIBRARY bitmaps;
+  FONT_LIBRARY fonts;
+  PANEL_RENDERER renderer;
+  SCENARIO scenario;
+  std::unique_ptr<MODULE_LIBRARY> module;
+  std::unique_ptr<PANEL_HOST> host;
+  double start_seconds = 0;
+};
+
+fs::path scratch(const std::string& name) {
+  return fs::temp_directory_path() / ("gaugehost-runner-bench-" + std::to_string(getpid()) + "-" + name);
+}
+
+// The default flight, taking turns: the in-process baseline, then the
+// runner of `build`. The time reported is the runner's.
+void BM_DefaultFlight(benchmark::State& state, const std::string& build) {
+  // A module's service table is one per process, so the baseline's host
+  // lives only while it flies.
+  BENCH_PANEL runner(build);
+  double base = 0, remote = 0;
+  fs::path out = scratch(build), base_out = scratch("in_process");
+  for (auto _ : state) {
+    {
+      BENCH_PANEL in_process("in_process");
+      base += in_process.run(base_out);
+    }
+    double seconds = runner.run(out);
+    remote += seconds;
+    state.SetIterationTime(seconds);
+  }
+  fs::remove_all(out);
+  fs::remove_all(base_out);
+  double n = static_cast<double>(state.iterations());
+  state.counters["in_process_s"] = base / n;
+  state.counters["runner_s"] = remote / n;
+  state.counters["ratio"] = remote / base;
+  state.counters["start_s"] = runner.start_seconds;
+}
+
+// One frame of the default panel in flight, request and reply.
+void BM_FrameRoundTrip(benchmark::State& state, const std::string& build) {
+  BENCH_PANEL panel(build);
+  for (int i = 0; i < 10; ++i) panel.host->frame();
+  uint32_t token = 0;
+  for (auto _ : state) {
+    // Something moves every frame, as in flight.
+    token_store_set(panel.host->tokens(), 74, 3000 + (token++ % 100));
+    panel.host->frame();
+  }
+}
+
+// A runner started and the module loaded in it: for Windows modules, most
+// of it is Wine's own start.
+void BM_RunnerStart(benchmark::State& state, const std::string& build) {
+  BENCH_PANEL warm(build);  // Wine's prefix exists and its server runs
+  for (auto _ : state) {
+    auto started = std::chrono::steady_clock::now();
+    REMOTE_HOST host(warm.path, warm.resources.bitmap_ids(), warm.bitmaps.size_lookup());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_DefaultFlight, linux64, std::string("linux64"))
+    ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_DefaultFlight, win64, std::string("win64"))
+    ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_DefaultFlight, win32, std::string("win32"))
+    ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_FrameRoundTrip, in_process, std::string("in_process"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameRoundTrip, linux64, std::string("linux64"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameRoundTrip, linux32, std::string("linux32"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameRoundTrip, win64, std::string("win64"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RunnerStart, linux64, std::string("linux64"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_RunnerStart, win64, std::string("win64"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+BENCHMARK_MAIN();
