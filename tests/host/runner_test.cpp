@@ -66,13 +66,14 @@ class RUNNER_TEST : public ::testing::Test {
   fs::path dir;
 };
 
-// The lines of what gaugehost said that are neither warnings nor progress.
+// What gaugehost itself said, warnings aside. The runner's standard error
+// is the module's own and passes through: under the sanitizers, it reports
+// the hostile module's reads too.
 std::vector<std::string> messages(const std::string& err) {
   std::vector<std::string> lines;
   std::istringstream in(err);
   for (std::string line; std::getline(in, line);)
-    if (line.find("warning:") == std::string::npos && !line.starts_with("flying:") && !line.empty())
-      lines.push_back(line);
+    if (line.starts_with("gaugehost:") && !line.starts_with("gaugehost: warning:")) lines.push_back(line);
   return lines;
 }
 
