@@ -29,10 +29,7 @@ constinit ELEMENT_STATIC_IMAGE attitude_face = {
 // At y scale 2 the card travels at most 86 card pixels either way; its sky
 // and ground halves are 128 high.
 double GAUGE_CALL attitude_pitch_cb(ELEMENT_SPRITE* card) {
-  double pitch = module_var_number(card->source_y);
-  if (pitch > 43) return 43;
-  if (pitch < -43) return -43;
-  return pitch;
+  return clamp_to_range(module_var_number(card->source_y), -43, 43);
 }
 
 // Card and ring share the aircraft symbol's centre dot as their centre and
