@@ -8,6 +8,7 @@
 #include "map/gps.h"
 #include "map/position.h"
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "platform/win32.h"
 

@@ -3,6 +3,7 @@
 // with it. The first gauge of the table: its face is the element list every
 // gauge routine hands to the host.
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 
 namespace {

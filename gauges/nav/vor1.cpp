@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "module/panels.h"
 

@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // "Temperature": a digital outside air temperature display, a red
 // three-character number and a °F or °C legend in a black window.
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "platform/win32.h"
 

@@ -130,7 +130,7 @@ void report_mouse_areas(std::ostream& out, const MOUSERECT* list) {
 void report_module(std::ostream& out, const MODULE_LIBRARY& module) {
   const GAUGESLINKAGE& linkage = *module.linkage();
   int count = 0;
-  while (count < GAUGE_COUNT * 16 && linkage.gauges[count]) ++count;
+  while (count < GAUGE_TABLE_MAX && linkage.gauges[count]) ++count;
   out << module.path() << ": module id " << hex(linkage.module_id) << ", link version "
       << hex(linkage.version) << ", " << count << " gauges\n";
   for (int g = 0; g < count; ++g) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int GAUGE_TABLE_MAX = 256;
-
 std::string number(double v, int decimals = 1) {
   char text[48];
   std::snprintf(text, sizeof text, "%.*f", decimals, v);
