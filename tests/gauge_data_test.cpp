@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/needle_calibration.h"
 #include "model/bitmap_catalogue.h"
 #include "tests/support/element_callbacks.h"
 #include "tests/support/recording_host.h"
@@ -344,6 +345,22 @@ TEST(GaugeData, SharedCalibrationTableIsOneObject) {
     EXPECT_EQ(hand->calibration, hundreds->calibration);
     EXPECT_EQ(hand->calibration_points, 2u);
   }
+}
+
+// A real altimeter's hands turn 36 degrees per 100 units, evenly all the
+// way round: the table's two points, 0 and 999, must span 999 / 1000 of a
+// turn. A point a pixel off changes the span by half a degree.
+TEST(GaugeData, AltimeterTableSpansAlmostAFullTurnEvenly) {
+  auto* hundreds = gauge_element_as<ELEMENT_NEEDLE>("Altimetro", 4);
+  ASSERT_EQ(hundreds->calibration_points, 2u);
+  const NONLINEARITY* table = hundreds->calibration;
+  PIXPOINT pivot = hundreds->header.position;
+  NEEDLE_SCALE scale = needle_scale_build(table, 2, pivot);
+  EXPECT_EQ(table[0].value, 0);
+  EXPECT_EQ(table[1].value, 999);
+  EXPECT_NEAR(scale.angles[1] - scale.angles[0], 999 * 0.36, 0.2);
+  EXPECT_NEAR(needle_scale_angle(scale, 500) - needle_scale_angle(scale, 0), 180, 0.15)
+      << "500 ft opposite 0";
 }
 
 TEST(GaugeData, BitmapsReachedAreExactlyTheCatalogue) {
