@@ -217,7 +217,7 @@ void suite_module_data(SUITE& suite) {
          " deinit=" + set_or_null(reinterpret_cast<void*>(l->module_deinit)) + " flags=" + hex_u64(l->flags) +
          " priority=" + hex_u64(l->priority) + " version=" + hex_u64(l->version));
   int count = 0;
-  for (; count < GAUGE_COUNT + 1 && l->gauges[count]; ++count)
+  for (; count + 1 < GAUGE_TABLE_MAX && l->gauges[count]; ++count)
     t.line("linkage gauge[" + std::to_string(count) + "]=" + quoted(l->gauges[count]->name));
   t.line("linkage gauges=" + std::to_string(count) + " then=" + set_or_null(l->gauges[count]));
 

@@ -57,6 +57,15 @@ void add_rectangles(std::vector<GDI_SCENE>& scenes) {
     for (const auto& b : boxes)
       scenes.push_back({scene_name("rectangle.%s.%d,%d,%d,%d", style.name, b[0], b[1], b[2], b[3]),
                         16, 16, {box_op(GDI_RECTANGLE, style.brush, style.pen, b[0], b[1], b[2], b[3])}});
+  // The map's background: black under a white pen, as wide as the surface
+  // or wider, which our layer fills as one run of memory.
+  const int32_t backgrounds[][4] = {{0, 0, 16, 16}, {0, 0, 16, 9}, {-1, -1, 17, 17}, {-40, 3, 50, 12},
+                                    {0, 0, 15, 16}, {1, 0, 16, 16}, {0, 5, 16, 6}};
+  for (int pen : {WHITE_PEN, NULL_PEN})
+    for (const auto& b : backgrounds)
+      scenes.push_back({scene_name("background.%s.%d,%d,%d,%d", pen == WHITE_PEN ? "outlined" : "unoutlined",
+                                   b[0], b[1], b[2], b[3]),
+                        16, 16, {box_op(GDI_RECTANGLE, BLACK_BRUSH, pen, b[0], b[1], b[2], b[3])}});
 }
 
 void add_ellipses(std::vector<GDI_SCENE>& scenes) {

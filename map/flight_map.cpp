@@ -3,9 +3,12 @@
 // filled. It paints itself with GDI on the host's pre-draw notification.
 #include "map/flight_map.h"
 
+#include <iterator>
+
 #include "map/gps.h"
 #include "map/position.h"
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "platform/win32.h"
 
@@ -40,7 +43,7 @@ constexpr POINT flight_map_aircraft_shape[] = {
     {0, -6}, {2, -5},  {2, -2},  {6, 0},   {6, 2},   {2, 1},   {2, 4},  {4, 4},   {4, 6},
     {-4, 6}, {-4, 4},  {-2, 4},  {-2, 1},  {-6, 2},  {-6, 0},  {-2, -2}, {-2, -5},
 };
-constexpr int AIRCRAFT_POINTS = sizeof(flight_map_aircraft_shape) / sizeof(POINT);
+constexpr int AIRCRAFT_POINTS = std::size(flight_map_aircraft_shape);
 
 constexpr int WAYPOINT_RADIUS = 5;  // pixels, at every scale
 
@@ -135,31 +138,26 @@ const TOOLTIP_ARG flight_map_tooltip_args[] = {
     {.source = NO_TOKEN, .number = nullptr, .text = flight_map_next_waypoint_cb},
     {.source = NO_TOKEN, .number = flight_map_distance_cb, .text = nullptr},
 };
-constexpr uint32_t TOOLTIP_ARGS = sizeof(flight_map_tooltip_args) / sizeof(TOOLTIP_ARG);
+constexpr uint32_t TOOLTIP_ARGS = std::size(flight_map_tooltip_args);
 
 // In the ANSI code page, where the degree sign is the byte 0xB0.
 constexpr char flight_map_tooltip_text[] =
     "Ground Speed: %1!d! knots, Track: %2!d!\xB0"
     ", Next Waypoint: %3!s!, Distance: %4!.1f! nm";
 
-// The tooltip's text and arguments, and every entry after it, are written
-// when the library loads (below).
-constinit MOUSERECT flight_map_mouse_rects[5] = {
+// The tooltip names its text and argument array; the click area covers
+// exactly the drawing surface.
+const MOUSERECT flight_map_mouse_rects[] = {
     mouse_parent(WHOLE_GAUGE, 0),
-    {.type = MOUSE_RECT_USER, .cursor = CURSOR_NONE, .event_id = TOOLTIP_ARGS},
+    {.type = MOUSE_RECT_USER,
+     .cursor = CURSOR_NONE,
+     .event_id = TOOLTIP_ARGS,
+     .action = {.tooltip_text = flight_map_tooltip_text},
+     .api_data = flight_map_tooltip_args},
+    mouse_child_function({25, 35, 230, 259}, CURSOR_HAND, MOUSE_LEFTSINGLE, flight_map_click_mouse),
+    MOUSE_END_PARENT,
+    MOUSE_END,
 };
-
-struct FLIGHT_MAP_LOAD {
-  FLIGHT_MAP_LOAD() {
-    flight_map_mouse_rects[1].action.tooltip_text = flight_map_tooltip_text;
-    flight_map_mouse_rects[1].api_data = flight_map_tooltip_args;
-    // The click area covers exactly the drawing surface.
-    flight_map_mouse_rects[2] = mouse_child_function({25, 35, 230, 259}, CURSOR_HAND,
-                                                     MOUSE_LEFTSINGLE, flight_map_click_mouse);
-    flight_map_mouse_rects[3] = MOUSE_END_PARENT;
-    flight_map_mouse_rects[4] = MOUSE_END;
-  }
-} flight_map_load;
 
 }  // namespace
 

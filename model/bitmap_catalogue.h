@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "platform/gauge_interface.h"
 
@@ -130,7 +131,7 @@ inline constexpr BITMAP_ENTRY bitmap_catalogue[] = {
     {BMP_VOR2_LUBBER, 19, 19, "vor2", "vor2-lubber"},
 };
 
-static_assert(sizeof(bitmap_catalogue) / sizeof(bitmap_catalogue[0]) == 54);
+static_assert(std::size(bitmap_catalogue) == 54);
 
 constexpr const BITMAP_ENTRY* bitmap_catalogue_find(int32_t id) {
   for (const BITMAP_ENTRY& entry : bitmap_catalogue)

@@ -7,7 +7,6 @@
 
 #include "model/bitmap_catalogue.h"
 #include "model/numeric.h"
-#include "module/gauge_routines.h"
 #include "platform/gauge_interface.h"
 
 constexpr MODULE_VAR token(uint32_t id) { return MODULE_VAR{.token = id}; }
@@ -63,29 +62,3 @@ constexpr MOUSERECT mouse_child_function(MOUSE_BOX box, int32_t cursor, uint32_t
 
 constexpr MOUSERECT MOUSE_END_PARENT = {.type = MOUSE_RECT_END_PARENT, .cursor = CURSOR_NONE};
 constexpr MOUSERECT MOUSE_END = {.type = MOUSE_RECT_EOL, .cursor = CURSOR_NONE};
-
-// What differs between gauge headers; the rest is the same in all twelve.
-struct GAUGE_FIELDS {
-  const char* name;
-  uint32_t default_width;
-  ELEMENT_HEADER** elements;
-  const MOUSERECT* mouse_rects;
-  GAUGE_CALLBACK callback;
-};
-
-constexpr GAUGEHDR gauge_header(GAUGE_FIELDS fields) {
-  return {.version = GAUGE_HEADER_VERSION,
-          .name = fields.name,
-          .elements = fields.elements,
-          .query = gauge_query,
-          .install = gauge_install,
-          .initialize = gauge_initialize,
-          .update = gauge_update,
-          .generate = gauge_generate,
-          .draw = gauge_draw,
-          .kill = gauge_kill,
-          .default_width = fields.default_width,
-          .default_height = 0,
-          .mouse_rects = fields.mouse_rects,
-          .callback = fields.callback};
-}

@@ -1,4 +1,4 @@
-// Conversions of host values to integers. Tokens can hold anything, so a
+// Conversions of host values to integers, and the instruments' clamp. Tokens can hold anything, so a
 // value the target type cannot hold never reaches a bare cast: not-a-number
 // gives 0 and values beyond the range stop at its ends. Inside the range the
 // conversion truncates toward zero, as the instruments expect.
@@ -24,4 +24,14 @@ constexpr int64_t truncate_to_i64(double v) {
 // Screen coordinates add with the wrap-around of 32-bit hardware.
 constexpr int32_t wrapping_add_i32(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// Holds a needle's value inside its dial the way every instrument does:
+// strict comparisons, the upper bound first, so a value equal to a bound
+// passes unchanged and not-a-number fails both tests and passes through to
+// the host as it came.
+constexpr double clamp_to_range(double v, double low, double high) {
+  if (v > high) return high;
+  if (v < low) return low;
+  return v;
 }

@@ -1,5 +1,7 @@
 #include "module/linkage.h"
 
+#include <cstddef>
+
 #include "module/gauge_routines.h"
 #include "module/panels.h"
 
@@ -10,7 +12,7 @@ constinit IMPORT_TABLE ImportTable = {
     .end = {.id = 0, .pointer = nullptr},
 };
 
-constinit GAUGESLINKAGE Linkage = {
+constinit TIVERON_LINKAGE Linkage = {
     .module_id = 0x00000013,
     .module_init = module_init,
     .module_deinit = module_deinit,
@@ -35,6 +37,11 @@ constinit GAUGESLINKAGE Linkage = {
         },
 };
 }
+
+// Twelve header pointers and the NULL after them: 76 bytes in the 32-bit
+// build, 136 in the 64-bit one.
+static_assert(sizeof(Linkage) == offsetof(TIVERON_LINKAGE, gauges) + (GAUGE_COUNT + 1) * sizeof(void*));
+static_assert(sizeof(Linkage) == (sizeof(void*) == 8 ? 136 : 76));
 
 void GAUGE_CALL module_init() {}
 void GAUGE_CALL module_deinit() {}

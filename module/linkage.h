@@ -9,8 +9,12 @@
 #define GAUGE_EXPORT __attribute__((visibility("default")))
 #endif
 
+// This module's gauges, in the table the linkage lists.
+constexpr int GAUGE_COUNT = 12;
+using TIVERON_LINKAGE = GAUGESLINKAGE_OF<GAUGE_COUNT>;
+
 extern "C" {
-GAUGE_EXPORT extern GAUGESLINKAGE Linkage;
+GAUGE_EXPORT extern TIVERON_LINKAGE Linkage;
 GAUGE_EXPORT extern IMPORT_TABLE ImportTable;
 }
 

@@ -367,17 +367,25 @@ struct GAUGEHDR {
 
 constexpr uint32_t GAUGE_HEADER_VERSION = 800;
 
-constexpr int GAUGE_COUNT = 12;
-
-struct GAUGESLINKAGE {
+// The linkage record: six fixed fields, then the gauge table, as many
+// header pointers as the module has gauges and a NULL after them. A module
+// declares the record for its own count.
+template <int GAUGES>
+struct GAUGESLINKAGE_OF {
   uint32_t module_id;
   MODULE_ROUTINE module_init;
   MODULE_ROUTINE module_deinit;
   uint32_t flags;
   uint32_t priority;
   uint32_t version;
-  GAUGEHDR* gauges[GAUGE_COUNT + 1];  // ends with NULL
+  GAUGEHDR* gauges[GAUGES + 1];  // ends with NULL
 };
+
+// A host cannot know a module's count before it reads the table: it reads
+// every module's record as this one, the longest table it walks, and stops
+// at the first NULL; a table with no NULL among these entries is broken.
+constexpr int GAUGE_TABLE_MAX = 256;
+using GAUGESLINKAGE = GAUGESLINKAGE_OF<GAUGE_TABLE_MAX - 1>;
 
 // ---------------------------------------------------------------------------
 // The host's service table. Slot n is the n-th operation pointer after the
@@ -526,7 +534,9 @@ static_assert(offsetof(GAUGEHDR, mouse_rects) == GAUGE_LAYOUT(80, 132));
 static_assert(offsetof(GAUGEHDR, callback) == GAUGE_LAYOUT(84, 140));
 static_assert(offsetof(GAUGEHDR, user_data) == GAUGE_LAYOUT(88, 148));
 static_assert(offsetof(GAUGESLINKAGE, gauges) == GAUGE_LAYOUT(24, 32));
-static_assert(sizeof(GAUGESLINKAGE) == GAUGE_LAYOUT(76, 136));
+static_assert(offsetof(GAUGESLINKAGE_OF<1>, gauges) == offsetof(GAUGESLINKAGE, gauges));
+static_assert(sizeof(GAUGESLINKAGE_OF<1>) == GAUGE_LAYOUT(32, 48));
+static_assert(sizeof(GAUGESLINKAGE) == GAUGE_LAYOUT(24, 32) + GAUGE_TABLE_MAX * sizeof(GAUGEHDR*));
 static_assert(sizeof(IMPORT_TABLE) == GAUGE_LAYOUT(16, 24));
 static_assert(offsetof(IMPORT_TABLE, service.panels) == 4);
 static_assert(offsetof(PANELS, element_list_query) == 16 + 20 * sizeof(void*));

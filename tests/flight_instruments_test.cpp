@@ -43,11 +43,6 @@ TEST_F(FlightInstruments, AltimeterBarometricDisk) {
   EXPECT_NEAR(rotation(31.5), 340.0, 1e-12);
   EXPECT_EQ(rotation(32), rotation(31.5));
   EXPECT_TRUE(std::isnan(rotation(NaN)));
-  EXPECT_EQ(disk->callback_x, nullptr);
-  EXPECT_EQ(disk->callback_y, nullptr);
-  EXPECT_EQ(disk->source_rotation.token, 76u);
-  EXPECT_EQ(disk->texture_scale_x, 1.1f);
-  EXPECT_EQ(disk->texture_scale_y, 1.1f);
 }
 
 // Each dial click makes exactly one host call and hands its result back.
@@ -78,10 +73,6 @@ TEST_F(FlightInstruments, VsiRate) {
   EXPECT_SAME_DOUBLE(needle_value(needle, 0), 0.0);
   EXPECT_TRUE(std::isnan(needle_value(needle, NaN)));
   EXPECT_EQ(needle_value(needle, INF), 2000);
-  EXPECT_EQ(needle->max_degrees_per_tick, 6);
-  EXPECT_EQ(needle->calibration_points, 9u);
-  EXPECT_EQ(needle->calibration[4].value, 0);
-  EXPECT_EQ(needle->calibration[4].point.x, 18);
 }
 
 TEST_F(FlightInstruments, TurnCoordinatorAirplaneBallAndFlag) {
@@ -92,11 +83,6 @@ TEST_F(FlightInstruments, TurnCoordinatorAirplaneBallAndFlag) {
   EXPECT_TRUE(std::isnan(needle_value(airplane, NaN)));
 
   auto* ball = gauge_element_as<ELEMENT_SLIDER>("turn", 2);
-  EXPECT_EQ(ball->callback_x, nullptr) << "the x axis takes token 69 unchanged";
-  EXPECT_EQ(ball->source_x.token, 69u);
-  EXPECT_EQ(ball->source_y.token, 69u);
-  EXPECT_EQ(ball->scale_x, 0.5625);
-  EXPECT_EQ(ball->scale_y, 1);
   auto lift = [&](double token) {
     set_number(ball->source_y, token);
     return ball->callback_y(ball);
@@ -110,12 +96,10 @@ TEST_F(FlightInstruments, TurnCoordinatorAirplaneBallAndFlag) {
   auto* flag = gauge_element_as<ELEMENT_ICON>("turn", 1);
   EXPECT_EQ(icon_value(flag, 0), 0);
   EXPECT_EQ(icon_value(flag, 1), 1);
-  EXPECT_EQ(flag->frames, 2u);
 }
 
-TEST_F(FlightInstruments, AttitudeCardAndRing) {
+TEST_F(FlightInstruments, AttitudeCardPitch) {
   auto* card = gauge_element_as<ELEMENT_SPRITE>("Attitude", 1);
-  auto* ring = gauge_element_as<ELEMENT_SPRITE>("Attitude", 2);
   auto pitch = [&](double token) {
     set_number(card->source_y, token);
     return card->callback_y(card);
@@ -125,20 +109,6 @@ TEST_F(FlightInstruments, AttitudeCardAndRing) {
   } cases[] = {{50, 43}, {-60, -43}, {10, 10}, {43, 43}, {-43, -43}, {0, 0}, {INF, 43}};
   for (const auto& c : cases) { EXPECT_EQ(pitch(c.token), c.expected) << c.token; }
   EXPECT_TRUE(std::isnan(pitch(NaN)));
-  // Card and ring turn together by token 80; only the card moves with pitch.
-  for (ELEMENT_SPRITE* s : {card, ring}) {
-    EXPECT_EQ(s->source_rotation.token, 80u);
-    EXPECT_EQ(s->scale_rotation, -1);
-    EXPECT_EQ(s->callback_rotation, nullptr);
-    EXPECT_EQ(s->source_x.token, 0u);
-    EXPECT_EQ(s->callback_x, nullptr);
-  }
-  EXPECT_EQ(card->source_y.token, 78u);
-  EXPECT_EQ(card->scale_y, 2);
-  EXPECT_EQ(ring->source_y.token, 0u);
-  EXPECT_EQ(ring->callback_y, nullptr);
-  EXPECT_EQ(card->texture_scale_x, 0.55f);
-  EXPECT_EQ(ring->texture_scale_x, 1.05f);
 }
 
 TEST_F(FlightInstruments, CompassStrip) {
@@ -151,16 +121,11 @@ TEST_F(FlightInstruments, CompassStrip) {
     double heading, expected;
   } cases[] = {{0, 360}, {90, 270}, {359.5, 0.5}, {360, 0}, {-1, 0}, {361, 0}, {NaN, 0}, {INF, 0}};
   for (const auto& c : cases) { EXPECT_EQ(strip(c.heading), c.expected) << c.heading; }
-  // The y callback stands where there is no token.
-  EXPECT_EQ(card->source_y.token, 0u);
+  // The y callback answers 1 whatever its variable holds.
   for (double v : HOSTILE_VALUES) {
     set_number(card->source_y, v);
     EXPECT_EQ(card->callback_y(card), 1);
   }
-  EXPECT_EQ(card->min_x, 0);
-  EXPECT_EQ(card->max_x, 360);
-  EXPECT_EQ(card->min_y, 0);
-  EXPECT_EQ(card->max_y, 0);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The twelve gauges as the host walks them: trees, lists and bitmaps.
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/core/needle_calibration.h"
 #include "model/bitmap_catalogue.h"
 #include "tests/support/element_callbacks.h"
 #include "tests/support/recording_host.h"
@@ -101,6 +103,176 @@ TEST(GaugeData, ElementTreesInDrawOrder) {
   EXPECT_EQ(row, std::size(ELEMENT_ROWS));
 }
 
+// The parameters each element's kind carries, by name, as numbers: tokens,
+// scales, ranges, counts, and 1 or 0 for whether a callback or failure
+// list is set. A name the element's kind does not have reads as nothing.
+std::optional<double> parameter(const ELEMENT_HEADER* e, const std::string& name) {
+  auto set = [](const void* p) { return p ? 1.0 : 0.0; };
+  if (name == "failures") return set(e->failures);
+  switch (e->kind) {
+    case ELEMENT_TYPE_NEEDLE: {
+      auto* n = reinterpret_cast<const ELEMENT_NEEDLE*>(e);
+      if (name == "token") return n->source.token;
+      if (name == "callback") return set(reinterpret_cast<const void*>(n->callback));
+      if (name == "calibration_points") return n->calibration_points;
+      if (name == "max_degrees_per_tick") return n->max_degrees_per_tick;
+      for (uint32_t i = 0; i < n->calibration_points; ++i) {
+        std::string point = "point " + std::to_string(i);
+        if (name == point + " value") return n->calibration[i].value;
+        if (name == point + " x") return n->calibration[i].point.x;
+        if (name == point + " y") return n->calibration[i].point.y;
+      }
+      return std::nullopt;
+    }
+    case ELEMENT_TYPE_SPRITE: {
+      auto* s = reinterpret_cast<const ELEMENT_SPRITE*>(e);
+      if (name == "token_x") return s->source_x.token;
+      if (name == "token_y") return s->source_y.token;
+      if (name == "token_rotation") return s->source_rotation.token;
+      if (name == "scale_x") return s->scale_x;
+      if (name == "scale_y") return s->scale_y;
+      if (name == "scale_rotation") return s->scale_rotation;
+      if (name == "texture_scale_x") return s->texture_scale_x;
+      if (name == "texture_scale_y") return s->texture_scale_y;
+      if (name == "callback_x") return set(reinterpret_cast<const void*>(s->callback_x));
+      if (name == "callback_y") return set(reinterpret_cast<const void*>(s->callback_y));
+      if (name == "callback_rotation") return set(reinterpret_cast<const void*>(s->callback_rotation));
+      return std::nullopt;
+    }
+    case ELEMENT_TYPE_SLIDER: {
+      auto* s = reinterpret_cast<const ELEMENT_SLIDER*>(e);
+      if (name == "token_x") return s->source_x.token;
+      if (name == "token_y") return s->source_y.token;
+      if (name == "scale_x") return s->scale_x;
+      if (name == "scale_y") return s->scale_y;
+      if (name == "callback_x") return set(reinterpret_cast<const void*>(s->callback_x));
+      if (name == "callback_y") return set(reinterpret_cast<const void*>(s->callback_y));
+      return std::nullopt;
+    }
+    case ELEMENT_TYPE_ICON: {
+      auto* i = reinterpret_cast<const ELEMENT_ICON*>(e);
+      if (name == "token") return i->source.token;
+      if (name == "switch_type") return i->switch_type;
+      if (name == "frames") return i->frames;
+      if (name == "callback") return set(reinterpret_cast<const void*>(i->callback));
+      return std::nullopt;
+    }
+    case ELEMENT_TYPE_MOVING_IMAGE: {
+      auto* m = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(e);
+      if (name == "token_x") return m->source_x.token;
+      if (name == "token_y") return m->source_y.token;
+      if (name == "min_x") return m->min_x;
+      if (name == "max_x") return m->max_x;
+      if (name == "min_y") return m->min_y;
+      if (name == "max_y") return m->max_y;
+      return std::nullopt;
+    }
+    case ELEMENT_TYPE_STRING: {
+      auto* s = reinterpret_cast<const ELEMENT_STRING*>(e);
+      for (int i = 0; i < 3; ++i)
+        if (name == "token " + std::to_string(i)) return s->source[i].token;
+      if (name == "box_width") return s->box_width;
+      if (name == "box_height") return s->box_height;
+      if (name == "foreground") return s->foreground;
+      if (name == "background") return s->background;
+      if (name == "highlight") return s->highlight;
+      if (name == "font_weight") return s->font_weight;
+      if (name == "charset") return s->charset;
+      if (name == "draw_text_flags") return s->draw_text_flags;
+      if (name == "characters") return s->characters;
+      return std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+struct PARAMETER_ROW {
+  const char* gauge;
+  int element;
+  const char* name;
+  double value;
+};
+
+// The record fields beside the header's: what each element reads and how
+// far it turns or slides. The callbacks' values are tested by instrument.
+const PARAMETER_ROW PARAMETER_ROWS[] = {
+    // Card and ring turn together by token 80; only the card moves with pitch.
+    {"Attitude", 1, "token_x", 0},           {"Attitude", 1, "callback_x", 0},
+    {"Attitude", 1, "token_y", 78},          {"Attitude", 1, "scale_y", 2},
+    {"Attitude", 1, "callback_y", 1},        {"Attitude", 1, "token_rotation", 80},
+    {"Attitude", 1, "scale_rotation", -1},   {"Attitude", 1, "callback_rotation", 0},
+    {"Attitude", 1, "texture_scale_x", 0.55f},
+    {"Attitude", 2, "token_x", 0},           {"Attitude", 2, "callback_x", 0},
+    {"Attitude", 2, "token_y", 0},           {"Attitude", 2, "callback_y", 0},
+    {"Attitude", 2, "token_rotation", 80},   {"Attitude", 2, "scale_rotation", -1},
+    {"Attitude", 2, "callback_rotation", 0}, {"Attitude", 2, "texture_scale_x", 1.05f},
+    // Pointers that move on one axis each, with no failure list.
+    {"Control_Surfaces", 1, "token_x", 0},   {"Control_Surfaces", 1, "scale_x", 0},
+    {"Control_Surfaces", 1, "token_y", 783}, {"Control_Surfaces", 1, "scale_y", -100},
+    {"Control_Surfaces", 2, "token_x", 784}, {"Control_Surfaces", 2, "scale_x", 100},
+    {"Control_Surfaces", 2, "token_y", 0},   {"Control_Surfaces", 2, "scale_y", 0},
+    {"Control_Surfaces", 3, "token_x", 0},   {"Control_Surfaces", 3, "scale_x", 0},
+    {"Control_Surfaces", 3, "token_y", 782}, {"Control_Surfaces", 3, "scale_y", -70},
+    {"Control_Surfaces", 4, "token_x", 786}, {"Control_Surfaces", 4, "scale_x", 80},
+    {"Control_Surfaces", 4, "token_y", 0},   {"Control_Surfaces", 4, "scale_y", 0},
+    {"Control_Surfaces", 1, "callback_x", 0}, {"Control_Surfaces", 1, "callback_y", 0},
+    {"Control_Surfaces", 2, "callback_x", 0}, {"Control_Surfaces", 2, "callback_y", 0},
+    {"Control_Surfaces", 3, "callback_x", 0}, {"Control_Surfaces", 3, "callback_y", 0},
+    {"Control_Surfaces", 4, "callback_x", 0}, {"Control_Surfaces", 4, "callback_y", 0},
+    {"Control_Surfaces", 1, "failures", 0},  {"Control_Surfaces", 2, "failures", 0},
+    {"Control_Surfaces", 3, "failures", 0},  {"Control_Surfaces", 4, "failures", 0},
+    {"Fuel", 1, "token", 386},
+    {"Fuel_Selector", 1, "switch_type", 3},  {"Fuel_Selector", 1, "frames", 4},
+    {"Temperature", 1, "token 0", 350},      {"Temperature", 1, "token 1", 335},
+    {"Temperature", 1, "token 2", 0},        {"Temperature", 1, "box_width", 60},
+    {"Temperature", 1, "box_height", 29},    {"Temperature", 1, "foreground", 0x0000FF},
+    {"Temperature", 1, "background", 0x000000}, {"Temperature", 1, "highlight", 0x5C5C5C},
+    {"Temperature", 1, "font_weight", 400},  {"Temperature", 1, "charset", 1},
+    {"Temperature", 1, "draw_text_flags", 0x25}, {"Temperature", 1, "characters", 3},
+    {"Temperature", 2, "token", 335},        {"Temperature", 2, "frames", 2},
+    // The compass strip's y callback stands where there is no token.
+    {"Whiskey", 1, "token_y", 0},            {"Whiskey", 1, "min_x", 0},
+    {"Whiskey", 1, "max_x", 360},            {"Whiskey", 1, "min_y", 0},
+    {"Whiskey", 1, "max_y", 0},
+    {"Altimetro", 1, "token_rotation", 76},  {"Altimetro", 1, "scale_rotation", 1},
+    {"Altimetro", 1, "callback_x", 0},       {"Altimetro", 1, "callback_y", 0},
+    {"Altimetro", 1, "texture_scale_x", 1.1f}, {"Altimetro", 1, "texture_scale_y", 1.1f},
+    {"VSI", 1, "token", 65},                 {"VSI", 1, "max_degrees_per_tick", 6},
+    {"VSI", 1, "calibration_points", 9},     {"VSI", 1, "point 4 value", 0},
+    {"VSI", 1, "point 4 x", 18},
+    // The ball's x axis takes token 69 unchanged; its y callback lifts it.
+    {"turn", 1, "frames", 2},                {"turn", 1, "token", 279},
+    {"turn", 2, "token_x", 69},              {"turn", 2, "scale_x", 0.5625},
+    {"turn", 2, "callback_x", 0},            {"turn", 2, "token_y", 69},
+    {"turn", 2, "scale_y", 1},               {"turn", 2, "callback_y", 1},
+    {"turn", 3, "token", 70},                {"turn", 3, "calibration_points", 5},
+    {"vor1", 1, "token_rotation", 854},      {"vor1", 1, "scale_rotation", 1},
+    {"vor1", 1, "texture_scale_x", 0.95f},   {"vor1", 1, "texture_scale_y", 0.95f},
+    {"vor1", 1, "callback_x", 0},            {"vor1", 1, "callback_y", 0},
+    {"vor1", 1, "callback_rotation", 0},
+    {"vor1", 4, "token", 849},               {"vor1", 4, "max_degrees_per_tick", 6},
+    {"vor1", 5, "token", 850},               {"vor1", 5, "max_degrees_per_tick", 6},
+    {"vor2", 1, "token_rotation", 54},       {"vor2", 1, "scale_rotation", 1},
+    {"vor2", 1, "texture_scale_x", 0.95f},   {"vor2", 1, "texture_scale_y", 0.95f},
+    {"vor2", 1, "callback_x", 0},            {"vor2", 1, "callback_y", 0},
+    {"vor2", 1, "callback_rotation", 0},
+    {"vor2", 2, "token", 52},
+    // The second receiver's needle takes its token raw.
+    {"vor2", 3, "token", 50},                {"vor2", 3, "callback", 0},
+    {"vor2", 3, "calibration_points", 3},    {"vor2", 3, "point 0 value", 127},
+    {"vor2", 3, "point 2 value", -128},      {"vor2", 3, "point 2 x", 78},
+};
+
+TEST(GaugeData, ElementParameters) {
+  for (const PARAMETER_ROW& row : PARAMETER_ROWS) {
+    std::optional<double> value = parameter(gauge_element(row.gauge, row.element), row.name);
+    ASSERT_TRUE(value.has_value()) << row.gauge << " element " << row.element << " has no " << row.name;
+    EXPECT_EQ(*value, row.value) << row.gauge << " element " << row.element << " " << row.name;
+  }
+  EXPECT_STREQ(gauge_element_as<ELEMENT_STRING>("Temperature", 1)->font_face, "Courier New");
+}
+
 TEST(GaugeData, NextListsAreNullOrNonEmptyAndTerminated) {
   for (GAUGEHDR* gauge : all_gauges())
     for (ELEMENT_HEADER* e : elements_of(gauge)) {
@@ -175,6 +347,22 @@ TEST(GaugeData, SharedCalibrationTableIsOneObject) {
   }
 }
 
+// A real altimeter's hands turn 36 degrees per 100 units, evenly all the
+// way round: the table's two points, 0 and 999, must span 999 / 1000 of a
+// turn. A point a pixel off changes the span by half a degree.
+TEST(GaugeData, AltimeterTableSpansAlmostAFullTurnEvenly) {
+  auto* hundreds = gauge_element_as<ELEMENT_NEEDLE>("Altimetro", 4);
+  ASSERT_EQ(hundreds->calibration_points, 2u);
+  const NONLINEARITY* table = hundreds->calibration;
+  PIXPOINT pivot = hundreds->header.position;
+  NEEDLE_SCALE scale = needle_scale_build(table, 2, pivot);
+  EXPECT_EQ(table[0].value, 0);
+  EXPECT_EQ(table[1].value, 999);
+  EXPECT_NEAR(scale.angles[1] - scale.angles[0], 999 * 0.36, 0.2);
+  EXPECT_NEAR(needle_scale_angle(scale, 500) - needle_scale_angle(scale, 0), 180, 0.15)
+      << "500 ft opposite 0";
+}
+
 TEST(GaugeData, BitmapsReachedAreExactlyTheCatalogue) {
   std::set<int32_t> reached;
   for (GAUGEHDR* gauge : all_gauges())
@@ -223,8 +411,8 @@ TEST(GaugeData, MouseListsAreBalancedAndTerminated) {
   }
 }
 
-// The tooltip is finished by the library's own initialization, so a host
-// reading the list right after loading sees it whole.
+// The tooltip is constant data, so a host reading the list right after
+// loading sees it whole.
 TEST(GaugeData, FlightMapTooltipIsCompleteAtLoad) {
   std::vector<MOUSERECT> rects = gauge_mouse_rects("FlightMap");
   ASSERT_EQ(rects.size(), 5u);

@@ -116,7 +116,8 @@ TEST_F(GaugeRoutines, ReadTheServiceTableAtEveryCall) {
 
 TEST_F(GaugeRoutines, ModuleRoutinesDoNothing) {
   GAUGESLINKAGE* linkage = tiveron_module().linkage();
-  GAUGESLINKAGE before;
+  // The module's record: its fixed fields, twelve gauges and the NULL.
+  GAUGESLINKAGE_OF<12> before;
   std::memcpy(&before, linkage, sizeof before);
   linkage->module_init();
   linkage->module_deinit();

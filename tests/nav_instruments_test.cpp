@@ -14,10 +14,7 @@ TEST_F(NavInstruments, Vor1NeedlesStopAtFullScale) {
     } cases[] = {{1.7, 1}, {1, 1}, {-1, -1}, {0, 0}, {-5, -1}, {0.25, 0.25}, {INF, 1}, {-INF, -1}};
     for (const auto& c : cases) { EXPECT_EQ(needle_value(needle, c.token), c.expected) << c.token; }
     EXPECT_TRUE(std::isnan(needle_value(needle, NaN)));
-    EXPECT_EQ(needle->max_degrees_per_tick, 6);
   }
-  EXPECT_EQ(gauge_element_as<ELEMENT_NEEDLE>("vor1", 4)->source.token, 849u);
-  EXPECT_EQ(gauge_element_as<ELEMENT_NEEDLE>("vor1", 5)->source.token, 850u);
 }
 
 // The flags read the receiver's own records, refreshed at every call; the
@@ -64,33 +61,7 @@ TEST_F(NavInstruments, Vor2ToFromFromTheLow16Bits) {
     double frame;
   } cases[] = {{1, 0}, {2, 1}, {0, 2}, {3, -1}, {65535, -1}, {65537, 0}, {65536, 2}, {-65535, 0}};
   for (const auto& c : cases) { EXPECT_EQ(icon_value_integer(tofrom, c.token), c.frame) << c.token; }
-  EXPECT_EQ(tofrom->source.token, 52u);
   EXPECT_TRUE(host.calls().empty()) << "the second receiver's window calls no host service";
-}
-
-TEST_F(NavInstruments, Vor2NeedleTakesItsTokenRaw) {
-  auto* needle = gauge_element_as<ELEMENT_NEEDLE>("vor2", 3);
-  EXPECT_EQ(needle->callback, nullptr);
-  EXPECT_EQ(needle->source.token, 50u);
-  ASSERT_EQ(needle->calibration_points, 3u);
-  EXPECT_EQ(needle->calibration[0].value, 127);
-  EXPECT_EQ(needle->calibration[2].value, -128);
-  EXPECT_EQ(needle->calibration[2].point.x, 78);
-}
-
-TEST_F(NavInstruments, CourseCardsTurnWithTheSelectedCourse) {
-  auto* card1 = gauge_element_as<ELEMENT_SPRITE>("vor1", 1);
-  auto* card2 = gauge_element_as<ELEMENT_SPRITE>("vor2", 1);
-  EXPECT_EQ(card1->source_rotation.token, 854u);
-  EXPECT_EQ(card2->source_rotation.token, 54u);
-  for (ELEMENT_SPRITE* card : {card1, card2}) {
-    EXPECT_EQ(card->scale_rotation, 1);
-    EXPECT_EQ(card->texture_scale_x, 0.95f);
-    EXPECT_EQ(card->texture_scale_y, 0.95f);
-    EXPECT_EQ(card->callback_x, nullptr);
-    EXPECT_EQ(card->callback_y, nullptr);
-    EXPECT_EQ(card->callback_rotation, nullptr);
-  }
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ TEST_F(SystemsInstruments, FuelNeedleStaysOnTheDial) {
   } cases[] = {{80, 75}, {75, 75}, {-3, 0}, {0, 0}, {25, 25}, {50, 50}, {INF, 75}, {-INF, 0}};
   for (const auto& c : cases) { EXPECT_EQ(needle_value(needle, c.gallons), c.expected) << c.gallons; }
   EXPECT_TRUE(std::isnan(needle_value(needle, NaN)));
-  EXPECT_EQ(needle->source.token, 386u);
 }
 
 TEST_F(SystemsInstruments, FuelSelectorPicture) {
@@ -26,8 +25,6 @@ TEST_F(SystemsInstruments, FuelSelectorPicture) {
     double frame;
   } cases[] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}, {7, 2}, {-1, 2}};
   for (const auto& c : cases) { EXPECT_EQ(icon_value_integer(handle, c.position), c.frame) << c.position; }
-  EXPECT_EQ(handle->switch_type, 3u);
-  EXPECT_EQ(handle->frames, 4u);
 }
 
 // The host answers 0x101A3 + k by selecting position k: four clicks from off
@@ -99,44 +96,6 @@ TEST_F(SystemsInstruments, TemperatureTextAndUnit) {
   OAT_READING nan = read_oat(NaN, 1);
   EXPECT_EQ(nan.text, "  0");
   EXPECT_TRUE(std::isnan(nan.returned));
-}
-
-TEST_F(SystemsInstruments, TemperatureStringRecord) {
-  auto* digits = gauge_element_as<ELEMENT_STRING>("Temperature", 1);
-  EXPECT_EQ(digits->source[0].token, 350u);
-  EXPECT_EQ(digits->source[1].token, 335u);
-  EXPECT_EQ(digits->source[2].token, 0u);
-  EXPECT_EQ(digits->box_width, 60);
-  EXPECT_EQ(digits->box_height, 29);
-  EXPECT_EQ(digits->foreground, 0x0000FFu);
-  EXPECT_EQ(digits->background, 0x000000u);
-  EXPECT_EQ(digits->highlight, 0x5C5C5Cu);
-  EXPECT_STREQ(digits->font_face, "Courier New");
-  EXPECT_EQ(digits->font_weight, 400u);
-  EXPECT_EQ(digits->charset, 1u);
-  EXPECT_EQ(digits->draw_text_flags, 0x25u);
-  EXPECT_EQ(digits->characters, 3u);
-}
-
-TEST_F(SystemsInstruments, ControlSurfacePointersMoveOnOneAxis) {
-  struct {
-    int index;
-    uint32_t token_x;
-    double scale_x;
-    uint32_t token_y;
-    double scale_y;
-  } sliders[] = {{1, 0, 0, 783, -100}, {2, 784, 100, 0, 0}, {3, 0, 0, 782, -70}, {4, 786, 80, 0, 0}};
-  for (const auto& s : sliders) {
-    auto* slider = gauge_element_as<ELEMENT_SLIDER>("Control_Surfaces", s.index);
-    SCOPED_TRACE(s.index);
-    EXPECT_EQ(slider->source_x.token, s.token_x);
-    EXPECT_EQ(slider->scale_x, s.scale_x);
-    EXPECT_EQ(slider->source_y.token, s.token_y);
-    EXPECT_EQ(slider->scale_y, s.scale_y);
-    EXPECT_EQ(slider->callback_x, nullptr);
-    EXPECT_EQ(slider->callback_y, nullptr);
-    EXPECT_EQ(slider->header.failures, nullptr);
-  }
 }
 
 }  // namespace

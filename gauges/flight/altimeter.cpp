@@ -1,6 +1,9 @@
 // "Altimetro": a three-pointer altimeter with a barometric setting window
 // and a setting knob.
+#include <iterator>
+
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "module/panels.h"
 
@@ -36,12 +39,11 @@ constinit ELEMENT_STATIC_IMAGE altimeter_face = {
 
 // Degrees clockwise on the disk from its 28.1 graduation to the setting's;
 // the host turns the disk back by as much, bringing the setting into the
-// window. The lower bound is tested first.
+// window. The bounds are tested the other way round from the other
+// instruments, lower first; with the lower bound below the upper no value
+// can meet both, so the common clamp gives the same result for every input.
 double GAUGE_CALL altimeter_baro_cb(ELEMENT_SPRITE* disk) {
-  double setting = module_var_number(disk->source_rotation);
-  if (setting < 28.1) setting = 28.1;
-  if (setting > 31.5) setting = 31.5;
-  return (setting - 28.1) * 100;
+  return (clamp_to_range(module_var_number(disk->source_rotation), 28.1, 31.5) - 28.1) * 100;
 }
 
 constinit ELEMENT_SPRITE altimeter_baro_disk = {
@@ -84,7 +86,7 @@ constinit ELEMENT_NEEDLE altimeter_ten_thousands = {
                .image_flags = 0x3},
     .source = token(74),
     .calibration = altimeter_calibration,
-    .calibration_points = 2,
+    .calibration_points = std::size(altimeter_calibration),
     .max_degrees_per_tick = 0,
     .callback = altimeter_ten_thousands_cb,
 };
@@ -104,7 +106,7 @@ constinit ELEMENT_NEEDLE altimeter_thousands = {
                .image_flags = 0x3},
     .source = token(74),
     .calibration = altimeter_calibration,
-    .calibration_points = 2,
+    .calibration_points = std::size(altimeter_calibration),
     .max_degrees_per_tick = 0,
     .callback = altimeter_thousands_cb,
 };
@@ -122,7 +124,7 @@ constinit ELEMENT_NEEDLE altimeter_hundreds = {
                .image_flags = 0x3},
     .source = token(74),
     .calibration = altimeter_calibration,
-    .calibration_points = 2,
+    .calibration_points = std::size(altimeter_calibration),
     .max_degrees_per_tick = 0,
     .callback = altimeter_hundreds_cb,
 };

@@ -3,6 +3,7 @@
 // with it. The first gauge of the table: its face is the element list every
 // gauge routine hands to the host.
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 
 namespace {
@@ -29,10 +30,7 @@ constinit ELEMENT_STATIC_IMAGE attitude_face = {
 // At y scale 2 the card travels at most 86 card pixels either way; its sky
 // and ground halves are 128 high.
 double GAUGE_CALL attitude_pitch_cb(ELEMENT_SPRITE* card) {
-  double pitch = module_var_number(card->source_y);
-  if (pitch > 43) return 43;
-  if (pitch < -43) return -43;
-  return pitch;
+  return clamp_to_range(module_var_number(card->source_y), -43, 43);
 }
 
 // Card and ring share the aircraft symbol's centre dot as their centre and

@@ -1,6 +1,7 @@
 // "Whiskey": a magnetic compass read through a window, its card seen edge-on
 // as a strip of heading labels sliding behind a fixed lubber line.
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 
 namespace {

@@ -1,6 +1,9 @@
 // "turn": a turn coordinator. A miniature airplane seen from behind banks
 // with the turn rate; an inclinometer ball runs in a curved tube below it.
+#include <iterator>
+
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "module/panels.h"
 
@@ -85,10 +88,7 @@ constinit ELEMENT_SLIDER turn_ball = {
 };
 
 double GAUGE_CALL turn_rate_cb(ELEMENT_NEEDLE* airplane) {
-  double rate = module_var_number(airplane->source);
-  if (rate > 900) return 900;
-  if (rate < -900) return -900;
-  return rate;
+  return clamp_to_range(module_var_number(airplane->source), -900, 900);
 }
 
 constinit ELEMENT_NEEDLE turn_airplane = {
@@ -102,7 +102,7 @@ constinit ELEMENT_NEEDLE turn_airplane = {
                .image_flags = 0x83},
     .source = token(70),
     .calibration = turn_calibration,
-    .calibration_points = 5,
+    .calibration_points = std::size(turn_calibration),
     .max_degrees_per_tick = 6,
     .callback = turn_rate_cb,
 };

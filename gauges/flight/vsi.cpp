@@ -1,6 +1,9 @@
 // "VSI": vertical speed in hundreds of feet per minute, 0 at 9 o'clock, climb
 // on the upper half and descent on the lower, 2,000 ft/min either way.
+#include <iterator>
+
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "module/panels.h"
 
@@ -40,10 +43,7 @@ constinit ELEMENT_STATIC_IMAGE vsi_face = {
 
 // Feet per minute, stopped at the table's ends rather than leaving it.
 double GAUGE_CALL vsi_rate_cb(ELEMENT_NEEDLE* needle) {
-  double rate = module_var_number(needle->source) * 0.769;
-  if (rate > 2000) return 2000;
-  if (rate < -2000) return -2000;
-  return rate;
+  return clamp_to_range(module_var_number(needle->source) * 0.769, -2000, 2000);
 }
 
 constinit ELEMENT_NEEDLE vsi_needle = {
@@ -56,7 +56,7 @@ constinit ELEMENT_NEEDLE vsi_needle = {
                .image_flags = 0x3},
     .source = token(65),
     .calibration = vsi_calibration,
-    .calibration_points = 9,
+    .calibration_points = std::size(vsi_calibration),
     .max_degrees_per_tick = 6,
     .callback = vsi_rate_cb,
 };

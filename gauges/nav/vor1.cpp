@@ -1,6 +1,9 @@
 // "vor1": the course deviation indicator of the first navigation receiver,
 // with a glide-slope needle, a TO/FROM/OFF window and a glide-slope flag.
+#include <iterator>
+
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "module/panels.h"
 
@@ -126,10 +129,7 @@ constinit ELEMENT_ICON vor1_gs_flag = {
 
 // Full-scale deflection is ±1; both needles stop there.
 double vor1_full_scale(const ELEMENT_NEEDLE* needle) {
-  double deviation = module_var_number(needle->source);
-  if (deviation > 1) deviation = 1;
-  if (deviation < -1) deviation = -1;
-  return deviation;
+  return clamp_to_range(module_var_number(needle->source), -1, 1);
 }
 
 double GAUGE_CALL vor1_course_needle_cb(ELEMENT_NEEDLE* needle) { return vor1_full_scale(needle); }
@@ -146,7 +146,7 @@ constinit ELEMENT_NEEDLE vor1_course_needle = {
                .image_flags = 0x4003},
     .source = token(849),
     .calibration = vor1_course_calibration,
-    .calibration_points = 3,
+    .calibration_points = std::size(vor1_course_calibration),
     .max_degrees_per_tick = 6,
     .callback = vor1_course_needle_cb,
 };
@@ -167,7 +167,7 @@ constinit ELEMENT_NEEDLE vor1_glideslope_needle = {
                .image_flags = 0x4003},
     .source = token(850),
     .calibration = vor1_glideslope_calibration,
-    .calibration_points = 3,
+    .calibration_points = std::size(vor1_glideslope_calibration),
     .max_degrees_per_tick = 6,
     .callback = vor1_glideslope_needle_cb,
 };

@@ -1,6 +1,9 @@
 // "vor2": the course deviation indicator of the second navigation receiver:
 // course card, course needle and TO/FROM window, no glide slope.
+#include <iterator>
+
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 
 namespace {
@@ -89,7 +92,7 @@ constinit ELEMENT_NEEDLE vor2_course_needle = {
                .image_flags = 0x4003},
     .source = token(50),
     .calibration = vor2_course_calibration,
-    .calibration_points = 3,
+    .calibration_points = std::size(vor2_course_calibration),
     .max_degrees_per_tick = 6,
     .callback = nullptr,
 };

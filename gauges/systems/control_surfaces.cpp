@@ -2,6 +2,7 @@
 // trim on the left, aileron along the top, elevator in the middle, rudder
 // along the bottom.
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 
 namespace {

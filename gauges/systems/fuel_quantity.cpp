@@ -1,5 +1,8 @@
 // "Fuel": a fuel quantity dial marked E, 25, 50, 75 (QTY GALS).
+#include <iterator>
+
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 
 namespace {
@@ -35,10 +38,7 @@ constinit ELEMENT_STATIC_IMAGE fuel_face = {
 };
 
 double GAUGE_CALL fuel_needle_cb(ELEMENT_NEEDLE* needle) {
-  double gallons = module_var_number(needle->source);
-  if (gallons > 75) return 75;
-  if (gallons < 0) return 0;
-  return gallons;
+  return clamp_to_range(module_var_number(needle->source), 0, 75);
 }
 
 constinit ELEMENT_NEEDLE fuel_needle = {
@@ -52,7 +52,7 @@ constinit ELEMENT_NEEDLE fuel_needle = {
                .image_flags = 0x83},
     .source = token(386),
     .calibration = fuel_calibration,
-    .calibration_points = 4,
+    .calibration_points = std::size(fuel_calibration),
     .max_degrees_per_tick = 6,
     .callback = fuel_needle_cb,
 };

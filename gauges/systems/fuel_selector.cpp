@@ -2,6 +2,7 @@
 // the left, B at the top, R at the right. A click turns the handle one step
 // clockwise.
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "module/panels.h"
 

@@ -1,6 +1,7 @@
 // "Temperature": a digital outside air temperature display, a red
 // three-character number and a °F or °C legend in a black window.
 #include "model/gauge_model.h"
+#include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "platform/win32.h"
 
@@ -33,10 +34,7 @@ bool oat_fahrenheit(const MODULE_VAR& units) { return module_var_number(units) =
 double GAUGE_CALL oat_text_cb(ELEMENT_STRING* digits) {
   double t = module_var_number(digits->source[0]) * 256;
   if (oat_fahrenheit(digits->source[1])) t = t * 9 / 5 + 32;
-  if (t > 999)
-    t = 999;
-  else if (t < -99)
-    t = -99;
+  t = clamp_to_range(t, -99, 999);
   if (digits->text) wsprintfA(digits->text, "%3d", truncate_to_i32(t));
   return t;
 }

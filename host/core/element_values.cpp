@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/core/module_activity.h"
 #include "host/core/module_library.h"
@@ -23,6 +24,11 @@ double moving_image_fraction(double value, double min, double max) {
   if (value > max) value = max;
   double fraction = (value - min) / (max - min);
   return std::isfinite(fraction) ? fraction : 0.0;
+}
+
+std::string string_shown_text(std::string text, uint32_t characters) {
+  if (characters > 0) text.resize(characters, ' ');
+  return text;
 }
 
 int32_t icon_frame(double value, uint32_t frames) {
@@ -160,6 +166,7 @@ bool element_values_update(GAUGE_INSTANCE& gauge, const TOKEN_STORE& tokens,
           std::snprintf(text, sizeof text, "%g", value);
           next.text = text;
         }
+        next.text = string_shown_text(std::move(next.text), string->characters);
         break;
       }
       default:

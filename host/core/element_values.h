@@ -3,6 +3,9 @@
 // values into what the drawing stage shows (angles, shifts, frames, texts).
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "host/core/failures.h"
 #include "host/core/gauge_instance.h"
 #include "host/core/token_store.h"
@@ -27,3 +30,8 @@ double moving_image_fraction(double value, double min, double max);
 
 // Frame = the value truncated toward zero; -1 (none) outside 0 .. frames - 1.
 int32_t icon_frame(double value, uint32_t frames);
+
+// The text a string element shows: exactly its number of characters, the
+// callback's text cut to it or padded with blanks after it. A count of 0
+// names no length, and the text shows as written.
+std::string string_shown_text(std::string text, uint32_t characters);

@@ -1,5 +1,6 @@
 #include "host/core/module_library.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -49,7 +50,8 @@ MODULE_LIBRARY::MODULE_LIBRARY(const std::string& path) : path_(path) {
     library_close(handle_);
     throw MODULE_ERROR(path + ": not a gauge module: it does not export both Linkage and ImportTable");
   }
-  if (!record_readable(linkage_) || !record_readable(import_table_)) {
+  // The gauge table's cells are checked one by one as they are walked.
+  if (!memory_readable(linkage_, offsetof(GAUGESLINKAGE, gauges)) || !record_readable(import_table_)) {
     library_close(handle_);
     throw MODULE_ERROR(path + ": not a gauge module: its Linkage or ImportTable cannot be read");
   }

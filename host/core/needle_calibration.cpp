@@ -39,10 +39,20 @@ double needle_scale_angle(const NEEDLE_SCALE& scale, double value) {
     if (v[i + 1] == v[i]) return a[i];
     return a[i] + (value - v[i]) / (v[i + 1] - v[i]) * (a[i + 1] - a[i]);
   }
-  // Beyond the table: held at whichever end lies on the value's side.
+  // Beyond the table: held at whichever end lies on the value's side, or
+  // on a dial that goes round, carried on round it.
   bool ascending = v.back() >= v.front();
   bool past_last = ascending ? value > v.back() : value < v.back();
-  return past_last ? a.back() : a.front();
+  double held = past_last ? a.back() : a.front();
+  if (std::fabs(std::fabs(a.back() - a.front()) - 360.0) > 1.0 || !std::isfinite(value)) return held;
+  size_t from = past_last ? v.size() - 2 : 0;
+  double span = v[from + 1] - v[from];
+  if (span == 0) return held;
+  double end_value = past_last ? v.back() : v.front();
+  double turned = held + (value - end_value) * (a[from + 1] - a[from]) / span - a.front();
+  double within = std::fmod(turned, 360.0);
+  if (within < 0) within += 360.0;
+  return a.front() + within;
 }
 
 double needle_angle_limit(double shown, double target, int32_t max_per_tick) {

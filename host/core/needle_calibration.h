@@ -4,6 +4,13 @@
 // by (next - this) mod 360, so the angles below run on past 360 where a
 // scale does; values interpolate linearly inside a segment and hold at the
 // end points beyond the table.
+//
+// Except on a dial that goes round: a table whose sweep is within a degree
+// of a full turn (the altimeter's hands, 0 to 999 in one turn) closes the
+// circle, and a value beyond it carries on round the dial at the slope of
+// the end segment it leaves through, instead of stopping there. So -250 ft
+// shows the hundreds hand at 750, as a real altimeter below sea level
+// does. The angle is given within the turn the table covers.
 #pragma once
 
 #include <cstdint>

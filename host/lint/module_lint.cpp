@@ -13,7 +13,6 @@
 
 namespace {
 
-
 std::string number(double v, int decimals = 1) {
   char text[48];
   std::snprintf(text, sizeof text, "%.*f", decimals, v);

@@ -203,6 +203,9 @@ void paint_element(const ELEMENT_PAINT& e, int index) {
                    .height = static_cast<double>(string.box_height),
                    .foreground = colour(string.foreground),
                    .background = colour(string.background),
+                   // Flag 0x1 makes pure black see-through in a string's
+                   // box as in a bitmap: a black background shows the face.
+                   .background_clear = (element.image_flags & 0x1) && (string.background & 0xFFFFFF) == 0,
                    .draw_text_flags = string.draw_text_flags};
       text_paint(e.cr, e.paint.fonts.face(family, string.font_weight), box,
                  text_cp1252_to_utf8(state.text));

@@ -75,9 +75,11 @@ void text_paint(cairo_t* cr, cairo_font_face_t* face, const TEXT_BOX& box, const
   if (box.width <= 0 || box.height <= 0) return;
   cairo_save(cr);
   cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-  cairo_clip_preserve(cr);
-  set_colour(cr, box.background);
-  cairo_fill(cr);
+  cairo_clip(cr);
+  if (!box.background_clear) {
+    set_colour(cr, box.background);
+    cairo_paint(cr);
+  }
   if (!utf8.empty()) {
     cairo_set_font_face(cr, face);
     // The cell, ascent and descent, fills the box as a font made for the

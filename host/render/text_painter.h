@@ -39,8 +39,10 @@ constexpr uint32_t DRAW_TEXT_BOTTOM = 0x8;
 struct TEXT_BOX {
   double x = 0, y = 0, width = 0, height = 0;  // in the context's units
   uint32_t foreground = 0, background = 0;     // 0x00RRGGBB
+  bool background_clear = false;               // leave what lies below showing
   uint32_t draw_text_flags = 0;
 };
 
-// Fills the box with the background, then draws the UTF-8 text.
+// Fills the box with the background, unless it is clear, then draws the
+// UTF-8 text.
 void text_paint(cairo_t* cr, cairo_font_face_t* face, const TEXT_BOX& box, const std::string& utf8);

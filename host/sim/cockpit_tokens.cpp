@@ -29,7 +29,7 @@ void cockpit_tokens_write(TOKEN_STORE& tokens, const AIRCRAFT_STATE& a, const CO
   set(TOKEN_ALTITUDE, indicated_altitude(a.altitude_ft, a.qnh, setting));
   set(TOKEN_VERTICAL_SPEED, a.vertical_speed_fpm * METRES_PER_FOOT / 60 * 256);
   set(TOKEN_TURN_RATE, a.turn_rate / STANDARD_RATE * TURN_TOKEN_PER_STANDARD_RATE);
-  set(TOKEN_BALL, std::clamp(a.slip / BALL_FULL_SCALE_DEGREES * 127, -127.0, 127.0));
+  set(TOKEN_BALL, std::clamp(a.slip / BALL_FULL_SCALE_DEGREES * 127, -BALL_AT_TUBE_END, BALL_AT_TUBE_END));
   bool panel_power = !failed.count(FAIL_PANEL_POWER);
   // The turn coordinator's gyro is electric: its flag shows without power.
   set(TOKEN_TURN_FLAG, panel_power && !failed.count(FAIL_TURN_COORDINATOR) ? 0 : 1);

@@ -45,7 +45,12 @@ enum COCKPIT_TOKEN : uint32_t {
 };
 
 constexpr double TURN_TOKEN_PER_STANDARD_RATE = 546;
-constexpr double BALL_FULL_SCALE_DEGREES = 20;  // the ball at the end of its tube
+constexpr double BALL_FULL_SCALE_DEGREES = 20;  // token 69 at 127
+// A real ball stops against the ends of its tube. The turn coordinator's
+// tube lets the ball's centre out 56.5 px either way (its 70 px half-length
+// less the ball's 13.5 px radius), and the ball slides 0.5625 px a unit:
+// token 69 at 127 would hang it 15 px beyond the glass.
+constexpr double BALL_AT_TUBE_END = 100;
 
 struct COCKPIT_RADIOS {
   std::optional<NAV_STATION> nav1, nav2;

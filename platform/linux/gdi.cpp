@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/linux/gdi_objects.h"
@@ -40,6 +41,20 @@ STYLE pen_style(HGDIOBJ pen) {
   }
 }
 
+// n pixels from p on, at the speed of memory: black (every byte the same)
+// is a memset, any other colour goes in blocks of eight that the compiler
+// writes as vector stores.
+void pixels_fill(uint32_t* p, int64_t n, uint32_t pixel) {
+  const uint32_t byte = pixel & 0xFF;
+  if (pixel == byte * 0x01010101u) {
+    std::memset(p, static_cast<int>(byte), static_cast<size_t>(n) * sizeof *p);
+    return;
+  }
+  for (; n >= 8; n -= 8, p += 8)
+    for (int k = 0; k < 8; ++k) p[k] = pixel;
+  for (; n > 0; --n) *p++ = pixel;
+}
+
 // Writes into the selected bitmap, clipped to it.
 struct CANVAS {
   GDI_BITMAP* bitmap;
@@ -56,8 +71,34 @@ struct CANVAS {
     if (y < 0 || y >= bitmap->height) return;
     x0 = std::max<int64_t>(x0, 0);
     x1 = std::min<int64_t>(x1, bitmap->width);
-    uint32_t* row = bitmap->row0 + y * bitmap->row_step;
-    for (int64_t x = x0; x < x1; ++x) row[x] = pixel;
+    if (x0 < x1) pixels_fill(bitmap->row0 + y * bitmap->row_step + x0, x1 - x0, pixel);
+  }
+
+  // Pixel x of rows y0 ≤ y < y1.
+  void column(int64_t x, int64_t y0, int64_t y1, uint32_t pixel) const {
+    if (x < 0 || x >= bitmap->width) return;
+    y0 = std::max<int64_t>(y0, 0);
+    y1 = std::min<int64_t>(y1, bitmap->height);
+    for (int64_t y = y0; y < y1; ++y) bitmap->row0[y * bitmap->row_step + x] = pixel;
+  }
+
+  // Pixels x0 ≤ x < x1 of rows y0 ≤ y < y1. Rows that are whole lie next to
+  // each other in memory, top-down or bottom-up, and fill as one run: the
+  // map's background is nearly all of its drawing time.
+  void block(int64_t y0, int64_t y1, int64_t x0, int64_t x1, uint32_t pixel) const {
+    y0 = std::max<int64_t>(y0, 0);
+    y1 = std::min<int64_t>(y1, bitmap->height);
+    x0 = std::max<int64_t>(x0, 0);
+    x1 = std::min<int64_t>(x1, bitmap->width);
+    if (y0 >= y1 || x0 >= x1) return;
+    bool whole_rows = x0 == 0 && x1 == bitmap->width &&
+                      (bitmap->row_step == bitmap->width || bitmap->row_step == -bitmap->width);
+    if (!whole_rows) {
+      for (int64_t y = y0; y < y1; ++y) pixels_fill(bitmap->row0 + y * bitmap->row_step + x0, x1 - x0, pixel);
+      return;
+    }
+    int64_t lowest = bitmap->row_step > 0 ? y0 : y1 - 1;
+    pixels_fill(bitmap->row0 + lowest * bitmap->row_step, (y1 - y0) * bitmap->width, pixel);
   }
 
   int64_t rows() const { return bitmap->height; }
@@ -162,19 +203,26 @@ void draw_line(const CANVAS& canvas, int64_t x0, int64_t y0, int64_t x1, int64_t
   const uint64_t threshold = m + static_cast<uint64_t>(line.tie);
   uint64_t p = static_cast<uint64_t>(first) * n;
   uint64_t q = p / m, r = p % m;
-  int64_t minor_origin = line.x_major ? y0 : x0;
-  for (int64_t i = first; i <= last; ++i) {
-    int64_t a = line.major_at(i);
-    int64_t b = minor_origin + minor_step * static_cast<int64_t>(q + (2 * r >= threshold ? 1 : 0));
-    if (line.x_major)
-      canvas.plot(a, b, pixel);
-    else
-      canvas.plot(b, a, pixel);
+  // Every step from first to last lies on the bitmap (the minor coordinate
+  // moves one way only), so the pixels are written through a pointer that
+  // moves a pixel or a row at a time.
+  const ptrdiff_t row_step = canvas.bitmap->row_step;
+  const ptrdiff_t major_stride = line.x_major ? major_step : major_step * row_step;
+  const ptrdiff_t minor_stride = line.x_major ? minor_step * row_step : minor_step;
+  int64_t a = line.major_at(first), b = line.minor_at(first);
+  uint32_t* at = canvas.bitmap->row0 + (line.x_major ? b * row_step + a : a * row_step + b);
+  uint64_t taken = q + (2 * r >= threshold ? 1 : 0);
+  for (int64_t i = first;; ++i) {
+    *at = pixel;
+    if (i == last) break;
     r += n;
     if (r >= m) {
       r -= m;
       ++q;
     }
+    uint64_t next = q + (2 * r >= threshold ? 1 : 0);
+    at += major_stride + (next != taken ? minor_stride : 0);
+    taken = next;
   }
 }
 
@@ -237,22 +285,19 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   STYLE brush = brush_style(hdc->brush), pen = pen_style(hdc->pen);
   if (!pen.present) {
     // Without an outline the fill stops a pixel short on the right and bottom.
-    if (brush.present)
-      for (int64_t y = std::max<int64_t>(t, 0); y < std::min(b - 1, canvas.rows()); ++y)
-        canvas.span(y, l, r - 1, brush.pixel);
+    if (brush.present) canvas.block(t, b - 1, l, r - 1, brush.pixel);
     return 1;
   }
   // A box of one pixel draws nothing at all.
   if (r - l < 1 || b - t < 1 || (r - l == 1 && b - t == 1)) return 1;
-  if (brush.present)
-    for (int64_t y = std::max<int64_t>(t + 1, 0); y < std::min(b - 1, canvas.rows()); ++y)
-      canvas.span(y, l + 1, r - 1, brush.pixel);
+  // The fill runs under the outline's two columns too, which the pen paints
+  // over below on every row the fill reaches: a box as wide as the bitmap
+  // then fills whole rows.
+  if (brush.present) canvas.block(t + 1, b - 1, l, r, brush.pixel);
   canvas.span(t, l, r, pen.pixel);
   canvas.span(b - 1, l, r, pen.pixel);
-  for (int64_t y = std::max<int64_t>(t, 0); y < std::min(b, canvas.rows()); ++y) {
-    canvas.plot(l, y, pen.pixel);
-    canvas.plot(r - 1, y, pen.pixel);
-  }
+  canvas.column(l, t, b, pen.pixel);
+  canvas.column(r - 1, t, b, pen.pixel);
   return 1;
 }
 

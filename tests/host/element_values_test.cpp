@@ -175,4 +175,17 @@ TEST(TOKEN_STORE, EnumeratedTokensHoldAnIntegerInTheLowBytes) {
   EXPECT_DOUBLE_EQ(previous, 2.9);
 }
 
+// A string shows exactly its number of characters: the callback's text cut
+// to it or padded after it; a count of 0 leaves the text as written.
+TEST(STRING_TEXT, ShowsExactlyItsNumberOfCharacters) {
+  struct CASE {
+    const char* text;
+    uint32_t characters;
+    const char* shown;
+  } cases[] = {{"-99", 3, "-99"}, {"7", 3, "7  "}, {"", 2, "  "}, {"12345", 3, "123"},
+               {"1234.5", 0, "1234.5"}, {"", 0, ""}};
+  for (const CASE& c : cases)
+    EXPECT_EQ(string_shown_text(c.text, c.characters), c.shown) << '"' << c.text << "\" in " << c.characters;
+}
+
 }  // namespace

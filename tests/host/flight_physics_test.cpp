@@ -4,6 +4,8 @@
 // follow the aircraft past their stations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -111,13 +113,15 @@ class BALL : public FLIGHT_PHYSICS, public ::testing::WithParamInterface<BALL_CA
 
 // The ball sits where the apparent vertical points: centred in a
 // coordinated turn, out toward the low wing in a slip, out to the outside
-// of a skid; and it climbs its tube the further out it goes.
+// of a skid; it climbs its tube the further out it goes, and stops against
+// the tube's end (56.5 px out) however hard the aircraft slips.
 TEST_P(BALL, CentredWhenCoordinatedAndOutWithSlip) {
   const BALL_CASE& c = GetParam();
   fly(flight(0, ", \"bank\": " + std::to_string(c.bank) + ", \"slip\": " + std::to_string(c.slip), "", 2),
       [](double) {});
   const ELEMENT_STATE& ball = state("turn", TURN_BALL);
-  double tube_pixels = 0.5625 * 127 * std::abs(c.slip) / 20;
+  double tube_pixels = std::min(0.5625 * 127 * std::abs(c.slip) / 20, 0.5625 * 100);
+  EXPECT_LE(std::abs(ball.x), 70 - 27 / 2.0) << "the ball's centre inside the tube";
   EXPECT_NEAR(ball.x, c.side * tube_pixels, 1e-6);
   EXPECT_NEAR(ball.y, -tube_pixels / 9, 1e-6);
 }
@@ -128,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(TIVERON, BALL,
                                            BALL_CASE{"slipping right turn", 16, 5, 1},
                                            BALL_CASE{"slipping left turn", -16, -5, -1},
                                            BALL_CASE{"skidding right turn", 16, -5, -1},
-                                           BALL_CASE{"wings level, right rudder", 0, -6, -1}));
+                                           BALL_CASE{"wings level, right rudder", 0, -6, -1},
+                                           BALL_CASE{"full slip right, against the tube's end", 0, 24, 1},
+                                           BALL_CASE{"full skid left, against the tube's end", 30, -30, -1}));
 
 constexpr int VOR1_TO_FROM = 2, VOR1_COURSE_NEEDLE = 4, VOR2_TO_FROM = 2, VOR2_COURSE_NEEDLE = 3;
 

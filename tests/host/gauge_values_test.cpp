@@ -62,6 +62,24 @@ INSTANTIATE_TEST_SUITE_P(
                       NEEDLE_CASE{"turn", 3, 70, -1200, {205, 76}},
                       NEEDLE_CASE{"Altimetro", 4, 74, 12000, {156, 41}}));
 
+// Below sea level the hands go on round the dial rather than stopping at
+// 0: at -250 ft the hundreds hand reads 750, the thousands hand 9.75 and
+// the ten-thousands hand just short of 0.
+TEST_F(HOST_TEST, AltimeterBelowSeaLevelReadsRoundTheDial) {
+  set(74, -250);
+  frames(400);  // the hands turn a few degrees a tick
+  const GAUGE_INSTANCE& altimeter = gauge("Altimetro");
+  const double zero = aim_degrees(altimeter, 4, {156, 41}), per_unit = 359.48 / 999;
+  struct CASE {
+    int element;
+    double reads;
+  } cases[] = {{2, 998}, {3, 975}, {4, 750}};
+  for (const CASE& c : cases) {
+    double expected = std::fmod(zero + c.reads * per_unit, 360.0);
+    EXPECT_NEAR(shown_degrees(state("Altimetro", c.element)), expected, 0.5) << "element " << c.element;
+  }
+}
+
 TEST_F(HOST_TEST, VsiAtZeroPointsToNineOClock) {
   host->frame();
   EXPECT_NEAR(shown_degrees(state("VSI", 1)), 270, 0.5);

@@ -56,8 +56,8 @@ TEST(MODULE_LINT, NamesTheSameFaultsFromARunnersCopy) {
 }
 
 TEST(MODULE_LINT, TiveronPassesClean) {
-  MODULE_RESOURCES resources(tiveron_library());
-  LINT_REPORT report = module_lint(module_records(tiveron_library()), resources);
+  MODULE_RESOURCES resources(tiveron_module());
+  LINT_REPORT report = module_lint(module_records(tiveron_module()), resources);
   EXPECT_EQ(report.gauges, 12);
   EXPECT_EQ(report.faults(), 0);
   // By design: the selector's click box is 4 px taller than its picture.
@@ -68,8 +68,8 @@ TEST(MODULE_LINT, TiveronPassesClean) {
 
 // Every needle's table, as its calibration unwinds clockwise.
 TEST(MODULE_LINT, PrintsEachNeedlesValueToAngleTable) {
-  MODULE_RESOURCES resources(tiveron_library());
-  LINT_REPORT report = module_lint(module_records(tiveron_library()), resources);
+  MODULE_RESOURCES resources(tiveron_module());
+  LINT_REPORT report = module_lint(module_records(tiveron_module()), resources);
   ASSERT_EQ(report.needles.size(), 9u);
   const NEEDLE_TABLE* vsi = nullptr;
   for (const NEEDLE_TABLE& t : report.needles)

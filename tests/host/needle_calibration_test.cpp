@@ -1,5 +1,6 @@
 // Needle interpolation on its own: directions, clockwise sweeps that run
-// past 360, both table orders, holding at the ends, the per-tick limit.
+// past 360, both table orders, holding at the ends or going round a dial
+// that closes the circle, the per-tick limit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,6 +52,33 @@ TEST(NEEDLE_SCALE, HoldsAtTheEndPointsAndShowsTheFirstForNaN) {
   EXPECT_DOUBLE_EQ(needle_scale_angle(scale, -5), 180);
   EXPECT_DOUBLE_EQ(needle_scale_angle(scale, std::numeric_limits<double>::infinity()), 0);
   EXPECT_DOUBLE_EQ(needle_scale_angle(scale, std::nan("")), 0);
+}
+
+// The altimeter's table spans a turn less half a degree: values beyond it
+// carry on round the dial, a table one degree further from a full turn
+// holds, and so does an infinite value.
+TEST(NEEDLE_SCALE, ATableThatClosesTheCircleGoesRoundBeyondItsEnds) {
+  NONLINEARITY altimeter[] = {{{156, 41}, 0, 0}, {{155, 41}, 999, 0}};
+  NEEDLE_SCALE dial = needle_scale_build(altimeter, 2, {155, 150});
+  const double per_unit = (dial.angles[1] - dial.angles[0]) / 999;
+  struct CASE {
+    double value, reads;  // the value the hand shows on the dial
+  } cases[] = {{-250, 750}, {-1, 999}, {-999, 1}, {-1250, 750}, {1000, 1000}, {1500, 500}, {2999.5, 999.5}};
+  for (const CASE& c : cases) {
+    double angle = needle_scale_angle(dial, c.value);
+    EXPECT_GE(angle, dial.angles[0]) << c.value;
+    EXPECT_LT(angle, dial.angles[0] + 360) << c.value;
+    // Up to the ends' slope's share of the half-degree gap per turn.
+    EXPECT_NEAR(angle, dial.angles[0] + std::fmod(c.reads * per_unit, 360.0), 1.1) << c.value;
+  }
+  EXPECT_DOUBLE_EQ(needle_scale_angle(dial, -std::numeric_limits<double>::infinity()), dial.angles[0]);
+  EXPECT_DOUBLE_EQ(needle_scale_angle(dial, std::nan("")), dial.angles[0]);
+
+  // 358.5 degrees: more than a degree short of a turn, so it holds.
+  NONLINEARITY short_of_a_turn[] = {{{0, -10}, 0, 0.75}, {{0, -10}, 999, 359.25}};
+  NEEDLE_SCALE held = needle_scale_build(short_of_a_turn, 2, {0, 0});
+  EXPECT_DOUBLE_EQ(needle_scale_angle(held, -250), 0.75);
+  EXPECT_DOUBLE_EQ(needle_scale_angle(held, 1500), 359.25);
 }
 
 // A scale through 12 o'clock keeps climbing instead of wrapping to 0, so the

@@ -227,4 +227,18 @@ TEST_F(RENDER_PROBE, TemperatureDigitsStayBrightAtNight) {
   EXPECT_EQ(lit_plate, 0) << "the plate is dark at night";
 }
 
+// The number's box is black with flag 0x1, so the window shows through it:
+// no darker rectangle round the digits.
+TEST_F(RENDER_PROBE, TemperatureBoxShowsTheWindowRoundTheDigits) {
+  alone("Temperature");
+  set(350, 22.0 / 256);
+  cairo_surface_t* picture = draw();
+  for (POINT_F p : {POINT_F{29, 10}, POINT_F{86, 10}, POINT_F{29, 36}, POINT_F{86, 36}}) {
+    int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    uint32_t window = picture_pixel(picture, 24, y);
+    EXPECT_EQ(picture_pixel(picture, x, y), window) << x << ", " << y;
+    EXPECT_NE(window, 0u) << "the window is not pure black";
+  }
+}
+
 }  // namespace

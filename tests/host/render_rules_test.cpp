@@ -227,6 +227,22 @@ TEST_F(RENDER_RULES, StringFillsItsBoxAndDrawsItsText) {
       << fonts.face_file("Courier New", 400);
 }
 
+// With flag 0x1 a pure black box is see-through, as black is in a bitmap:
+// the face shows round the text. Any other colour, or no flag, fills it.
+TEST_F(RENDER_RULES, StringBoxOfPureBlackShowsTheFaceWithFlag1) {
+  struct CASE {
+    uint32_t background, flags, shows;
+  } cases[] = {{0x000000, 0x7, GREY}, {0x000000, 0x6, 0x000000}, {0x010000, 0x7, 0x000001}, {0xFF0000, 0x7, BLUE}};
+  const ELEMENT_STRING original = rules_string;
+  for (const CASE& c : cases) {
+    rules_string.background = c.background;
+    rules_string.header.image_flags = c.flags;
+    draw();
+    EXPECT_EQ(at(56, 61), c.shows) << std::hex << "background " << c.background << ", flags " << c.flags;
+  }
+  rules_string = original;
+}
+
 TEST_F(RENDER_RULES, NightDimsAllButBrightElements) {
   draw(0.5);
   EXPECT_EQ(at(1, 0), 0x404040u);

@@ -98,6 +98,37 @@ TEST(NeedleMarks, TurnCoordinatorWingTipsMeetItsMarks) {
   EXPECT_TRUE(dial_background(view.face_pixel(left_wing(point[-900]))));
 }
 
+// Every needle that turns about a pivot of its own bitmap points straight
+// along +x from it, as the host turns it: the ink of its outer half centres
+// on the row through the pivot. A needle drawn a degree askew shows a
+// degree off at every value. (The course deviation bars hang from a hinge
+// outside their bitmap and are drawn square to it.)
+TEST(NeedleMarks, EveryPivotedNeedleBitmapPointsAlongItsAxis) {
+  std::map<int32_t, PIXPOINT> pivots;
+  for (const std::string& gauge : gauge_names())
+    for (const ELEMENT_HEADER* e : gauge_elements(gauge))
+      if (e->kind == ELEMENT_TYPE_NEEDLE && e->offset.x >= 0) pivots[e->bitmap_id] = e->offset;
+  ASSERT_EQ(pivots.size(), 6u) << "the altimeter's three hands, the VSI's, the fuel needle, the airplane";
+  for (const auto& [id, offset] : pivots) {
+    MODULE_BITMAP needle = built_bitmap(id);
+    double px = offset.x + 0.5, py = offset.y + 0.5, reach = 0;
+    for (int y = 0; y < needle.height; ++y)
+      for (int x = 0; x < needle.width; ++x)
+        if (pixel_at(needle, x, y) != 0) reach = std::max(reach, x + 0.5 - px);
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < needle.height; ++y)
+      for (int x = 0; x < needle.width; ++x)
+        if (pixel_at(needle, x, y) != 0 && x + 0.5 - px > reach / 2) {
+          sx += x + 0.5 - px;
+          sy += y + 0.5 - py;
+          ++n;
+        }
+    ASSERT_GT(n, 10) << "needle " << id;
+    double askew = std::atan2(sy / n, sx / n) * 180 / 3.14159265358979;
+    EXPECT_NEAR(askew, 0, 0.3) << "needle " << id << " points " << askew << " degrees off its axis";
+  }
+}
+
 // A mask's pixels outside its window are the face's own, so the mask's
 // artwork lies exactly over the face's.
 TEST(Masks, RepeatTheFaceOutsideTheirWindows) {

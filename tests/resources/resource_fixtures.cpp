@@ -8,7 +8,7 @@
 #include "tests/support/recording_host.h"
 
 const MODULE_RESOURCES& built_resources() {
-  static const MODULE_RESOURCES resources(std::string(TIVERON_MODULE_PATH));
+  static const MODULE_RESOURCES resources{std::string(tiveron_module_path())};
   return resources;
 }
 

@@ -51,7 +51,7 @@ struct SOURCE {
 void PrintTo(const SOURCE& c, std::ostream* out) { *out << c.name; }
 
 const SOURCE SOURCES[] = {
-    {"built_module_file", [] { return MODULE_RESOURCES(std::string(TIVERON_MODULE_PATH)); }},
+    {"built_module_file", [] { return MODULE_RESOURCES(std::string(tiveron_module_path())); }},
     {"loaded_module", [] { return MODULE_RESOURCES(tiveron_module()); }},
     {"other_linux_build", [] { return MODULE_RESOURCES(std::string(TIVERON_OTHER_LINUX_MODULE)); },
      TIVERON_OTHER_LINUX_MODULE},

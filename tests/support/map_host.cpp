@@ -2,26 +2,16 @@
 
 #include <stdexcept>
 
-GPS_RECORDS& gps_records() {
-  static GPS_RECORDS records;
-  return records;
-}
-
 void gps_records_clear(uint8_t fill) {
   GPS_RECORDS& r = gps_records();
-  std::memset(&r.data, 0, sizeof r.data);
-  std::memset(&r.request, 0, sizeof r.request);
-  std::memset(r.data_plan, 0, sizeof r.data_plan);
+  gps_records_reset(r);
   std::memset(r.request_plan, fill, sizeof r.request_plan);
-  r.data.size = sizeof(GPS_DATA_BLOCK);
-  r.data.waypoints = r.data_plan;
-  r.request.waypoints = r.request_plan;
 }
 
 void gps_records_reset(RECORDING_HOST& host, uint8_t fill) {
   gps_records_clear(fill);
-  host.named["FS2002 GPS DATA"] = &gps_records().data;
-  host.named["FS2002 GPS DATA REQUEST"] = &gps_records().request;
+  host.named[GPS_DATA_VARIABLE] = &gps_records().data;
+  host.named[GPS_REQUEST_VARIABLE] = &gps_records().request;
 }
 
 int64_t lat_word(double north_m) { return std::llround(north_m * 4294967296.0); }

@@ -7,21 +7,15 @@
 #include <cstring>
 
 #include "host/core/gauge_surface.h"
+#include "host/core/gps_records.h"
 #include "platform/win32.h"
 #include "tests/support/recording_host.h"
 
-// The host's records, one pair for the whole test process: the module binds
-// them once and keeps them.
-struct GPS_RECORDS {
-  GPS_DATA_BLOCK data;
-  GPS_DATA_BLOCK request;
-  GPS_WAYPOINT data_plan[64];
-  GPS_WAYPOINT request_plan[64];
-};
+// The records are gaugehost's own (gps_records()), one pair for the whole
+// test process: the module binds them once and keeps them.
 
-GPS_RECORDS& gps_records();
-
-// Empties both records; the request's plan is filled with `fill` bytes.
+// Empties both records as the host does, then fills the request's plan
+// with `fill` bytes, so a test sees which entries the module wrote.
 void gps_records_clear(uint8_t fill = 0);
 // Empties them and offers them under their names.
 void gps_records_reset(RECORDING_HOST& host, uint8_t fill = 0);

@@ -45,11 +45,6 @@ RECORDING_HOST& recording_host() {
   return host;
 }
 
-MODULE_LIBRARY& tiveron_module() {
-  static MODULE_LIBRARY module(TIVERON_MODULE_PATH);
-  return module;
-}
-
 ELEMENT_HEADER* gauge_element(const char* gauge, int index) {
   GAUGEHDR* header = tiveron_module().find_gauge(gauge);
   if (!header) throw std::runtime_error(std::string("no gauge ") + gauge);

@@ -13,6 +13,7 @@
 #include "host/core/module_library.h"
 #include "host/core/panel_services.h"
 #include "platform/gauge_interface.h"
+#include "tests/support/tiveron_module.h"
 
 class RECORDING_HOST final : public PANEL_SERVICES_HANDLER {
  public:
@@ -41,9 +42,6 @@ class RECORDING_HOST final : public PANEL_SERVICES_HANDLER {
 
 // The one host of the test process.
 RECORDING_HOST& recording_host();
-
-// The built module, loaded once for the whole test program.
-MODULE_LIBRARY& tiveron_module();
 
 // Element `index` of a gauge's tree, in draw order (0 is the face).
 ELEMENT_HEADER* gauge_element(const char* gauge, int index);

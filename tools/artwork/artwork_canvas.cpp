@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "host/core/needle_calibration.h"
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -13,10 +15,7 @@ double radians(double degrees) { return degrees * PI / 180.0; }
 
 POINT2 dial_direction(double degrees) { return {std::sin(radians(degrees)), -std::cos(radians(degrees))}; }
 
-double dial_angle(POINT2 from, POINT2 to) {
-  double a = std::atan2(to.x - from.x, from.y - to.y) * 180.0 / PI;
-  return a < 0 ? a + 360.0 : a;
-}
+double dial_angle(POINT2 from, POINT2 to) { return direction_degrees(from.x, from.y, to.x, to.y); }
 
 POINT2 dial_point(POINT2 centre, double degrees, double radius) { return centre + dial_direction(degrees) * radius; }
 

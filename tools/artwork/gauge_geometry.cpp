@@ -34,13 +34,6 @@ const ELEMENT& element_as(const ELEMENT_HEADER& header) {
   return *reinterpret_cast<const ELEMENT*>(&header);
 }
 
-// Sweep from one dial direction to the next, clockwise, as the host turns
-// a needle between two calibration points.
-double clockwise_sweep(double from, double to) {
-  double d = std::fmod(to - from, 360.0);
-  return d < 0 ? d + 360.0 : d;
-}
-
 }  // namespace
 
 const GAUGE_DATA& gauge_data(const std::string& name) {
@@ -94,16 +87,8 @@ BITMAP_SIZE bitmap_size(int32_t id) {
 }
 
 double NEEDLE_GEOMETRY::angle_for(double value) const {
-  bool ascending = marks.back().value > marks.front().value;
-  for (size_t i = 0; i + 1 < marks.size(); ++i) {
-    const MARK &a = marks[i], &b = marks[i + 1];
-    bool within = ascending ? value <= b.value : value >= b.value;
-    if (!within && i + 2 < marks.size()) continue;
-    double t = (value - a.value) / (b.value - a.value);
-    t = std::clamp(t, 0.0, 1.0);
-    return std::fmod(a.angle + t * clockwise_sweep(a.angle, b.angle), 360.0);
-  }
-  return marks.front().angle;
+  double angle = std::fmod(needle_scale_angle(scale, value), 360.0);
+  return angle < 0 ? angle + 360.0 : angle;
 }
 
 double NEEDLE_GEOMETRY::radius_for(double value) const {
@@ -129,6 +114,7 @@ NEEDLE_GEOMETRY needle_geometry(const std::string& gauge, int32_t bitmap_id, int
     POINT2 d = p - g.pivot;
     g.marks.push_back({p, n.value, dial_angle(g.pivot, p), std::hypot(d.x, d.y)});
   }
+  g.scale = needle_scale_build(needle.calibration, needle.calibration_points, needle.header.position);
   return g;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/needle_calibration.h"
 #include "model/bitmap_catalogue.h"
 #include "platform/gauge_interface.h"
 #include "tools/artwork/artwork_canvas.h"
@@ -47,9 +48,10 @@ struct NEEDLE_GEOMETRY {
     double value, angle, radius;
   };
   std::vector<MARK> marks;  // in table order
+  NEEDLE_SCALE scale;       // gaugehost's own, from the needle's table
 
-  // The direction the needle shows a value in, swept clockwise from point
-  // to point as the host does; values beyond the ends stay at the ends.
+  // The direction the needle shows a value in, in [0, 360): gaugehost's
+  // own answer, so the marks stand where the host will point.
   double angle_for(double value) const;
   // The distance from the pivot of the table's points, interpolated alike.
   double radius_for(double value) const;

@@ -134,7 +134,7 @@ GAUGEHDR missing_gauge = {.version = 800, .name = "Missing", .elements = &missin
 extern "C" {
 BROKEN_EXPORT IMPORT_TABLE ImportTable = {.service = {.id = IMPORT_PANELS_ID, .panels = nullptr},
                                           .end = {.id = 0, .pointer = nullptr}};
-BROKEN_EXPORT GAUGESLINKAGE Linkage = {
+BROKEN_EXPORT GAUGESLINKAGE_OF<7> Linkage = {
     .module_id = 2,
     .version = 0x900,
     .gauges = {&backwards_gauge, &overturned_gauge, &outside_gauge, &unclosed_gauge, &unopened_gauge,

@@ -6,11 +6,6 @@
 #include "host/cli/default_panel.h"
 #include "model/bitmap_catalogue.h"
 
-MODULE_LIBRARY& tiveron_library() {
-  static MODULE_LIBRARY library(TIVERON_MODULE_PATH);
-  return library;
-}
-
 BITMAP_SIZE_LOOKUP catalogue_sizes() {
   return [](int32_t id) -> std::optional<BITMAP_SIZE> {
     const BITMAP_ENTRY* entry = bitmap_catalogue_find(id);
@@ -35,7 +30,7 @@ BITMAP_LIBRARY::SOURCE catalogue_bitmaps() {
 }
 
 void HOST_TEST::SetUp() {
-  host = std::make_unique<GAUGE_HOST>(tiveron_library(), catalogue_sizes());
+  host = std::make_unique<GAUGE_HOST>(tiveron_module(), catalogue_sizes());
   host->panel_load(default_panel(), 1.0);
 }
 
@@ -72,7 +67,7 @@ void HOST_TEST::frames(int count) {
 
 void HOST_DRAWING_TEST::drawing_start(BITMAPS which) {
   if (which == MODULE_BITMAPS) {
-    resources = std::make_unique<MODULE_RESOURCES>(tiveron_library());
+    resources = std::make_unique<MODULE_RESOURCES>(tiveron_module());
     bitmaps = std::make_unique<BITMAP_LIBRARY>(bitmap_source_of(*resources), "TIVERON");
   } else {
     bitmaps = std::make_unique<BITMAP_LIBRARY>(catalogue_bitmaps(), "catalogue");

@@ -14,8 +14,8 @@
 #include "host/core/module_resources.h"
 #include "host/render/bitmap_library.h"
 #include "host/render/panel_renderer.h"
+#include "tests/support/tiveron_module.h"
 
-MODULE_LIBRARY& tiveron_library();
 BITMAP_SIZE_LOOKUP catalogue_sizes();
 // Stand-ins of the catalogue's sizes, each a colour of its own framed in
 // black, for tests of drawing that do not look at the artwork.

@@ -49,7 +49,7 @@ GAUGEHDR malformed_gauge = {.version = 800, .name = "Malformed", .elements = &ma
 extern "C" {
 TINY_EXPORT IMPORT_TABLE ImportTable = {.service = {.id = IMPORT_PANELS_ID, .panels = nullptr},
                                         .end = {.id = 0, .pointer = nullptr}};
-TINY_EXPORT GAUGESLINKAGE Linkage = {
+TINY_EXPORT GAUGESLINKAGE_OF<3> Linkage = {
     .module_id = 1,
     .version = 0x900,
     .gauges = {&fine_gauge, &missing_gauge, &malformed_gauge, nullptr},
