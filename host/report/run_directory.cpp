@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/core/host_error.h"
+#include "host/render/output_file.h"
 
 namespace fs = std::filesystem;
 
@@ -56,10 +57,7 @@ void RUN_DIRECTORY::directory_make(const std::string& relative) const {
 }
 
 void RUN_DIRECTORY::file_write(const std::string& relative, const std::string& contents) const {
-  std::ofstream out(path(relative), std::ios::binary);
-  out << contents;
-  out.close();
-  if (!out) throw HOST_INPUT_ERROR(target_ + ": cannot write " + relative);
+  output_file_write_new(path(relative), contents, relative);
 }
 
 void RUN_DIRECTORY::commit() {
