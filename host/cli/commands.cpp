@@ -188,6 +188,7 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
   run.night = options.host.night;
   run.hotspots = options.host.hotspots;
   run.cancel = cancel;
+  run.warn = [&err](const std::string& text) { err << "gaugehost: warning: " << text << "\n"; };
   SCENARIO scenario = options.scenario ? scenario_read(*options.scenario) : default_flight();
   HOST_SESSION session(options.host);
   session.renderer.bitmaps_check(session.host);

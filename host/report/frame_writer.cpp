@@ -38,7 +38,7 @@ std::vector<uint8_t> picture_rgb(cairo_surface_t* picture) {
   return rgb;
 }
 
-void png_rgb_write(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb) {
+std::string png_rgb_encode(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -58,7 +58,11 @@ void png_rgb_write(const std::string& path, int32_t width, int32_t height, const
     throw HOST_INPUT_ERROR(path + ": cannot encode the picture: " + reason);
   }
   bytes.resize(size);
-  output_file_write_new(path, bytes, "the picture");
+  return bytes;
+}
+
+void png_rgb_write(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb) {
+  output_file_write_new(path, png_rgb_encode(path, width, height, rgb), "the picture");
 }
 
 FRAME_WRITER::FRAME_WRITER(unsigned threads) {
