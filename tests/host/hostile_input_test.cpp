@@ -231,6 +231,14 @@ const HOSTILE_CASE HOSTILE_CASES[] = {
        return "run --scenario " + (d / "deep.json").string() + " --out " + (d / "out").string();
      },
      "deep.json:1: arrays and objects nested deeper than 64 levels", 2},
+    {"click_at_1e300", GAUGEHOST,
+     [](const fs::path& d) {
+       file_write(d / "far.json",
+                  "{\"keyframes\": [{\"t\": 0, \"position\": {\"lat\": 47.6, \"lon\": -122.3}, \"heading\": 30,"
+                  " \"altitude\": 3000, \"speed\": 110}],\n \"clicks\": [{\"t\": 0, \"at\": [1e300, 5]}]}");
+       return "run --scenario " + (d / "far.json").string() + " --out " + (d / "out").string();
+     },
+     "far.json:2: click 1: \"at\" lies a million pixels away", 2},
     // Command lines.
     {"denormal_token_value_is_a_number", GAUGEHOST,
      [](const fs::path& d) { return "render " + fine_to(d / "out.png") + " --set 74=4.9e-324"; }, "wrote", 0,
