@@ -126,11 +126,10 @@ void output_file_write(const std::string& path, std::string_view bytes, const st
     replacing_write(path, target.file, bytes, what);
 }
 
-void output_file_write_new(const std::string& path, std::string_view bytes, const std::string& what) {
+int output_file_write_new(const std::string& path, std::string_view bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) refuse(path, what, output_error_text(errno));
-  if (int error = bytes_write_close(fd, bytes)) {
-    unlink(path.c_str());
-    refuse(path, what, output_error_text(error));
-  }
+  if (fd < 0) return errno;
+  int error = bytes_write_close(fd, bytes);
+  if (error) unlink(path.c_str());
+  return error;
 }

@@ -22,9 +22,10 @@ void output_file_check(const std::string& path, const std::string& what);
 // Checks as above, then writes `bytes` to the path by the rules above.
 void output_file_write(const std::string& path, std::string_view bytes, const std::string& what);
 
-// Writes a new file straight to `path`, in a directory the caller owns.
-// Throws HOST_INPUT_ERROR as above.
-void output_file_write_new(const std::string& path, std::string_view bytes, const std::string& what);
+// Writes a new file straight to `path`, in a directory the caller owns;
+// 0, or the errno of the failure (the file is then removed), for the
+// caller's own message.
+int output_file_write_new(const std::string& path, std::string_view bytes);
 
 // strerror's text for `error`, as the rest of a message reads: lower case.
 std::string output_error_text(int error);

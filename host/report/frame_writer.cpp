@@ -62,7 +62,8 @@ std::string png_rgb_encode(const std::string& path, int32_t width, int32_t heigh
 }
 
 void png_rgb_write(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb) {
-  output_file_write_new(path, png_rgb_encode(path, width, height, rgb), "the picture");
+  if (int error = output_file_write_new(path, png_rgb_encode(path, width, height, rgb)))
+    throw HOST_INPUT_ERROR(path + ": cannot write the picture: " + output_error_text(error));
 }
 
 FRAME_WRITER::FRAME_WRITER(unsigned threads) {

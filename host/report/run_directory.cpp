@@ -135,7 +135,8 @@ void RUN_DIRECTORY::directory_make(const std::string& relative) const {
 }
 
 void RUN_DIRECTORY::file_write(const std::string& relative, const std::string& contents) const {
-  output_file_write_new(path(relative), contents, relative);
+  if (int error = output_file_write_new(path(relative), contents))
+    throw HOST_INPUT_ERROR(target_ + ": cannot write " + relative + ": " + output_error_text(error));
 }
 
 void RUN_DIRECTORY::commit() {
