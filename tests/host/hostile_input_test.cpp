@@ -197,6 +197,12 @@ const HOSTILE_CASE HOSTILE_CASES[] = {
     {"window_too_wide_for_the_renderer", GAUGEHOST,
      [](const fs::path& d) { return "render " + tiny_panel(d, "[Window00]\nsize=40000,100\n"); },
      "panel.ini:2: window 0's width would be 40000 pixels on screen; the host draws from 0 to 8192", 2},
+    {"window_at_the_limit_is_drawn", GAUGEHOST,
+     [](const fs::path& d) { return "render " + tiny_panel(d, "[Window00]\nsize=8192,1\n"); },
+     "(8192 x 1 pixels)", 0, [](const fs::path& d) { EXPECT_TRUE(is_kind(d / "out.png", S_IFREG)); }},
+    {"window_a_pixel_past_the_limit", GAUGEHOST,
+     [](const fs::path& d) { return "render " + tiny_panel(d, "[Window00]\nsize=1,8193\n"); },
+     "window 0's height would be 8193 pixels", 2},
     {"window_doubled_past_the_limit_by_the_scale", GAUGEHOST,
      [](const fs::path& d) { return "render --scale 2 " + tiny_panel(d, "[Window00]\nsize=4100,100\n"); },
      "window 0's width would be 8200 pixels", 2},
@@ -225,6 +231,18 @@ const HOSTILE_CASE HOSTILE_CASES[] = {
      [](const fs::path& d) { return "render " + TINY + " --panel " + d.string() + " -o " + (d / "out.png").string(); },
      "is a directory, not a panel configuration", 2},
     // Scenarios.
+    {"json_nested_64_deep_is_read", GAUGEHOST,
+     [](const fs::path& d) {
+       file_write(d / "deep.json", std::string(64, '[') + std::string(64, ']'));
+       return "run --scenario " + (d / "deep.json").string() + " --out " + (d / "out").string();
+     },
+     "deep.json:1: must be an object", 2},
+    {"json_nested_65_deep", GAUGEHOST,
+     [](const fs::path& d) {
+       file_write(d / "deep.json", std::string(65, '[') + std::string(65, ']'));
+       return "run --scenario " + (d / "deep.json").string() + " --out " + (d / "out").string();
+     },
+     "deep.json:1: arrays and objects nested deeper than 64 levels", 2},
     {"json_nested_80000_deep", GAUGEHOST,
      [](const fs::path& d) {
        file_write(d / "deep.json", std::string(80000, '[') + std::string(80000, ']'));
