@@ -211,6 +211,15 @@ struct MAP {
   static std::string set_or_null(const void* p) { return p ? "moved" : "null"; }
 };
 
+// Whether a click's host calls hold its binding of one named variable,
+// and what it found.
+std::string binding_seen(const std::string& calls, const std::string& name) {
+  std::string call = "initialize_var_by_name(" + quoted(name.c_str()) + ")=";
+  size_t at = calls.find(call);
+  if (at == std::string::npos) return "MISSING";
+  return calls.substr(at + call.size(), calls.find(' ', at + call.size()) - at - call.size());
+}
+
 // Every entry of the request array the module may have written, as bytes.
 void trace_request_plan(SUITE& suite, const std::string& name, uint32_t entries) {
   for (uint32_t i = 0; i < entries && i < 64; ++i)
@@ -231,21 +240,31 @@ void suite_flight_map(SUITE& suite) {
   gps_reset();
   plan_spiral(3);
   gps.data.ground_speed = 100;
+  // The operands of + are not sequenced: each module call is made, and
+  // its host calls taken, in statements of their own, before the line.
   host.take_calls();
-  t.line("unbound tooltip" + map.tooltip() + " " + host.take_calls());
+  std::string tip = map.tooltip();
+  t.line("unbound tooltip" + tip + " " + host.take_calls());
   map.scene("unbound", "no-variables", 230, 259);
-  t.line("unbound click -> " + std::to_string(map.click(115, 130)) + " " + host.take_calls() + " request " +
-         map.request_text());
+  int32_t clicked = map.click(115, 130);
+  std::string calls = host.take_calls();
+  t.line("unbound click -> " + std::to_string(clicked) + " " + calls + " request " + map.request_text());
+  // The click looks both records up by name; a host without them
+  // answers null to each.
+  t.line("unbound click binds-data=" + binding_seen(calls, "FS2002 GPS DATA") +
+         " binds-request=" + binding_seen(calls, "FS2002 GPS DATA REQUEST"));
   // The data record alone: pre-draw binds it, the click finds no request.
   host.named["FS2002 GPS DATA"] = &gps.data;
   map.scene("unbound", "data-only-other-service", 230, 259, 11);
   map.scene("unbound", "data-only", 230, 259);
   map.gauge->x_adjust = map.gauge->y_adjust = 1.0f;
-  t.line("unbound data-only click -> " + std::to_string(map.click(115, 130)) + " " + host.take_calls() +
-         " request " + map.request_text());
+  clicked = map.click(115, 130);
+  calls = host.take_calls();
+  t.line("unbound data-only click -> " + std::to_string(clicked) + " " + calls + " request " + map.request_text());
   host.named["FS2002 GPS DATA REQUEST"] = &gps.request;
   map.scene("bound", "both-named", 230, 259);
-  t.line("bound tooltip" + map.tooltip() + " " + host.take_calls());
+  tip = map.tooltip();
+  t.line("bound tooltip" + tip + " " + host.take_calls());
 
   // Pre-draw scenes on both surface sizes.
   struct SCENE {
@@ -403,7 +422,8 @@ void suite_flight_map(SUITE& suite) {
       gps.data.waypoint_distance = v;
       gps.data.waypoint_valid = valid;
       gps.data.active_waypoint = 2;
-      t.line("tooltip value=" + hex_double(v) + " valid=" + hex_u64(valid) + map.tooltip() + " " + host.take_calls());
+      std::string shown = map.tooltip();
+      t.line("tooltip value=" + hex_double(v) + " valid=" + hex_u64(valid) + shown + " " + host.take_calls());
     }
   const struct {
     const char* name;
@@ -425,7 +445,8 @@ void suite_flight_map(SUITE& suite) {
     gps.data.waypoint_valid = 1;
     gps.data.waypoint_distance = 1852;
     n.setup();
-    t.line("tooltip " + std::string(n.name) + map.tooltip() + " " + host.take_calls());
+    std::string shown = map.tooltip();
+    t.line("tooltip " + std::string(n.name) + shown + " " + host.take_calls());
   }
 
   // Click-append: the request record after each click, every byte of it
@@ -476,7 +497,8 @@ void suite_flight_map(SUITE& suite) {
       host.take_calls();
       std::string name = std::string(c.name) + (flags ? "" : "-flags-0");
       int32_t result = map.click(c.x, c.y, flags);
-      t.line("append " + name + " -> " + std::to_string(result) + " " + host.take_calls() + " request " +
+      std::string calls_made = host.take_calls();
+      t.line("append " + name + " -> " + std::to_string(result) + " " + calls_made + " request " +
              map.request_text());
       trace_request_plan(suite, name, 34);
       t.line("append " + name + " data-unchanged=" + (gps.data.request_code == 0 ? "yes" : "no"));
@@ -512,7 +534,8 @@ void suite_flight_map(SUITE& suite) {
   map.gauge->x_adjust = map.gauge->y_adjust = 1.0f;
   map.click(150, 100);
   map.click(60, 200);
-  t.line("append second-click request " + map.request_text() + " " + host.take_calls());
+  std::string second_calls = host.take_calls();
+  t.line("append second-click request " + map.request_text() + " " + second_calls);
   trace_request_plan(suite, "second-click", 6);
   map.gauge->x_adjust = map.gauge->y_adjust = 0;
 }

@@ -22,6 +22,7 @@
 #include "host/lint/module_lint.h"
 #include "host/render/hotspot_painter.h"
 #include "host/render/panel_renderer.h"
+#include "host/render/output_file.h"
 #include "host/render/png_file.h"
 #include "host/report/flight_run.h"
 #include "host/sim/scenario.h"
@@ -126,7 +127,9 @@ std::pair<uint32_t, double> token_setting_parse(const std::string& text) {
   errno = 0;
   char* end = nullptr;
   double value = std::strtod(value_text.c_str(), &end);
-  if (value_text.empty() || *end || errno == ERANGE)
+  // A value too small for a double's full precision (4.9e-324) is still
+  // that number; only one past the largest double is not.
+  if (value_text.empty() || *end || (errno == ERANGE && std::isinf(value)))
     throw HOST_INPUT_ERROR("--set " + text + ": the value \"" + value_text + "\" is not a number");
   return {*token, value};
 }
@@ -156,11 +159,12 @@ int command_list_json(const HOST_OPTIONS& options, std::ostream& out) {
 
 int command_render(const HOST_OPTIONS& options, std::ostream& out) {
   HOST_STATE state = options_check(options);
+  std::string path = options.output ? *options.output : (options.gauge ? *options.gauge : "panel") + std::string(".png");
+  output_file_check(path, "the picture");
   HOST_SESSION session(options);
   session.renderer.bitmaps_check(session.host);
   state_apply(session.host, state);
   session.host.frame();
-  std::string path = options.output ? *options.output : (options.gauge ? *options.gauge : "panel") + std::string(".png");
   picture_write(session, options, path, out);
   return 0;
 }
@@ -169,6 +173,7 @@ int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hol
   HOST_STATE state = options_check(options);
   if (hold_ms < 0 || hold_ms > MOUSE_HOLD_MAX_MS)
     throw HOST_INPUT_ERROR("--hold must be from 0 to " + std::to_string(MOUSE_HOLD_MAX_MS) + " ms");
+  if (options.output) output_file_check(*options.output, "the picture");
   HOST_SESSION session(options);
   if (options.output) session.renderer.bitmaps_check(session.host);
   state_apply(session.host, state);
@@ -200,6 +205,7 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
   run.night = options.host.night;
   run.hotspots = options.host.hotspots;
   run.cancel = cancel;
+  run.warn = [&err](const std::string& text) { err << "gaugehost: warning: " << text << "\n"; };
   SCENARIO scenario = options.scenario ? scenario_read(*options.scenario) : default_flight();
   HOST_SESSION session(options.host);
   session.renderer.bitmaps_check(session.host);

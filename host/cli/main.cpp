@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : EXIT_BAD_INPUT;
   }
 
+  // A pipe closed early is a failed write with its message, not a
+  // silent end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     if (*list) {
       if (list_json) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -240,6 +241,9 @@ PANEL_CONFIG panel_ini_parse(std::string_view text, const std::string& source) {
 }
 
 PANEL_CONFIG panel_ini_read(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored))
+    throw HOST_INPUT_ERROR(path + ": is a directory, not a panel configuration");
   std::ifstream file(path, std::ios::binary);
   if (!file) throw HOST_INPUT_ERROR(path + ": cannot read the panel configuration: " + std::strerror(errno));
   std::ostringstream text;

@@ -12,8 +12,16 @@
 
 namespace {
 
-int32_t scaled(int32_t length, double scale) {
-  return static_cast<int32_t>(std::lround(length * scale));
+// A configured place or length in screen pixels, refused (with the
+// configuration's line) when it lies beyond what the host draws; checked
+// as a double, so INT_MAX times the scale neither wraps nor overflows.
+int32_t scaled(int32_t length, double scale, int32_t lowest, const std::string& source, const std::string& what) {
+  double value = std::round(length * scale);
+  if (!(value >= lowest && value <= HOST_PICTURE_SIDE_MAX))
+    throw HOST_INPUT_ERROR(source + ": " + what + " would be " + std::to_string(std::llround(value)) +
+                           " pixels on screen; the host draws from " + std::to_string(lowest) + " to " +
+                           std::to_string(HOST_PICTURE_SIDE_MAX));
+  return static_cast<int32_t>(value);
 }
 
 std::optional<uint32_t> ident_number(const std::string& ident) {
@@ -122,15 +130,24 @@ void GAUGE_HOST::panel_build(const PANEL_CONFIG& config, double scale) {
     if (wc.width <= 0 || wc.height <= 0 || wc.x < 0 || wc.y < 0)
       throw HOST_INPUT_ERROR(wc.source + ": window " + std::to_string(wc.number) +
                              " needs a size above 0 and a place at or right of and below 0, 0");
+    std::string name = "window " + std::to_string(wc.number);
     PANEL_WINDOW window{.number = wc.number,
                         .ident = wc.ident,
                         .id = ident_number(wc.ident),
-                        .x = scaled(wc.x, scale),
-                        .y = scaled(wc.y, scale),
-                        .width = std::max(1, scaled(wc.width, scale)),
-                        .height = std::max(1, scaled(wc.height, scale)),
+                        .x = scaled(wc.x, scale, 0, wc.source, name + "'s left edge"),
+                        .y = scaled(wc.y, scale, 0, wc.source, name + "'s top edge"),
+                        .width = std::max(1, scaled(wc.width, scale, 0, wc.source, name + "'s width")),
+                        .height = std::max(1, scaled(wc.height, scale, 0, wc.source, name + "'s height")),
                         .visible = wc.visible,
                         .background = wc.background};
+    // The panel's picture reaches the far edge of every window.
+    if (int64_t{window.x} + window.width > HOST_PICTURE_SIDE_MAX ||
+        int64_t{window.y} + window.height > HOST_PICTURE_SIDE_MAX)
+      throw HOST_INPUT_ERROR(wc.source + ": " + name + " would reach " +
+                             std::to_string(int64_t{window.x} + window.width) + ", " +
+                             std::to_string(int64_t{window.y} + window.height) +
+                             " on screen; the host draws panels of at most " +
+                             std::to_string(HOST_PICTURE_SIDE_MAX) + " pixels a side");
     for (const PANEL_GAUGE_CONFIG& gc : wc.gauges) {
       if (!module_name_matches(gc.module, module_.path()))
         throw HOST_INPUT_ERROR(gc.source + ": the gauge comes from module \"" + gc.module +
@@ -140,11 +157,19 @@ void GAUGE_HOST::panel_build(const PANEL_CONFIG& config, double scale) {
         throw HOST_INPUT_ERROR(gc.source + ": the module has no gauge named \"" + gc.gauge + "\"");
       if (gc.width <= 0)
         throw HOST_INPUT_ERROR(gc.source + ": gauge \"" + gc.gauge + "\" needs a width above 0");
-      GAUGE_PLACEMENT place{.x = scaled(gc.x, scale),
-                            .y = scaled(gc.y, scale),
-                            .width = std::max(1, scaled(gc.width, scale)),
-                            .height = gc.height > 0 ? std::max(1, scaled(gc.height, scale)) : 0};
-      window.gauges.push_back(gauge_add(header, place));
+      // A gauge farther than that from its window's corner could never
+      // be seen.
+      std::string what = "gauge \"" + gc.gauge + "\"";
+      GAUGE_PLACEMENT place{
+          .x = scaled(gc.x, scale, -HOST_PICTURE_SIDE_MAX, gc.source, what + "'s left edge"),
+          .y = scaled(gc.y, scale, -HOST_PICTURE_SIDE_MAX, gc.source, what + "'s top edge"),
+          .width = std::max(1, scaled(gc.width, scale, 0, gc.source, what + "'s width")),
+          .height = gc.height > 0 ? std::max(1, scaled(gc.height, scale, 0, gc.source, what + "'s height")) : 0};
+      try {
+        window.gauges.push_back(gauge_add(header, place));
+      } catch (const HOST_INPUT_ERROR& e) {
+        throw HOST_INPUT_ERROR(gc.source + ": " + e.what());
+      }
     }
     windows_.push_back(std::move(window));
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/core/host_error.h"
 #include "host/core/module_library.h"
 
 namespace {
@@ -28,8 +29,17 @@ BITMAP_SIZE gauge_face_size(const GAUGEHDR& header, const BITMAP_SIZE_LOOKUP& si
   return bitmap_size_needed(sizes, header, root.bitmap_id);
 }
 
-int32_t screen_length(double design, double adjust) {
-  return std::max(1, static_cast<int32_t>(std::lround(design * adjust)));
+// Screen pixels for a length of background pixels, checked before it is
+// made an integer: a root element at INT_MAX, or a width typed with a
+// digit too many, is refused rather than wrapped.
+int32_t screen_length(double design, double adjust, const GAUGEHDR& header, const char* what) {
+  double length = std::round(design * adjust);
+  if (!(length <= HOST_PICTURE_SIDE_MAX))
+    throw HOST_INPUT_ERROR("gauge " + gauge_display_name(header) + ": " + what + " would be " +
+                           std::to_string(std::llround(std::min(length, 1e18))) +
+                           " pixels on screen, more than the " + std::to_string(HOST_PICTURE_SIDE_MAX) +
+                           " the host draws");
+  return std::max(1, static_cast<int32_t>(length));
 }
 
 }  // namespace
@@ -37,7 +47,7 @@ int32_t screen_length(double design, double adjust) {
 GAUGE_PLACEMENT gauge_placement_natural(GAUGEHDR* header, const BITMAP_SIZE_LOOKUP& sizes,
                                         double scale) {
   BITMAP_SIZE face = gauge_face_size(*header, sizes);
-  return {.x = 0, .y = 0, .width = screen_length(face.width, scale), .height = 0};
+  return {.x = 0, .y = 0, .width = screen_length(face.width, scale, *header, "its face"), .height = 0};
 }
 
 std::unique_ptr<GAUGE_INSTANCE> gauge_instance_create(GAUGEHDR* header, const GAUGE_PLACEMENT& place,
@@ -53,12 +63,19 @@ std::unique_ptr<GAUGE_INSTANCE> gauge_instance_create(GAUGEHDR* header, const GA
   gauge->x_adjust = static_cast<double>(std::max(place.width, 1)) / face.width;
   gauge->y_adjust = place.height > 0 ? static_cast<double>(place.height) / face.height
                                      : gauge->x_adjust;
-  gauge->design_width = std::max(0, root.position.x) + face.width;
-  gauge->design_height = std::max(0, root.position.y) + face.height;
+  gauge->design_width = std::max(0.0, static_cast<double>(root.position.x)) + face.width;
+  gauge->design_height = std::max(0.0, static_cast<double>(root.position.y)) + face.height;
   gauge->x = place.x;
   gauge->y = place.y;
-  gauge->width = screen_length(gauge->design_width, gauge->x_adjust);
-  gauge->height = screen_length(gauge->design_height, gauge->y_adjust);
+  gauge->width = screen_length(gauge->design_width, gauge->x_adjust, *header, "its width");
+  gauge->height = screen_length(gauge->design_height, gauge->y_adjust, *header, "its height");
+  // The drawing surfaces are checked before any is made.
+  for (const ELEMENT_NODE& node : gauge->tree.nodes)
+    if (node.element->kind == ELEMENT_TYPE_STATIC_IMAGE && (node.element->image_flags & IMAGE_CREATE_DC)) {
+      BITMAP_SIZE size = bitmap_size_needed(sizes, *header, node.element->bitmap_id);
+      screen_length(size.width, gauge->x_adjust, *header, "a drawing surface's width");
+      screen_length(size.height, gauge->y_adjust, *header, "a drawing surface's height");
+    }
   gauge->areas = mouse_area_tree_build(header->mouse_rects, gauge_display_name(*header),
                                        gauge->design_width, gauge->design_height);
 
@@ -87,7 +104,8 @@ std::unique_ptr<GAUGE_INSTANCE> gauge_instance_create(GAUGEHDR* header, const GA
         if (element->image_flags & IMAGE_CREATE_DC) {
           BITMAP_SIZE size = bitmap_size_needed(sizes, *header, element->bitmap_id);
           gauge->surfaces[i] = std::make_unique<GAUGE_SURFACE>(
-              screen_length(size.width, gauge->x_adjust), screen_length(size.height, gauge->y_adjust));
+              screen_length(size.width, gauge->x_adjust, *header, "a drawing surface's width"),
+              screen_length(size.height, gauge->y_adjust, *header, "a drawing surface's height"));
         }
         break;
     }

@@ -22,6 +22,12 @@
 constexpr size_t STRING_TEXT_GUARD = 64;
 constexpr char STRING_TEXT_GUARD_BYTE = '\x5A';
 
+// The widest and tallest picture the host makes, in screen pixels: a
+// panel, a window, a gauge's layer or one of its drawing surfaces. A
+// 32-bit picture of 8192 x 8192 is 256 MB; anything larger is a typing
+// slip or hostile, and past 32767 the renderer cannot draw it at all.
+constexpr int32_t HOST_PICTURE_SIDE_MAX = 8192;
+
 struct GAUGE_PLACEMENT {
   int32_t x = 0, y = 0;  // screen pixels from the window's corner
   int32_t width = 0;     // screen pixels
@@ -48,7 +54,9 @@ struct GAUGE_INSTANCE {
 };
 
 // Walks the gauge, places it and makes its surfaces. Throws MODULE_ERROR
-// for a broken gauge or a bitmap whose size is unknown.
+// for a broken gauge or a bitmap whose size is unknown, and
+// HOST_INPUT_ERROR when its layer or a surface would be larger than
+// HOST_PICTURE_SIDE_MAX, before anything is allocated.
 std::unique_ptr<GAUGE_INSTANCE> gauge_instance_create(GAUGEHDR* header, const GAUGE_PLACEMENT& place,
                                                       const BITMAP_SIZE_LOOKUP& sizes);
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <set>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -127,19 +128,34 @@ void elf_parse(const BYTE_READER& in, RESOURCE_SET* set) {
 
 // A PE file's resource directory: type, then name, then language, each a
 // table of entries pointing at the next level or, at the last, at the data.
+//
+// Entries point anywhere in the section, so a hostile file can point many
+// entries at one table or at one resource's bytes and multiply a small file
+// into hours of work and gigabytes of copies. A compiler writes each table
+// and each resource once: a table reached twice, more entries than any
+// module has, or more resource bytes than the file holds is refused.
+constexpr uint64_t RESOURCE_ENTRIES_MAX = 16384;
+
 void pe_parse(const BYTE_READER& in, RESOURCE_SET* set) {
   PE_IMAGE image(in);
   uint32_t root_rva = image.directory(PE_DIRECTORY_RESOURCES);
   if (root_rva == 0) return;
   uint64_t root = image.offset_of(root_rva, 16, "the resource directory");
+  std::set<uint64_t> tables;
+  uint64_t entries = 0, data_bytes = 0;
 
   // Each table: 16-byte header with the named and numbered entry counts,
   // then 8-byte entries; the high bit of an entry's second word marks a
   // subtable. Only numbered entries are followed.
   auto for_each_entry = [&](uint64_t table, int depth, auto&& visit) {
     if (depth > 2) in.fail("has a resource directory nested too deep");
+    if (!tables.insert(table).second)
+      in.fail("has a resource table at byte " + std::to_string(table) + " that more than one entry points at");
     uint64_t named = in.u16(table + 12, "a resource table");
     uint64_t numbered = in.u16(table + 14, "a resource table");
+    entries += named + numbered;
+    if (entries > RESOURCE_ENTRIES_MAX)
+      in.fail("has more than " + std::to_string(RESOURCE_ENTRIES_MAX) + " resource entries");
     for (uint64_t i = named; i < named + numbered; ++i) {
       uint64_t entry = table + 16 + 8 * i;
       uint32_t id = in.u32(entry, "a resource table entry");
@@ -153,9 +169,12 @@ void pe_parse(const BYTE_READER& in, RESOURCE_SET* set) {
       if (!name_table) in.fail("has resource " + std::to_string(name) + " without a language table");
       for_each_entry(languages, 2, [&](uint32_t language, bool nested, uint64_t data_entry) {
         if (nested) in.fail("has a resource directory nested too deep");
+        if (language != RESOURCE_LANGUAGE) return;
         uint32_t rva = in.u32(data_entry, "a resource data entry");
         uint32_t size = in.u32(data_entry + 4, "a resource data entry");
         uint64_t offset = image.offset_of(rva, size, "a resource's data");
+        data_bytes += size;
+        if (data_bytes > in.size()) in.fail("has resources that share their bytes: more resource data than the file holds");
         resource_set_add(set, type, name, language, in.bytes(offset, size, "a resource's data"));
       });
     });

@@ -21,8 +21,11 @@ std::string module_text(const char* text, const std::string& gauge, int entry) {
 }
 
 // The offset of a screen point from the child's corner, in screen pixels.
+// A module's area may start far outside the gauge (INT_MIN); the offset
+// is worked out as a double and held to what the click record can carry.
 int32_t click_offset(int32_t gauge_point, double design_corner, double adjust) {
-  return gauge_point - static_cast<int32_t>(std::lround(design_corner * adjust));
+  double offset = gauge_point - std::round(design_corner * adjust);
+  return static_cast<int32_t>(std::clamp(offset, double{INT32_MIN}, double{INT32_MAX}));
 }
 
 int32_t instance_index(const GAUGE_HOST& host, const GAUGE_INSTANCE& gauge) {

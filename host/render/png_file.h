@@ -1,6 +1,7 @@
-// Pictures written the way every output of gaugehost is: to a temporary
-// name beside the target, renamed over it only once complete, so a failure
-// leaves nothing half-written.
+// Pictures written the way every output of gaugehost is (output_file.h):
+// to a temporary name beside the target, renamed over it only once
+// complete, so a failure leaves nothing half-written; a device or a pipe
+// is written in place.
 #pragma once
 
 #include <cairo.h>

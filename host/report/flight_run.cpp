@@ -96,6 +96,18 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
       cairo_destroy(cr);
       written = marked;
     }
+    if (frame == 0 && options.warn) {
+      // The first frame, compressed as every frame is, times their number.
+      int w = cairo_image_surface_get_width(written), h = cairo_image_surface_get_height(written);
+      uint64_t estimate = png_rgb_encode(frame_name(0), w, h, picture_rgb(written).data()).size() *
+                          static_cast<uint64_t>(frames);
+      if (estimate > FLIGHT_FRAMES_WARN_BYTES) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the %lld frames will take about %.1f GB; a lower --fps or a shorter "
+                      "scenario takes less", static_cast<long long>(frames), estimate / 1e9);
+        options.warn(text);
+      }
+    }
     names.push_back(frame_name(frame));
     try {
       writer.add(written, out.path(names.back()));

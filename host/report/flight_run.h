@@ -30,7 +30,14 @@ struct FLIGHT_RUN_OPTIONS {
   std::string panel_source, module;  // named in the page
   // Set from another thread (a signal) to stop between frames.
   const std::atomic<bool>* cancel = nullptr;
+  // Told, before the frames are written, when they would take more than
+  // FLIGHT_FRAMES_WARN_BYTES.
+  std::function<void(const std::string&)> warn;
 };
+
+// A few GB of frames: more than a panel check needs, and often more than
+// a disk has free.
+constexpr uint64_t FLIGHT_FRAMES_WARN_BYTES = uint64_t{4} << 30;
 
 struct FLIGHT_RUN_RESULT {
   int64_t frames = 0;

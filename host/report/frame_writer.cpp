@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "host/core/host_error.h"
+#include "host/render/output_file.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::vector<uint8_t> picture_rgb(cairo_surface_t* picture) {
   return rgb;
 }
 
-void png_rgb_write(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb) {
+std::string png_rgb_encode(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -47,13 +48,22 @@ void png_rgb_write(const std::string& path, int32_t width, int32_t height, const
   // Unfiltered rows at a low level: for panels as small and as fast to
   // write as any setting tried.
   image.flags = PNG_IMAGE_FLAG_FAST;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb, width * 3, nullptr)) {
+  // Encoded in memory, so that a failed write names its reason (libpng's
+  // own file writer only says "Write Error").
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  std::string bytes(size, '\0');
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb, width * 3, nullptr)) {
     std::string reason = image.message;
     png_image_free(&image);
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    throw HOST_INPUT_ERROR(path + ": cannot write the picture: " + reason);
+    throw HOST_INPUT_ERROR(path + ": cannot encode the picture: " + reason);
   }
+  bytes.resize(size);
+  return bytes;
+}
+
+void png_rgb_write(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb) {
+  if (int error = output_file_write_new(path, png_rgb_encode(path, width, height, rgb)))
+    throw HOST_INPUT_ERROR(path + ": cannot write the picture: " + output_error_text(error));
 }
 
 FRAME_WRITER::FRAME_WRITER(unsigned threads) {

@@ -53,6 +53,10 @@ class FRAME_WRITER {
   uint64_t bytes_ = 0;
 };
 
+// One picture as the bytes of an opaque RGB PNG; `path` names it in the
+// message of a failure.
+std::string png_rgb_encode(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb);
+
 // One picture as an opaque RGB PNG, written straight to `path`.
 // Throws HOST_INPUT_ERROR naming the file.
 void png_rgb_write(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb);

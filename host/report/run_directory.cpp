@@ -1,18 +1,93 @@
 #include "host/report/run_directory.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include <fstream>
 #include <filesystem>
 #include <system_error>
 
 #include "host/core/host_error.h"
+#include "host/render/output_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string reason(const std::error_code& error) { return error.message(); }
+
+constexpr char RUN_MARKER_TITLE[] = "written by gaugehost run";
+
+// Everything below `root`, as "/"-separated paths relative to it.
+std::vector<std::string> tree_list(const fs::path& root) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end; !error && it != end;
+       it.increment(error))
+    names.push_back(fs::relative(it->path(), root, error).generic_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What an earlier run's marker says it wrote. Runs before the list was
+// kept wrote only these names.
+bool run_wrote(const std::set<std::string>& listed, bool has_list, const std::string& name) {
+  if (has_list) return listed.count(name) > 0;
+  auto digits = [](const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (name == RUN_MARKER_FILE || name == "frames" || name == "contact" || name == "index.html" ||
+      name == "flight.json")
+    return true;
+  if (name.starts_with("frames/frame-") && name.ends_with(".png"))
+    return digits(name.substr(13, name.size() - 17));
+  return name.starts_with("contact/") && name.ends_with(".png") && name.find('/', 8) == std::string::npos;
+}
+
+// The first thing in an earlier run's directory that run did not write.
+std::optional<std::string> foreign_entry(const fs::path& target) {
+  std::ifstream marker(target / RUN_MARKER_FILE);
+  if (!marker) return std::string(RUN_MARKER_FILE);
+  std::string line;
+  std::getline(marker, line);
+  if (line != RUN_MARKER_TITLE) return std::string(RUN_MARKER_FILE);
+  std::set<std::string> listed{RUN_MARKER_FILE};
+  bool has_list = false;
+  while (std::getline(marker, line)) {
+    has_list = true;
+    listed.insert(line);
+  }
+  for (const std::string& name : tree_list(target))
+    if (!run_wrote(listed, has_list, name)) return name;
+  return std::nullopt;
+}
+
+// Staging directories of killed runs beside the target: ".NAME.partial-PID"
+// and ".NAME.partial-PID.old" whose process is gone and that a run made.
+void stale_staging_remove(const fs::path& parent, const std::string& name) {
+  std::string prefix = "." + name + ".partial-";
+  std::error_code error;
+  for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
+    std::string entry = it->path().filename().string();
+    if (!entry.starts_with(prefix)) continue;
+    std::string pid_text = entry.substr(prefix.size());
+    if (pid_text.ends_with(".old")) pid_text.resize(pid_text.size() - 4);
+    if (pid_text.empty() || pid_text.size() > 9 ||
+        !std::all_of(pid_text.begin(), pid_text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    pid_t pid = static_cast<pid_t>(std::stol(pid_text));
+    if (pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    if (fs::is_directory(fs::symlink_status(it->path(), ignored)) && fs::exists(it->path() / RUN_MARKER_FILE, ignored))
+      fs::remove_all(it->path(), ignored);
+  }
+}
 
 }  // namespace
 
@@ -27,6 +102,9 @@ RUN_DIRECTORY::RUN_DIRECTORY(std::string target) : target_(std::move(target)) {
     bool empty = fs::is_empty(path, error);
     if (!empty && !fs::exists(path / RUN_MARKER_FILE))
       throw HOST_INPUT_ERROR(target_ + ": exists and holds files that no gaugehost run wrote; choose another --out");
+    if (std::optional<std::string> foreign = empty ? std::nullopt : foreign_entry(path))
+      throw HOST_INPUT_ERROR(target_ + ": holds " + *foreign +
+                             ", which no gaugehost run wrote; move it away or choose another --out");
   }
   fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (!fs::is_directory(parent, error))
@@ -34,11 +112,12 @@ RUN_DIRECTORY::RUN_DIRECTORY(std::string target) : target_(std::move(target)) {
   std::string name = path.filename().string();
   if (name.empty() || name == "." || name == "..")
     throw HOST_INPUT_ERROR(target_ + ": name the directory itself, not . or ..");
+  stale_staging_remove(parent, name);
   staging_ = (parent / ("." + name + ".partial-" + std::to_string(getpid()))).string();
   fs::remove_all(staging_, error);
   if (!fs::create_directory(staging_, error))
     throw HOST_INPUT_ERROR(target_ + ": cannot make " + staging_ + ": " + reason(error));
-  file_write(RUN_MARKER_FILE, "written by gaugehost run\n");
+  file_write(RUN_MARKER_FILE, std::string(RUN_MARKER_TITLE) + "\n");
 }
 
 RUN_DIRECTORY::~RUN_DIRECTORY() {
@@ -56,13 +135,17 @@ void RUN_DIRECTORY::directory_make(const std::string& relative) const {
 }
 
 void RUN_DIRECTORY::file_write(const std::string& relative, const std::string& contents) const {
-  std::ofstream out(path(relative), std::ios::binary);
-  out << contents;
-  out.close();
-  if (!out) throw HOST_INPUT_ERROR(target_ + ": cannot write " + relative);
+  if (int error = output_file_write_new(path(relative), contents))
+    throw HOST_INPUT_ERROR(target_ + ": cannot write " + relative + ": " + output_error_text(error));
 }
 
 void RUN_DIRECTORY::commit() {
+  // The marker lists what this run wrote, so the next one knows what it
+  // may replace.
+  std::string marker = std::string(RUN_MARKER_TITLE) + "\n";
+  for (const std::string& name : tree_list(staging_))
+    if (name != RUN_MARKER_FILE) marker += name + "\n";
+  file_write(RUN_MARKER_FILE, marker);
   std::error_code error;
   fs::path target(target_);
   std::string old;

@@ -3,7 +3,10 @@
 // leaves the previous output as it was and nothing half-written.
 //
 // A run replaces only what a run wrote: an existing directory must be
-// empty or carry the marker file a run leaves, never someone's own files.
+// empty, or hold nothing but what the list in its marker file names, the
+// files the run that wrote it left. Someone's own files are never deleted.
+// A staging directory left by a run that was killed (its process gone)
+// is removed by the next run into the same place.
 #pragma once
 
 #include <string>

@@ -41,21 +41,11 @@ struct COUNTING_ITERATOR {
   bool operator!=(const COUNTING_ITERATOR& other) const { return at != other.at; }
 };
 
-std::string pointer_escape(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
-
 // Builds the document as nlohmann's own DOM parser would, noting lines.
 struct LOCATING_SAX : nlohmann::json_sax<JSON> {
   struct OPEN {
     JSON* container;
-    std::string pointer;
+    size_t part;
   };
 
   JSON_SOURCE& doc;
@@ -63,7 +53,8 @@ struct LOCATING_SAX : nlohmann::json_sax<JSON> {
   const size_t& consumed;
   std::vector<size_t> line_starts;
   std::vector<OPEN> open;
-  std::string pending_key;
+  std::string pending_key;  // the member whose key was read last
+  size_t pending_part = 0;
   bool root_set = false;
   std::string error;
 
@@ -82,29 +73,30 @@ struct LOCATING_SAX : nlohmann::json_sax<JSON> {
   }
   int current_line() const { return line_at(consumed); }
 
-  JSON* place(JSON value) {
+  size_t part_add(size_t parent, std::string name) {
+    size_t part = doc.part_lines.size();
+    doc.part_lines.push_back(current_line());
+    doc.parts.emplace(std::make_pair(parent, std::move(name)), part);
+    return part;
+  }
+
+  // The value and the part it is.
+  std::pair<JSON*, size_t> place(JSON value) {
     if (open.empty()) {
       doc.root = std::move(value);
       root_set = true;
-      doc.lines[""] = current_line();
-      return &doc.root;
+      doc.part_lines.assign(1, current_line());
+      return {&doc.root, 0};
     }
     OPEN& parent = open.back();
     if (parent.container->is_array()) {
-      std::string pointer = parent.pointer + "/" + std::to_string(parent.container->size());
-      doc.lines.emplace(pointer, current_line());
+      size_t part = part_add(parent.part, std::to_string(parent.container->size()));
       parent.container->push_back(std::move(value));
-      return &parent.container->back();
+      return {&parent.container->back(), part};
     }
     JSON& slot = (*parent.container)[pending_key];
     slot = std::move(value);
-    return &slot;
-  }
-
-  std::string child_pointer() const {
-    const OPEN& parent = open.back();
-    if (parent.container->is_array()) return parent.pointer + "/" + std::to_string(parent.container->size());
-    return parent.pointer + "/" + pointer_escape(pending_key);
+    return {&slot, pending_part};
   }
 
   bool null() override { return place(nullptr), true; }
@@ -118,9 +110,13 @@ struct LOCATING_SAX : nlohmann::json_sax<JSON> {
   bool start_object(std::size_t) override { return start(JSON::object()); }
   bool start_array(std::size_t) override { return start(JSON::array()); }
   bool start(JSON empty) {
-    std::string pointer = open.empty() ? "" : child_pointer();
-    JSON* container = place(std::move(empty));
-    open.push_back({container, pointer});
+    if (open.size() >= JSON_SOURCE_DEPTH_MAX) {
+      error = doc.source + ":" + std::to_string(current_line()) + ": arrays and objects nested deeper than " +
+              std::to_string(JSON_SOURCE_DEPTH_MAX) + " levels";
+      return false;
+    }
+    auto [container, part] = place(std::move(empty));
+    open.push_back({container, part});
     return true;
   }
   bool end_object() override { return open.pop_back(), true; }
@@ -133,10 +129,9 @@ struct LOCATING_SAX : nlohmann::json_sax<JSON> {
       return false;
     }
     pending_key = k;
-    doc.lines[parent.pointer + "/" + pointer_escape(k)] = current_line();
+    pending_part = part_add(parent.part, k);
     return true;
   }
-
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
     size_t offset = std::min(position, text.size());
     int line = line_at(offset);
@@ -156,11 +151,25 @@ struct LOCATING_SAX : nlohmann::json_sax<JSON> {
 }  // namespace
 
 int JSON_SOURCE::line(const std::string& pointer) const {
-  // The nearest enclosing part that has a line.
-  for (std::string p = pointer;; p = p.substr(0, p.rfind('/'))) {
-    if (auto found = lines.find(p); found != lines.end()) return found->second;
-    if (p.empty()) return 0;
+  if (part_lines.empty()) return 0;
+  // Down the pointer's names ("~1" is "/", "~0" is "~") as far as the
+  // text has them.
+  size_t part = 0;
+  for (size_t at = 0; at < pointer.size() && pointer[at] == '/';) {
+    size_t end = std::min(pointer.find('/', at + 1), pointer.size());
+    std::string name;
+    for (size_t i = at + 1; i < end; ++i) {
+      if (pointer[i] == '~' && i + 1 < end && (pointer[i + 1] == '0' || pointer[i + 1] == '1'))
+        name += pointer[++i] == '0' ? '~' : '/';
+      else
+        name += pointer[i];
+    }
+    auto found = parts.find({part, name});
+    if (found == parts.end()) break;
+    part = found->second;
+    at = end;
   }
+  return part_lines[part];
 }
 
 std::string JSON_SOURCE::where(const std::string& pointer) const {

@@ -1,5 +1,6 @@
-// Arbitrary token bit patterns, host answers, clicks and GPS records for
-// every callback, mouse function, the map's drawing and the click append.
+// Arbitrary token values, host answers, clicks and GPS records for the
+// module's routines, every gauge's seven routines, every callback, mouse
+// function, the map's drawing and the click append.
 // Whatever the bytes, nothing may fault, trip a sanitizer or run away.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -15,8 +16,26 @@ namespace {
 
 FuzzedDataProvider* input;
 
+// Mostly what a host answers (a small integer in an enumerated variable's
+// low half, zero, an ordinary number), sometimes any bit pattern: the
+// callbacks branch on exact integers that random bits never hit.
 void fill_value(MODULE_VAR& var) {
-  uint64_t bits = input->ConsumeIntegral<uint64_t>();
+  uint64_t bits = 0;
+  switch (input->ConsumeIntegralInRange(0, 3)) {
+    case 0:
+      bits = input->ConsumeIntegral<uint64_t>();
+      break;
+    case 1:
+      bits = static_cast<uint32_t>(input->ConsumeIntegralInRange<int32_t>(-2, 8));
+      break;
+    case 2: {
+      double number = input->ConsumeFloatingPointInRange(-1e5, 1e5);
+      std::memcpy(&bits, &number, sizeof bits);
+      break;
+    }
+    default:
+      break;  // zero
+  }
   std::memcpy(var.value.bytes, &bits, sizeof bits);
 }
 
@@ -119,6 +138,21 @@ void run_map(GAUGEHDR* gauge) {
   surface->image = nullptr;
 }
 
+// The seven routines a host calls on a gauge, in any order and number,
+// with any handle and phase.
+void run_routines(GAUGEHDR* gauge) {
+  for (int calls = input->ConsumeIntegralInRange(0, 8); calls > 0; --calls)
+    switch (input->ConsumeIntegralInRange(0, 6)) {
+      case 0: gauge->query(); break;
+      case 1: gauge->install(reinterpret_cast<void*>(input->ConsumeIntegral<uintptr_t>())); break;
+      case 2: gauge->initialize(); break;
+      case 3: gauge->update(); break;
+      case 4: gauge->generate(input->ConsumeIntegral<uint32_t>()); break;
+      case 5: gauge->draw(); break;
+      default: gauge->kill(); break;
+    }
+}
+
 void run_mouse(GAUGEHDR* gauge) {
   gauge->x_adjust = input->ConsumeBool() ? any_float() : 1.0f;
   gauge->y_adjust = input->ConsumeBool() ? any_float() : 1.0f;
@@ -158,10 +192,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ImportTable.service.panels = &panels;
 
   fill_gps();
+  if (Linkage.module_init) Linkage.module_init();
   for (GAUGEHDR* const* g = Linkage.gauges; *g; ++g) {
+    run_routines(*g);
     element_tree_each(*(*g)->elements, run_callbacks);
     run_mouse(*g);
     if ((*g)->callback) run_map(*g);
   }
+  if (Linkage.module_deinit) Linkage.module_deinit();
   return 0;
 }

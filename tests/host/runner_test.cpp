@@ -89,7 +89,7 @@ TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
       "lon": -122.3}, "heading": 30, "altitude": 3000, "speed": 110}]})");
   const HOSTILE_CASE cases[] = {
       {HOSTILE_CHILD_LIST_UNENDED, "render", "gauge \"Hostile\": element 2 is at an address that cannot be read"},
-      {HOSTILE_GAUGE_TABLE_UNENDED, "render", "of the gauge table is at an address that cannot be read"},
+      {HOSTILE_GAUGE_TABLE_UNENDED, "render", "gauge 2 of the gauge table is at an address that cannot be read"},
       {HOSTILE_LINKAGE_POINTER, "render", "hostile_linkage_pointer.so: "},
       {HOSTILE_STRING_OVERRUN, "render", "the callback of element 1 (string) wrote past its text buffer of 64 bytes"},
       {HOSTILE_CALIBRATION_PAST_MEMORY, "render",

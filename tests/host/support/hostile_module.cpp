@@ -142,8 +142,10 @@ struct CHILDREN_SET {
   CHILDREN_SET() { face.header.next = reinterpret_cast<ELEMENT_HEADER* const*>(&children); }
 } children_set;
 
-constexpr GAUGESLINKAGE linkage_of(GAUGEHDR* last) {
-  GAUGESLINKAGE linkage = {.module_id = 0x77, .module_init = hostile_init, .version = LINK_VERSION, .gauges = {}};
+using HOSTILE_LINKAGE = GAUGESLINKAGE_OF<1>;
+
+constexpr HOSTILE_LINKAGE linkage_of(GAUGEHDR* last) {
+  HOSTILE_LINKAGE linkage = {.module_id = 0x77, .module_init = hostile_init, .version = LINK_VERSION, .gauges = {}};
   linkage.gauges[0] = &hostile_gauge;
   linkage.gauges[1] = last;
   return linkage;
@@ -158,7 +160,7 @@ HOSTILE_EXPORT IMPORT_TABLE ImportTable = {.service = {.id = IMPORT_PANELS_ID, .
 // Every cell of the table holds a gauge, and past it lies what a reader
 // must not follow.
 struct UNENDED_LINKAGE {
-  GAUGESLINKAGE linkage;
+  HOSTILE_LINKAGE linkage;
   uintptr_t past[4];
 };
 HOSTILE_EXPORT UNENDED_LINKAGE Linkage = [] {
@@ -167,9 +169,9 @@ HOSTILE_EXPORT UNENDED_LINKAGE Linkage = [] {
   return l;
 }();
 #elif HOSTILE_CASE == LINKAGE_POINTER
-GAUGESLINKAGE real_linkage = linkage_of(nullptr);
-HOSTILE_EXPORT GAUGESLINKAGE* Linkage = &real_linkage;
+HOSTILE_LINKAGE real_linkage = linkage_of(nullptr);
+HOSTILE_EXPORT HOSTILE_LINKAGE* Linkage = &real_linkage;
 #else
-HOSTILE_EXPORT GAUGESLINKAGE Linkage = linkage_of(nullptr);
+HOSTILE_EXPORT HOSTILE_LINKAGE Linkage = linkage_of(nullptr);
 #endif
 }
