@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include <chrono>
@@ -15,15 +17,19 @@
 #include "host/cli/progress_bar.h"
 #include "host/cli/reports.h"
 #include "host/core/gauge_host.h"
+#include "host/core/gauge_inputs.h"
 #include "host/core/host_error.h"
 #include "host/core/module_resources.h"
+#include "host/core/name_suggest.h"
 #include "host/core/panel_mouse.h"
 #include "host/lint/module_lint.h"
 #include "host/render/hotspot_painter.h"
 #include "host/render/panel_renderer.h"
 #include "host/render/png_file.h"
 #include "host/report/flight_run.h"
+#include "host/sim/flight_player.h"
 #include "host/sim/scenario.h"
+#include "model/token_names.h"
 
 namespace {
 
@@ -84,6 +90,25 @@ void state_apply(GAUGE_HOST& host, const HOST_STATE& state) {
   for (uint32_t key : state.fails) host.failures().insert(key);
 }
 
+std::string token_text(uint32_t token) {
+  const TOKEN_NAME* name = token_name_of(token);
+  return name ? std::string(name->name) + " (token " + std::to_string(token) + ")" : "token " + std::to_string(token);
+}
+
+// Runs the frame the picture or report shows, and warns of a value given
+// that no gauge of the panel reads: accepted, since a module may read it
+// in a state not reached here, but most often a slip of the finger.
+void state_frame(GAUGE_HOST& host, const HOST_STATE& state, std::ostream& err) {
+  GAUGE_INPUTS inputs = panel_inputs(host);
+  std::set<uint32_t> warned;
+  for (auto [token, value] : state.sets)
+    if (!inputs.tokens.count(token) && warned.insert(token).second)
+      err << "gaugehost: warning: --set " << token_text(token) << ": no gauge on the panel reads it\n";
+  for (uint32_t key : state.fails)
+    if (!inputs.failure_keys.count(key))
+      err << "gaugehost: warning: --fail " << failure_key_text(key) << ": no gauge on the panel reacts to it\n";
+}
+
 void picture_write(HOST_SESSION& session, const HOST_OPTIONS& options, const std::string& path,
                    std::ostream& out) {
   cairo_surface_t* picture = session.renderer.draw(session.host, options.night, true);
@@ -102,22 +127,36 @@ void picture_write(HOST_SESSION& session, const HOST_OPTIONS& options, const std
 std::pair<uint32_t, double> token_setting_parse(const std::string& text) {
   size_t equals = text.find('=');
   if (equals == std::string::npos)
-    throw HOST_INPUT_ERROR("--set " + text + ": write it as TOKEN=VALUE, for example 74=12000");
+    throw HOST_INPUT_ERROR("--set " + text + ": write it as NAME=VALUE or TOKEN=VALUE, for example ALTITUDE=5000 or 74=5000");
   std::string token_text = text.substr(0, equals), value_text = text.substr(equals + 1);
-  std::optional<uint32_t> token = whole_number(token_text);
-  if (!token || *token == 0)
-    throw HOST_INPUT_ERROR("--set " + text + ": the token \"" + token_text + "\" is not a token number");
+  // A name takes its value in the unit people use; a number, raw.
+  const TOKEN_NAME* named = token_name_find(token_text);
+  std::optional<uint32_t> token = named ? std::optional<uint32_t>(named->token) : whole_number(token_text);
+  if (!token || *token == 0) {
+    std::vector<std::string> names;
+    for (const TOKEN_NAME& entry : TOKEN_NAMES) names.push_back(entry.name);
+    std::string hint = name_did_you_mean(token_text, names);
+    throw HOST_INPUT_ERROR("--set " + text + ": the token \"" + token_text + "\" is not a token name or number" +
+                           (hint.empty() ? "; gaugehost tokens lists them" : hint));
+  }
   errno = 0;
   char* end = nullptr;
   double value = std::strtod(value_text.c_str(), &end);
   if (value_text.empty() || *end || errno == ERANGE)
     throw HOST_INPUT_ERROR("--set " + text + ": the value \"" + value_text + "\" is not a number");
-  return {*token, value};
+  return {*token, named ? value * named->raw_per_unit : value};
 }
 
 uint32_t failure_key_parse(const std::string& text) {
+  if (const FAILURE_NAME* named = failure_name_find(text)) return named->key;
   std::optional<uint32_t> key = whole_number(text);
-  if (!key || *key == 0) throw HOST_INPUT_ERROR("--fail " + text + ": not a failure key number");
+  if (!key || *key == 0) {
+    std::vector<std::string> names;
+    for (const FAILURE_NAME& entry : FAILURE_NAMES) names.push_back(entry.name);
+    std::string hint = name_did_you_mean(text, names);
+    throw HOST_INPUT_ERROR("--fail " + text + ": not a failure name or key number" +
+                           (hint.empty() ? "; gaugehost tokens lists them" : hint));
+  }
   return *key;
 }
 
@@ -127,34 +166,36 @@ int command_list(const std::optional<std::string>& module_path, std::ostream& ou
   return 0;
 }
 
-int command_list_json(const HOST_OPTIONS& options, std::ostream& out) {
+int command_list_json(const HOST_OPTIONS& options, std::ostream& out, std::ostream& err) {
   HOST_STATE state = options_check(options);
   HOST_SESSION session(options);
   state_apply(session.host, state);
-  session.host.frame();
+  state_frame(session.host, state, err);
   std::string panel = options.gauge ? "gauge " + *options.gauge : options.panel ? *options.panel : "default panel";
   report_state_json(out, session.host, session.bitmaps, panel);
   return 0;
 }
 
-int command_render(const HOST_OPTIONS& options, std::ostream& out) {
+int command_render(const HOST_OPTIONS& options, std::ostream& out, std::ostream& err) {
   HOST_STATE state = options_check(options);
   HOST_SESSION session(options);
   session.renderer.bitmaps_check(session.host);
   state_apply(session.host, state);
-  session.host.frame();
+  state_frame(session.host, state, err);
   std::string path = options.output ? *options.output : (options.gauge ? *options.gauge : "panel") + std::string(".png");
   picture_write(session, options, path, out);
   return 0;
 }
 
-int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hold_ms, std::ostream& out) {
+int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hold_ms, std::ostream& out,
+                  std::ostream& err) {
   HOST_STATE state = options_check(options);
   if (hold_ms < 0 || hold_ms > MOUSE_HOLD_MAX_MS)
     throw HOST_INPUT_ERROR("--hold must be from 0 to " + std::to_string(MOUSE_HOLD_MAX_MS) + " ms");
   HOST_SESSION session(options);
   if (options.output) session.renderer.bitmaps_check(session.host);
   state_apply(session.host, state);
+  state_frame(session.host, state, err);
   std::vector<bool> before;
   for (const PANEL_WINDOW& window : session.host.windows()) before.push_back(window.visible);
   PRESS_REPORT press = panel_press(session.host, x, y, hold_ms);
@@ -210,6 +251,63 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
                 result.height, run.fps, result.frame_bytes / 1e6, result.sheets);
   out << (scenario.name.empty() ? scenario.source : scenario.name) << ": " << summary;
   out << "open " << options.out << "/index.html\n";
+  return 0;
+}
+
+namespace {
+
+// raw = value * k, written as people read it.
+std::string conversion_text(double raw_per_unit) {
+  if (raw_per_unit == 1) return "raw = value";
+  if (raw_per_unit == -1) return "raw = -value";
+  char text[64];
+  double inverse = 1 / raw_per_unit;
+  if (std::abs(inverse) > 1 && inverse == std::round(inverse))
+    std::snprintf(text, sizeof text, "raw = value / %g", inverse);
+  else
+    std::snprintf(text, sizeof text, "raw = value x %.6g", raw_per_unit);
+  return text;
+}
+
+std::string readers_text(const std::vector<std::pair<std::string, GAUGE_INPUTS>>& inputs, uint32_t id, bool failure) {
+  std::string text;
+  for (const auto& [gauge, read] : inputs)
+    if ((failure ? read.failure_keys : read.tokens).count(id)) text += (text.empty() ? "" : ", ") + gauge;
+  return text.empty() ? "(no gauge)" : text;
+}
+
+}  // namespace
+
+int command_tokens(const std::optional<std::string>& module_path, std::ostream& out) {
+  MODULE_LIBRARY module(module_locate(module_path));
+  MODULE_RESOURCES resources(module);
+  BITMAP_LIBRARY bitmaps(bitmap_source_of(resources), module.path());
+  GAUGE_HOST host(module, bitmaps.size_lookup());
+  std::vector<std::pair<std::string, GAUGE_INPUTS>> inputs = module_gauge_inputs(host);
+
+  out << "Tokens: --set NAME=VALUE in the unit shown, or --set TOKEN=RAW\n";
+  out << std::left << std::setw(26) << "name" << std::right << std::setw(6) << "token" << "  " << std::left
+      << std::setw(12) << "unit" << std::setw(26) << "conversion" << "read by\n";
+  std::set<uint32_t> named;
+  for (const TOKEN_NAME& entry : TOKEN_NAMES) {
+    named.insert(entry.token);
+    out << std::left << std::setw(26) << entry.name << std::right << std::setw(6) << entry.token << "  "
+        << std::left << std::setw(12) << entry.unit << std::setw(26)
+        << (conversion_text(entry.raw_per_unit) + (entry.enumerated ? ", integer" : ""))
+        << readers_text(inputs, entry.token, false) << "\n";
+  }
+  for (const auto& [gauge, read] : inputs)
+    for (uint32_t token : read.tokens)
+      if (named.insert(token).second)
+        out << std::left << std::setw(26) << "(no name)" << std::right << std::setw(6) << token << "  "
+            << std::left << std::setw(12) << "raw" << std::setw(26) << "raw = value"
+            << readers_text(inputs, token, false) << "\n";
+  out << "\nFailures: --fail NAME or --fail KEY\n";
+  out << std::left << std::setw(26) << "name" << std::right << std::setw(6) << "key" << "  " << std::left
+      << std::setw(37) << "system" << "reacted to by\n";
+  for (const FAILURE_NAME& entry : FAILURE_NAMES)
+    out << std::left << std::setw(26) << entry.name << std::right << std::setw(6) << entry.key << "  " << std::left
+        << std::setw(37) << entry.meaning << readers_text(inputs, entry.key, true) << "\n";
   return 0;
 }
 

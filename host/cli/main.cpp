@@ -25,8 +25,10 @@ void add_host_options(CLI::App& command, HOST_OPTIONS& options, bool state = tru
   command.add_option("--module", options.module, "Gauge module to load (default: the built TIVERON module)");
   command.add_option("--panel", options.panel, "Panel configuration, INI (default: the built-in panel)");
   if (state) {
-    command.add_option("--set", options.sets, "Token value, TOKEN=VALUE; repeatable")->allow_extra_args(false);
-    command.add_option("--fail", options.fails, "Failure key to fail; repeatable")->allow_extra_args(false);
+    command.add_option("--set", options.sets, "Token value, NAME=VALUE in its unit or TOKEN=RAW (see tokens); repeatable")
+        ->allow_extra_args(false);
+    command.add_option("--fail", options.fails, "Failure to switch on, by name or key (see tokens); repeatable")
+        ->allow_extra_args(false);
   }
   command.add_option("--scale", options.scale, "Screen pixels per panel pixel")->capture_default_str();
 }
@@ -84,6 +86,10 @@ int main(int argc, char** argv) {
   CLI::App* lint = app.add_subcommand("lint", "Check a module's calibration tables, mouse areas and bitmaps");
   lint->add_option("module", lint_module, "Gauge module (default: the built TIVERON module)");
 
+  std::optional<std::string> tokens_module;
+  CLI::App* tokens = app.add_subcommand("tokens", "Print the token and failure names, their units and the gauges that read them");
+  tokens->add_option("module", tokens_module, "Gauge module (default: the built TIVERON module)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -98,15 +104,16 @@ int main(int argc, char** argv) {
           if (list_options.module) throw HOST_INPUT_ERROR("give the module once, as MODULE or --module");
           list_options.module = list_module;
         }
-        return command_list_json(list_options, std::cout);
+        return command_list_json(list_options, std::cout, std::cerr);
       }
       if (list_options.module || list_options.panel || list_options.gauge || !list_options.sets.empty() ||
           !list_options.fails.empty())
         throw HOST_INPUT_ERROR("list prints the module's data; --panel, --gauge, --set and --fail go with --json");
       return command_list(list_module, std::cout);
     }
-    if (*render) return command_render(render_options, std::cout);
-    if (*click) return command_click(click_options, x, y, hold_ms, std::cout);
+    if (*render) return command_render(render_options, std::cout, std::cerr);
+    if (*click) return command_click(click_options, x, y, hold_ms, std::cout, std::cerr);
+    if (*tokens) return command_tokens(tokens_module, std::cout);
     if (*lint) return command_lint(lint_module, std::cout);
     if (*run) {
       std::signal(SIGINT, interrupt_note);

@@ -7,6 +7,7 @@
 #include "host/core/host_error.h"
 #include "host/core/panel_events.h"
 #include "host/core/tooltip_format.h"
+#include "model/token_names.h"
 
 namespace {
 
@@ -58,21 +59,8 @@ int flight_ticks_per_second(int fps) {
 }
 
 std::string failure_key_text(uint32_t key) {
-  const char* name = nullptr;
-  switch (key) {
-    case FAIL_PITOT_STATIC: name = "pitot_static"; break;
-    case FAIL_ALTIMETER: name = "altimeter"; break;
-    case FAIL_ATTITUDE: name = "attitude"; break;
-    case FAIL_FUEL_INDICATORS: name = "fuel_indicators"; break;
-    case FAIL_COMPASS: name = "compass"; break;
-    case FAIL_NAV1: name = "nav1"; break;
-    case FAIL_NAV2: name = "nav2"; break;
-    case FAIL_TURN_COORDINATOR: name = "turn_coordinator"; break;
-    case FAIL_VSI: name = "vsi"; break;
-    case FAIL_PANEL_POWER: name = "panel_power"; break;
-    case FAIL_AVIONICS_POWER: name = "avionics_power"; break;
-  }
-  return name ? std::string(name) + " (" + std::to_string(key) + ")" : std::to_string(key);
+  const FAILURE_NAME* name = failure_name_of(key);
+  return name ? std::string(name->name) + " (" + std::to_string(key) + ")" : std::to_string(key);
 }
 
 FLIGHT_PLAYER::FLIGHT_PLAYER(GAUGE_HOST& host, const SCENARIO& scenario, int ticks_per_second)
