@@ -27,6 +27,7 @@
 #include "host/render/panel_renderer.h"
 #include "host/render/png_file.h"
 #include "host/report/flight_run.h"
+#include "host/sim/cockpit_tokens.h"
 #include "host/sim/flight_player.h"
 #include "host/sim/scenario.h"
 #include "model/token_names.h"
@@ -85,9 +86,12 @@ HOST_STATE options_check(const HOST_OPTIONS& options) {
   return state;
 }
 
-void state_apply(GAUGE_HOST& host, const HOST_STATE& state) {
-  for (auto [token, value] : state.sets) token_store_set(host.tokens(), token, value);
+// The failures first, so the aircraft's state is what they leave (no
+// power: no signal), then the values given, over it.
+void state_apply(GAUGE_HOST& host, const HOST_STATE& state, bool cold) {
   for (uint32_t key : state.fails) host.failures().insert(key);
+  if (!cold) cockpit_standard_day_write(host.tokens(), host.gps(), host.failures());
+  for (auto [token, value] : state.sets) token_store_set(host.tokens(), token, value);
 }
 
 std::string token_text(uint32_t token) {
@@ -169,7 +173,7 @@ int command_list(const std::optional<std::string>& module_path, std::ostream& ou
 int command_list_json(const HOST_OPTIONS& options, std::ostream& out, std::ostream& err) {
   HOST_STATE state = options_check(options);
   HOST_SESSION session(options);
-  state_apply(session.host, state);
+  state_apply(session.host, state, options.cold);
   state_frame(session.host, state, err);
   std::string panel = options.gauge ? "gauge " + *options.gauge : options.panel ? *options.panel : "default panel";
   report_state_json(out, session.host, session.bitmaps, panel);
@@ -180,7 +184,7 @@ int command_render(const HOST_OPTIONS& options, std::ostream& out, std::ostream&
   HOST_STATE state = options_check(options);
   HOST_SESSION session(options);
   session.renderer.bitmaps_check(session.host);
-  state_apply(session.host, state);
+  state_apply(session.host, state, options.cold);
   state_frame(session.host, state, err);
   std::string path = options.output ? *options.output : (options.gauge ? *options.gauge : "panel") + std::string(".png");
   picture_write(session, options, path, out);
@@ -194,7 +198,7 @@ int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hol
     throw HOST_INPUT_ERROR("--hold must be from 0 to " + std::to_string(MOUSE_HOLD_MAX_MS) + " ms");
   HOST_SESSION session(options);
   if (options.output) session.renderer.bitmaps_check(session.host);
-  state_apply(session.host, state);
+  state_apply(session.host, state, options.cold);
   state_frame(session.host, state, err);
   std::vector<bool> before;
   for (const PANEL_WINDOW& window : session.host.windows()) before.push_back(window.visible);

@@ -20,6 +20,7 @@ struct HOST_OPTIONS {
   double scale = 1;
   double night = 0;
   bool hotspots = false;  // mouse areas drawn over the picture
+  bool cold = false;      // every token 0, instead of level flight on a standard day
   std::optional<std::string> output;
 };
 

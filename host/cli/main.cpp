@@ -29,6 +29,8 @@ void add_host_options(CLI::App& command, HOST_OPTIONS& options, bool state = tru
         ->allow_extra_args(false);
     command.add_option("--fail", options.fails, "Failure to switch on, by name or key (see tokens); repeatable")
         ->allow_extra_args(false);
+    command.add_flag("--cold", options.cold,
+                     "Start from every token at 0 rather than level at 3,000 ft on a standard day");
   }
   command.add_option("--scale", options.scale, "Screen pixels per panel pixel")->capture_default_str();
 }

@@ -42,12 +42,13 @@ struct ELEMENT_UPDATE {
   }
 
   // One axis: the callback's result stands in for the variable's value.
-  // The callback runs even when a failure replaces its result.
+  // Zero acts on the variable, not on the result: the callback then shows
+  // what the gauge itself shows for 0, which for an icon is the frame it
+  // gives 0 (a VOR's OFF), not frame 0.
   template <typename ELEMENT, typename ROUTINE>
   double axis(ELEMENT* element, MODULE_VAR& var, ROUTINE callback) const {
-    token_store_fill(tokens, var);
-    double value = callback ? callback(element) : module_var_as_double(var);
-    return zero ? 0.0 : value;
+    refresh(var);
+    return callback ? callback(element) : module_var_as_double(var);
   }
 };
 

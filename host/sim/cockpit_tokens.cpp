@@ -65,6 +65,22 @@ void cockpit_tokens_write(TOKEN_STORE& tokens, const AIRCRAFT_STATE& a, const CO
   set(TOKEN_VOR2_TO_FROM, nav2.to_from);
 }
 
+void cockpit_settings_start(TOKEN_STORE& tokens) {
+  token_store_set(tokens, TOKEN_ALTIMETER_SETTING, STANDARD_QNH);
+  token_store_set(tokens, TOKEN_FUEL_SELECTOR, 1);  // both
+  token_store_set(tokens, TOKEN_TEMPERATURE_UNITS, 1);
+}
+
+void cockpit_standard_day_write(TOKEN_STORE& tokens, GPS_RECORDS& gps, const FAILURE_SET& failed) {
+  FLIGHT_PROFILE profile;
+  profile[FLIGHT_ALTITUDE] = FLIGHT_CURVE({{0, STANDARD_DAY_ALTITUDE_FT}});
+  profile[FLIGHT_SPEED] = FLIGHT_CURVE({{0, STANDARD_DAY_SPEED_KT}});
+  AIRCRAFT aircraft(profile, {.lat = 47.5, .lon = -122.3}, 0, STANDARD_DAY_FUEL_GAL);
+  cockpit_settings_start(tokens);
+  cockpit_tokens_write(tokens, aircraft.state(), {}, failed);
+  cockpit_gps_write(gps, aircraft.state());
+}
+
 void cockpit_gps_write(GPS_RECORDS& gps, const AIRCRAFT_STATE& a) {
   GPS_DATA_BLOCK& data = gps.data;
   data.position = earth_position_words(a.position, a.altitude_ft * METRES_PER_FOOT);

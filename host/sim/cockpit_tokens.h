@@ -42,3 +42,17 @@ void cockpit_tokens_write(TOKEN_STORE& tokens, const AIRCRAFT_STATE& aircraft,
 void cockpit_gps_write(GPS_RECORDS& gps, const AIRCRAFT_STATE& aircraft);
 
 constexpr double GPS_WAYPOINT_REACHED_NM = 0.5;
+
+// What the pilot has set before a flight: the altimeter on 29.92 inHg, the
+// fuel selector on both tanks, the temperature shown in Celsius.
+void cockpit_settings_start(TOKEN_STORE& tokens);
+
+constexpr double STANDARD_DAY_ALTITUDE_FT = 3000;
+constexpr double STANDARD_DAY_SPEED_KT = 110;
+constexpr double STANDARD_DAY_FUEL_GAL = 40;
+
+// The aircraft level at 3,000 ft and 110 kt, heading north over Puget
+// Sound on a standard day (29.92 inHg, 15 degrees C at sea level), with
+// the settings above and no radio tuned, as the failures leave it: the
+// state a single picture shows unless told otherwise.
+void cockpit_standard_day_write(TOKEN_STORE& tokens, GPS_RECORDS& gps, const FAILURE_SET& failed);

@@ -11,9 +11,7 @@
 
 namespace {
 
-constexpr double DEFAULT_ALTIMETER_SETTING = 29.92;
 constexpr double DEFAULT_FUEL_GAL = 40;
-constexpr int FUEL_SELECTOR_BOTH = 1;
 
 std::string hex(uint32_t value) {
   char text[16];
@@ -114,10 +112,7 @@ FLIGHT_PLAYER::FLIGHT_PLAYER(GAUGE_HOST& host, const SCENARIO& scenario, int tic
                    [](const ACTION& a, const ACTION& b) { return a.at_ms < b.at_ms; });
 
   // The cockpit before the first keyframe sets anything.
-  TOKEN_STORE& tokens = host.tokens();
-  token_store_set(tokens, TOKEN_ALTIMETER_SETTING, DEFAULT_ALTIMETER_SETTING);
-  token_store_set(tokens, TOKEN_FUEL_SELECTOR, FUEL_SELECTOR_BOTH);
-  token_store_set(tokens, TOKEN_TEMPERATURE_UNITS, 1);
+  cockpit_settings_start(host.tokens());
   std::vector<GPS_WAYPOINT> plan;
   for (const SCENARIO_WAYPOINT& w : scenario.plan) {
     GPS_WAYPOINT entry = {};

@@ -338,4 +338,46 @@ TEST_F(GAUGEHOST_COMMAND, ListJsonGivesTheElementsState) {
   EXPECT_EQ(run("list --panel x.ini").status, 2) << "--panel goes with --json";
 }
 
+// With no --set a picture shows the aircraft level at 3,000 ft on 29.92;
+// --cold keeps every token at 0; names take the pilot's units.
+TEST_F(GAUGEHOST_COMMAND, StateStartsOnAStandardDayAndTakesNamedTokens) {
+  struct CASE {
+    std::string arguments;
+    const char* token;
+    double raw;
+  };
+  const CASE cases[] = {
+      {"", "74", 3000},
+      {"", "76", 29.92},
+      {"--cold", "74", 0},
+      {"--set ALTITUDE=5000", "74", 5000},
+      {"--set vertical_speed=1000", "65", 1000 * 0.3048 / 60 * 256},
+      {"--cold --set BANK=10", "80", -10},
+  };
+  for (const CASE& c : cases) {
+    RUN result = run("list --json --gauge Altimetro " + c.arguments);
+    ASSERT_EQ(result.status, 0) << c.arguments << ": " << result.err;
+    nlohmann::json state = nlohmann::json::parse(result.out);
+    ASSERT_TRUE(state["tokens"].contains(c.token) || c.raw == 0) << c.arguments;
+    double raw = state["tokens"].contains(c.token) ? state["tokens"][c.token].get<double>() : 0;
+    EXPECT_NEAR(raw, c.raw, 1e-6) << c.arguments << " token " << c.token;
+  }
+  RUN unread = run("list --json --gauge Altimetro --set BANK=10 --fail nav1");
+  EXPECT_EQ(unread.status, 0);
+  EXPECT_NE(unread.err.find("warning: --set BANK (token 80): no gauge on the panel reads it"), std::string::npos)
+      << unread.err;
+  EXPECT_NE(unread.err.find("warning: --fail nav1 (14): no gauge on the panel reacts to it"), std::string::npos)
+      << unread.err;
+}
+
+TEST_F(GAUGEHOST_COMMAND, TokensPrintsTheTableWithTheGaugesThatRead) {
+  RUN result = run("tokens");
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const char* row : {"ALTITUDE                      74  ft          raw = value               Altimetro",
+                          "VERTICAL_SPEED                65  ft/min      raw = value x 1.30048     VSI",
+                          "panel_power                   20"})
+    EXPECT_NE(result.out.find(row), std::string::npos) << row << "\n" << result.out;
+  EXPECT_NE(result.out.find("Fuel, Temperature, turn, vor1, vor2"), std::string::npos) << result.out;
+}
+
 }  // namespace
