@@ -47,7 +47,8 @@ std::optional<uint32_t> whole_number(const std::string& text) {
 // the command line's own values first, then the module, its bitmaps and
 // the panel.
 struct HOST_SESSION {
-  explicit HOST_SESSION(const HOST_OPTIONS& options)
+  // The panel reader's warnings go to `err`.
+  HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err)
       : module(module_locate(options.module)),
         resources(module),
         bitmaps(bitmap_source_of(resources), module.path()),
@@ -55,8 +56,11 @@ struct HOST_SESSION {
         renderer(bitmaps, fonts) {
     if (options.gauge)
       host.gauge_load(*options.gauge, options.scale);
-    else
-      host.panel_load(options.panel ? panel_ini_read(*options.panel) : default_panel(), options.scale);
+    else {
+      PANEL_CONFIG panel = options.panel ? panel_ini_read(*options.panel) : default_panel();
+      for (const std::string& warning : panel.warnings) err << "gaugehost: warning: " << warning << "\n";
+      host.panel_load(panel, options.scale);
+    }
   }
 
   MODULE_LIBRARY module;
@@ -172,7 +176,7 @@ int command_list(const std::optional<std::string>& module_path, std::ostream& ou
 
 int command_list_json(const HOST_OPTIONS& options, std::ostream& out, std::ostream& err) {
   HOST_STATE state = options_check(options);
-  HOST_SESSION session(options);
+  HOST_SESSION session(options, err);
   state_apply(session.host, state, options.cold);
   state_frame(session.host, state, err);
   std::string panel = options.gauge ? "gauge " + *options.gauge : options.panel ? *options.panel : "default panel";
@@ -182,7 +186,7 @@ int command_list_json(const HOST_OPTIONS& options, std::ostream& out, std::ostre
 
 int command_render(const HOST_OPTIONS& options, std::ostream& out, std::ostream& err) {
   HOST_STATE state = options_check(options);
-  HOST_SESSION session(options);
+  HOST_SESSION session(options, err);
   session.renderer.bitmaps_check(session.host);
   state_apply(session.host, state, options.cold);
   state_frame(session.host, state, err);
@@ -196,7 +200,7 @@ int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hol
   HOST_STATE state = options_check(options);
   if (hold_ms < 0 || hold_ms > MOUSE_HOLD_MAX_MS)
     throw HOST_INPUT_ERROR("--hold must be from 0 to " + std::to_string(MOUSE_HOLD_MAX_MS) + " ms");
-  HOST_SESSION session(options);
+  HOST_SESSION session(options, err);
   if (options.output) session.renderer.bitmaps_check(session.host);
   state_apply(session.host, state, options.cold);
   state_frame(session.host, state, err);
@@ -229,7 +233,7 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
   run.hotspots = options.host.hotspots;
   run.cancel = cancel;
   SCENARIO scenario = options.scenario ? scenario_read(*options.scenario) : default_flight();
-  HOST_SESSION session(options.host);
+  HOST_SESSION session(options.host, err);
   session.renderer.bitmaps_check(session.host);
   run.panel_source = options.host.panel ? *options.host.panel : "default panel";
   run.module = session.module.path();

@@ -121,12 +121,17 @@ void GAUGE_HOST::panel_build(const PANEL_CONFIG& config, double scale) {
       GAUGEHDR* header = module_.find_gauge(gc.gauge);
       if (!header)
         throw HOST_INPUT_ERROR(gc.source + ": the module has no gauge named \"" + gc.gauge + "\"");
-      if (gc.width <= 0)
+      if (gc.width < 0)
         throw HOST_INPUT_ERROR(gc.source + ": gauge \"" + gc.gauge + "\" needs a width above 0");
       GAUGE_PLACEMENT place{.x = scaled(gc.x, scale),
                             .y = scaled(gc.y, scale),
                             .width = std::max(1, scaled(gc.width, scale)),
                             .height = gc.height > 0 ? std::max(1, scaled(gc.height, scale)) : 0};
+      if (gc.width == 0) {  // its own size, in the window's design units
+        GAUGE_PLACEMENT own = gauge_placement_units(header, sizes_, wc.unit_x * scale, wc.unit_y * scale);
+        place.width = own.width;
+        place.height = own.height;
+      }
       window.gauges.push_back(gauge_add(header, place));
     }
     windows_.push_back(std::move(window));

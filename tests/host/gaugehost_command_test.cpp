@@ -370,6 +370,35 @@ TEST_F(GAUGEHOST_COMMAND, StateStartsOnAStandardDayAndTakesNamedTokens) {
       << unread.err;
 }
 
+// The panel the README shows a builder is one gaugehost reads as written:
+// its gauges land where their design units put them, with no warning.
+TEST_F(GAUGEHOST_COMMAND, ReadmeExamplePanelRenders) {
+  std::string readme = read(README_PATH);
+  size_t intro = readme.find("A panel configuration names each gauge");
+  ASSERT_NE(intro, std::string::npos);
+  size_t begin = readme.find("```ini\n", intro);
+  ASSERT_NE(begin, std::string::npos);
+  begin += 7;
+  std::string example = readme.substr(begin, readme.find("```", begin) - begin);
+  std::string panel = file("readme.ini", example);
+
+  RUN result = run("render --panel " + panel + " -o " + (dir / "readme.png").string());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.err.empty()) << result.err;
+  EXPECT_NE(result.out.find("(1024 x 440 pixels)"), std::string::npos) << result.out;
+
+  result = run("list --json --panel " + panel);
+  ASSERT_EQ(result.status, 0) << result.err;
+  nlohmann::json state = nlohmann::json::parse(result.out);
+  ASSERT_EQ(state["gauges"].size(), 7u);
+  const nlohmann::json& map = state["gauges"][6];
+  EXPECT_EQ(map["name"], "FlightMap");
+  EXPECT_EQ(map["x"], 510);
+  EXPECT_EQ(map["y"], 110);
+  EXPECT_EQ(map["width"], 276);
+  EXPECT_EQ(state["windows"][0]["ident"], "MAIN_PANEL");
+}
+
 TEST_F(GAUGEHOST_COMMAND, TokensPrintsTheTableWithTheGaugesThatRead) {
   RUN result = run("tokens");
   ASSERT_EQ(result.status, 0) << result.err;
