@@ -82,6 +82,13 @@ HOST_STATE options_check(const HOST_OPTIONS& options) {
   if (!(options.night >= 0 && options.night <= 1))
     throw HOST_INPUT_ERROR("--night must be from 0 (day) to 1 (dark)");
   if (options.output && options.output->empty()) throw HOST_INPUT_ERROR("-o needs a file name");
+  if (options.output) {
+    std::string name = *options.output;
+    std::string ending = name.size() >= 4 ? name.substr(name.size() - 4) : "";
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ending != ".png")
+      throw HOST_INPUT_ERROR("-o " + name + ": the picture is a PNG; give a name ending in .png");
+  }
   if (options.gauge && options.panel)
     throw HOST_INPUT_ERROR("--gauge shows one gauge alone and takes no --panel");
   HOST_STATE state;
@@ -234,6 +241,9 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
   run.cancel = cancel;
   SCENARIO scenario = options.scenario ? scenario_read(*options.scenario) : default_flight();
   HOST_SESSION session(options.host, err);
+  if (!options.scenario)
+    for (const std::string& skipped : scenario_presses_on_panel(scenario, session.host))
+      err << "gaugehost: warning: " << skipped << "\n";
   session.renderer.bitmaps_check(session.host);
   run.panel_source = options.host.panel ? *options.host.panel : "default panel";
   run.module = session.module.path();

@@ -3,12 +3,14 @@
 // checks their data.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <iostream>
 
 #include "host/cli/commands.h"
 #include "host/core/host_error.h"
+#include "host/core/name_suggest.h"
 #include "host/core/module_library.h"
 #include "host/report/flight_run.h"
 
@@ -91,6 +93,19 @@ int main(int argc, char** argv) {
   std::optional<std::string> tokens_module;
   CLI::App* tokens = app.add_subcommand("tokens", "Print the token and failure names, their units and the gauges that read them");
   tokens->add_option("module", tokens_module, "Gauge module (default: the built TIVERON module)");
+
+  // A mistyped command would otherwise be reported as an unexpected argument.
+  if (argc > 1 && argv[1][0] != '-') {
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands({})) names.push_back(command->get_name());
+    if (std::find(names.begin(), names.end(), argv[1]) == names.end()) {
+      std::string list;
+      for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+      std::cerr << "gaugehost: unknown command \"" << argv[1] << "\"" << name_did_you_mean(argv[1], names)
+                << "; the commands are " << list << "\n";
+      return EXIT_BAD_INPUT;
+    }
+  }
 
   try {
     app.parse(argc, argv);

@@ -7,6 +7,7 @@
 
 #include "host/core/element_values.h"
 #include "host/core/host_error.h"
+#include "host/core/name_suggest.h"
 
 namespace {
 
@@ -118,9 +119,10 @@ void GAUGE_HOST::panel_build(const PANEL_CONFIG& config, double scale) {
       if (!module_name_matches(gc.module, module_.path()))
         throw HOST_INPUT_ERROR(gc.source + ": the gauge comes from module \"" + gc.module +
                                "\", but the module loaded is " + module_file_stem(module_.path()));
-      GAUGEHDR* header = module_.find_gauge(gc.gauge);
+      GAUGEHDR* header = module_.find_gauge_any_case(gc.gauge);
       if (!header)
-        throw HOST_INPUT_ERROR(gc.source + ": the module has no gauge named \"" + gc.gauge + "\"");
+        throw HOST_INPUT_ERROR(gc.source + ": the module has no gauge named \"" + gc.gauge + "\"" +
+                               name_did_you_mean(gc.gauge, module_.gauge_names()));
       if (gc.width < 0)
         throw HOST_INPUT_ERROR(gc.source + ": gauge \"" + gc.gauge + "\" needs a width above 0");
       GAUGE_PLACEMENT place{.x = scaled(gc.x, scale),
@@ -143,8 +145,10 @@ void GAUGE_HOST::gauge_load(const std::string& name, double scale) {
   scale_check(scale);
   panel_clear();
   scale_ = scale;
-  GAUGEHDR* header = module_.find_gauge(name);
-  if (!header) throw HOST_INPUT_ERROR("the module has no gauge named \"" + name + "\"");
+  GAUGEHDR* header = module_.find_gauge_any_case(name);
+  if (!header)
+    throw HOST_INPUT_ERROR("the module has no gauge named \"" + name + "\"" +
+                           name_did_you_mean(name, module_.gauge_names()));
   size_t index = gauge_add(header, gauge_placement_natural(header, sizes_, scale));
   const GAUGE_INSTANCE& gauge = *gauges_[index];
   windows_.push_back({.number = 0,

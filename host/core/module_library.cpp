@@ -1,5 +1,7 @@
 #include "host/core/module_library.h"
 
+#include "host/core/name_suggest.h"
+
 #include <cstring>
 
 #if defined(_WIN32)
@@ -53,6 +55,24 @@ MODULE_LIBRARY::MODULE_LIBRARY(const std::string& path) : path_(path) {
 
 MODULE_LIBRARY::~MODULE_LIBRARY() {
   if (handle_) library_close(handle_);
+}
+
+GAUGEHDR* MODULE_LIBRARY::find_gauge_any_case(const std::string& name) const {
+  if (GAUGEHDR* exact = find_gauge(name)) return exact;
+  GAUGEHDR* found = nullptr;
+  for (GAUGEHDR* const* gauge = linkage_->gauges; *gauge; ++gauge)
+    if ((*gauge)->name && name_equal_any_case((*gauge)->name, name)) {
+      if (found) return nullptr;
+      found = *gauge;
+    }
+  return found;
+}
+
+std::vector<std::string> MODULE_LIBRARY::gauge_names() const {
+  std::vector<std::string> names;
+  for (GAUGEHDR* const* gauge = linkage_->gauges; *gauge; ++gauge)
+    if ((*gauge)->name) names.push_back((*gauge)->name);
+  return names;
 }
 
 GAUGEHDR* MODULE_LIBRARY::find_gauge(const std::string& name) const {

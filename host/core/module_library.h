@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/gauge_interface.h"
 
@@ -27,6 +28,10 @@ class MODULE_LIBRARY {
 
   // The gauge of that name in the linkage's table, or NULL.
   GAUGEHDR* find_gauge(const std::string& name) const;
+  // That name exactly, or else in any case when only one gauge has it.
+  GAUGEHDR* find_gauge_any_case(const std::string& name) const;
+  // The table's names, in table order, for messages.
+  std::vector<std::string> gauge_names() const;
 
   // Stores the host's service table where the module reads it.
   void install_panels(PANELS* panels) const { import_table_->service.panels = panels; }

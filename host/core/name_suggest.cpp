@@ -13,25 +13,29 @@ std::string lower(std::string_view text) {
 
 }  // namespace
 
+bool name_equal_any_case(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
+
 size_t name_edit_distance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  // Rows i-2, i-1 and i of the table, for transpositions.
+  std::vector<size_t> before(b.size() + 1), previous(b.size() + 1), row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
     row[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-      diagonal = above;
+      row[j] = std::min({previous[j] + 1, row[j - 1] + 1, previous[j - 1] + (a[i - 1] != b[j - 1])});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        row[j] = std::min(row[j], before[j - 2] + 1);
     }
+    std::swap(before, previous);
+    std::swap(previous, row);
   }
-  return row[b.size()];
+  return previous[b.size()];
 }
 
 std::string name_closest(std::string_view typed, const std::vector<std::string>& known) {
   std::string wanted = lower(typed);
-  // Two edits, or one in four of a long name.
-  size_t allowed = std::max<size_t>(2, wanted.size() / 4);
+  // One edit in three letters: "visble", "guage00", but not "paint" for "lint".
+  size_t allowed = std::max<size_t>(1, wanted.size() / 3);
   std::string best;
   size_t best_distance = allowed + 1;
   for (const std::string& name : known)

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/core/host_error.h"
+#include "host/core/name_suggest.h"
 #include "host/core/panel_events.h"
 #include "host/core/tooltip_format.h"
 #include "model/token_names.h"
@@ -37,19 +38,51 @@ std::vector<std::string> counted(const std::vector<std::string>& texts) {
   return out;
 }
 
+// The gauge by its name as given, or else in any case when only one
+// gauge of the panel's has that name.
 const PANEL_WINDOW* window_holding(const GAUGE_HOST& host, const SCENARIO_POINT& point, size_t& gauge_index) {
-  for (const PANEL_WINDOW& window : host.windows()) {
-    if (point.window && window.id != point.window) continue;
-    for (size_t index : window.gauges)
-      if (host.gauges()[index]->name == point.gauge) {
+  for (bool exact : {true, false}) {
+    const PANEL_WINDOW* found = nullptr;
+    std::string found_name;
+    for (const PANEL_WINDOW& window : host.windows()) {
+      if (point.window && window.id != point.window) continue;
+      for (size_t index : window.gauges) {
+        const std::string& name = host.gauges()[index]->name;
+        bool same = exact ? name == point.gauge : name_equal_any_case(name, point.gauge);
+        if (!same || (found && name == found_name)) continue;
+        if (found) return nullptr;  // two gauges differ only in case
+        found = &window;
+        found_name = name;
         gauge_index = index;
-        return &window;
       }
+    }
+    if (found) return found;
   }
   return nullptr;
 }
 
+std::vector<std::string> panel_gauge_names(const GAUGE_HOST& host) {
+  std::vector<std::string> names;
+  for (const auto& gauge : host.gauges()) names.push_back(gauge->name);
+  return names;
+}
+
 }  // namespace
+
+std::vector<std::string> scenario_presses_on_panel(SCENARIO& scenario, const GAUGE_HOST& host) {
+  std::vector<std::string> dropped;
+  std::vector<SCENARIO_PRESS> kept;
+  for (SCENARIO_PRESS& press : scenario.presses) {
+    size_t index = 0;
+    if (press.point.on_gauge && !window_holding(host, press.point, index))
+      dropped.push_back(press.source + ": the click at " + number_text(press.at_ms / 1000.0, 1) + " s on \"" +
+                        press.point.gauge + "\" is skipped: the panel has no such gauge");
+    else
+      kept.push_back(std::move(press));
+  }
+  scenario.presses = std::move(kept);
+  return dropped;
+}
 
 int flight_ticks_per_second(int fps) {
   int per_picture = (FLIGHT_MIN_TICKS_PER_SECOND + fps - 1) / fps;
@@ -78,8 +111,16 @@ FLIGHT_PLAYER::FLIGHT_PLAYER(GAUGE_HOST& host, const SCENARIO& scenario, int tic
       const PANEL_WINDOW* window = window_holding(host, press.point, index);
       if (!window)
         throw HOST_INPUT_ERROR(press.source + ": the panel has no gauge \"" + press.point.gauge + "\"" +
-                               (press.point.window ? " on window " + std::to_string(*press.point.window) : ""));
+                               (press.point.window ? " on window " + std::to_string(*press.point.window) : "") +
+                               name_did_you_mean(press.point.gauge, panel_gauge_names(host)));
       const GAUGE_INSTANCE& gauge = *host.gauges()[index];
+      // Off the gauge, the press would land on whatever lies beside it.
+      if (!(press.point.x >= 0 && press.point.y >= 0 && press.point.x < gauge.design_width &&
+            press.point.y < gauge.design_height))
+        throw HOST_INPUT_ERROR(press.source + ": \"at\" [" + number_text(press.point.x, 0) + ", " +
+                               number_text(press.point.y, 0) + "] lies outside gauge \"" + gauge.name +
+                               "\", whose background is " + number_text(gauge.design_width, 0) + " x " +
+                               number_text(gauge.design_height, 0) + " pixels");
       x = window->x + gauge.x + static_cast<int32_t>(std::floor(press.point.x * gauge.x_adjust));
       y = window->y + gauge.y + static_cast<int32_t>(std::floor(press.point.y * gauge.y_adjust));
     } else {
@@ -96,9 +137,11 @@ FLIGHT_PLAYER::FLIGHT_PLAYER(GAUGE_HOST& host, const SCENARIO& scenario, int tic
   }
 
   // Everything the scenario does, in time order; at one time, settings
-  // first, then failures, then presses, each in the scenario's order.
+  // first, then notes, failures and presses, each in the scenario's order.
   for (size_t i = 0; i < scenario.settings.size(); ++i)
     actions_.push_back({scenario.settings[i].at_ms, ACTION_KIND::SETTING, i});
+  for (size_t i = 0; i < scenario.notes.size(); ++i)
+    actions_.push_back({scenario.notes[i].at_ms, ACTION_KIND::NOTE, i});
   for (size_t i = 0; i < scenario.failures.size(); ++i)
     actions_.push_back({scenario.failures[i].at_ms, ACTION_KIND::FAILURE, i});
   for (size_t i = 0; i < scenario.presses.size(); ++i) {
@@ -189,7 +232,8 @@ void FLIGHT_PLAYER::action_run(const ACTION& action) {
       else host_.failures().erase(f.key);
       events_.push_back({.at_ms = f.at_ms,
                          .kind = f.failed ? FLIGHT_EVENT_KIND::FAILURE : FLIGHT_EVENT_KIND::REPAIR,
-                         .text = (f.failed ? "failed: " : "repaired: ") + failure_key_text(f.key),
+                         .text = (f.failed ? "failed: " : "repaired: ") + failure_key_text(f.key) +
+                                 (f.note.empty() ? "" : ": " + f.note),
                          .source = f.source});
       return;
     }
@@ -215,6 +259,12 @@ void FLIGHT_PLAYER::action_run(const ACTION& action) {
                          .text = text,
                          .press = static_cast<int>(held_record_),
                          .source = press.source});
+      return;
+    }
+    case ACTION_KIND::NOTE: {
+      const SCENARIO_NOTE& note = scenario_.notes[action.index];
+      events_.push_back(
+          {.at_ms = note.at_ms, .kind = FLIGHT_EVENT_KIND::NOTE, .text = note.text, .source = note.source});
       return;
     }
     case ACTION_KIND::PRESS_REPEAT:

@@ -24,6 +24,15 @@
 //
 // Units are those a pilot reads: feet, knots, degrees, inches of mercury,
 // degrees C, gallons; "hold" is in milliseconds.
+//
+// Each quantity of the keyframes (altitude, speed, bank, slip, pitch, qnh,
+// temperature, each control) moves between the keyframes that give it and
+// only those, and holds its first value before its first keyframe: a bank
+// given only at t=10 banks the aircraft from t=0. To roll into the turn at
+// t=10, give "bank": 0 at an earlier keyframe as well. What a keyframe sets
+// by hand (the altimeter setting, courses, stations, fuel, the selector,
+// the units) is set at its time and stays. A click's "at" on a "gauge" is a
+// point of that gauge's background, and must lie on it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -265,7 +274,7 @@ struct FLIGHT_READ {
         k.fail("temperature_units", "\"temperature_units\" is \"celsius\" or \"fahrenheit\"");
       setting(at, KIND::TEMPERATURE_UNITS, units == "celsius" ? 1 : 0, k.where("temperature_units"));
     }
-    if (k.has("note")) k.text("note");
+    if (k.has("note")) scenario.notes.push_back({.at_ms = at, .text = k.text("note"), .source = k.where("note")});
   }
 
   void failures(const JSON& list) {
@@ -296,8 +305,9 @@ struct FLIGHT_READ {
         for (const std::string& name : names) list += " " + name;
         f.fail(field, "\"" + std::string(field) + "\" is a failure key number or one of" + list + hint);
       }
-      if (f.has("note")) f.text("note");
-      scenario.failures.push_back({.at_ms = at, .key = key, .failed = f.has("fail"), .source = f.where(field)});
+      std::string note = f.has("note") ? f.text("note") : "";
+      scenario.failures.push_back(
+          {.at_ms = at, .key = key, .failed = f.has("fail"), .note = note, .source = f.where(field)});
     }
   }
 

@@ -101,6 +101,11 @@ TEST_F(GAUGEHOST_COMMAND, BadInputIsOneMessageAndStatus2) {
       {"render " + tiny + " --gauge Malformed -o " + out, "bitmap 78: the bitmap header lies beyond the end"},
       {"render " + tiny + " --gauge Fine -o " + (dir / "no-such-dir" / "out.png").string(), "cannot write the picture"},
       {"click " + tiny + " --gauge Fine 1 1 --hold -5", "--hold must be from 0"},
+      {"render " + tiny + " --gauge Fien -o " + out, "the module has no gauge named \"Fien\" (did you mean \"Fine\"?)"},
+      {"render " + tiny + " --gauge Fine -o " + (dir / "out.jpg").string(), "give a name ending in .png"},
+      {"render " + tiny + " --gauge Fine -o " + (dir / "out").string(), "give a name ending in .png"},
+      {"rendr --gauge Fine", "unknown command \"rendr\" (did you mean \"render\"?)"},
+      {"paint", "unknown command \"paint\"; the commands are list, render, click, run, lint, tokens"},
   };
   for (const BAD_CASE& c : cases) {
     RUN result = run(c.arguments);
@@ -114,7 +119,7 @@ TEST_F(GAUGEHOST_COMMAND, BadInputIsOneMessageAndStatus2) {
 }
 
 TEST_F(GAUGEHOST_COMMAND, UsageMistakesAreStatus2) {
-  for (const char* arguments : {"", "click 10", "render --frobnicate", "paint"}) {
+  for (const char* arguments : {"", "click 10", "render --frobnicate"}) {
     RUN result = run(arguments);
     EXPECT_EQ(result.status, 2) << arguments;
     EXPECT_FALSE(result.err.empty()) << arguments;
@@ -135,6 +140,8 @@ TEST_F(GAUGEHOST_COMMAND, RendersAGaugeFromTheModulesOwnBitmap) {
   EXPECT_EQ(pixels[6 * stride + 3] & 0xFFFFFF, 0x0000FFu) << "blue below";
   cairo_surface_destroy(picture);
   EXPECT_EQ(outputs(), std::vector<std::string>{"fine.png"}) << "no temporary file is left";
+  EXPECT_EQ(run(std::string("render --module ") + TINY_MODULE_PATH + " --gauge FINE -o " + out).status, 0)
+      << "a gauge name in another case, when only one gauge has it";
 }
 
 TEST_F(GAUGEHOST_COMMAND, ListWalksTheBuiltModule) {
