@@ -266,7 +266,10 @@ JSON state_json(const ELEMENT_HEADER& element, const ELEMENT_STATE& s, BITMAP_LI
   return state;
 }
 
-JSON gauge_json(const GAUGE_INSTANCE& gauge, size_t index, int window, BITMAP_LIBRARY& bitmaps) {
+// A gauge on a hidden window runs no frame, so what it last showed is not
+// what the panel shows now: its states are given as null, and "shown" says
+// why.
+JSON gauge_json(const GAUGE_INSTANCE& gauge, size_t index, int window, bool shown, BITMAP_LIBRARY& bitmaps) {
   JSON elements = JSON::array();
   for (size_t i = 0; i < gauge.tree.nodes.size(); ++i) {
     const ELEMENT_NODE& node = gauge.tree.nodes[i];
@@ -284,7 +287,7 @@ JSON gauge_json(const GAUGE_INSTANCE& gauge, size_t index, int window, BITMAP_LI
     for (int f = 0; e.failures && f < FAILURE_LIST_MAX_ENTRIES && e.failures[f].key; ++f)
       failures.push_back({{"key", e.failures[f].key}, {"action", failure_action_name(e.failures[f].action)}});
     element["failures"] = failures;
-    element["state"] = state_json(e, gauge.states[i], bitmaps);
+    element["state"] = shown && gauge.updated ? state_json(e, gauge.states[i], bitmaps) : JSON(nullptr);
     elements.push_back(element);
   }
   JSON areas = JSON::array();
@@ -313,6 +316,7 @@ JSON gauge_json(const GAUGE_INSTANCE& gauge, size_t index, int window, BITMAP_LI
   return {{"index", index},
           {"name", gauge.name},
           {"window", window},
+          {"shown", shown && gauge.updated},
           {"x", gauge.x},
           {"y", gauge.y},
           {"width", gauge.width},
@@ -343,7 +347,8 @@ void report_state_json(std::ostream& out, const GAUGE_HOST& host, BITMAP_LIBRARY
                        {"gauges", window.gauges}});
   }
   for (size_t g = 0; g < host.gauges().size(); ++g)
-    gauges.push_back(gauge_json(*host.gauges()[g], g, window_of[g], bitmaps));
+    gauges.push_back(gauge_json(*host.gauges()[g], g, window_of[g],
+                                window_of[g] >= 0 && host.windows()[window_of[g]].visible, bitmaps));
   std::map<uint32_t, double> set(host.tokens().values.begin(), host.tokens().values.end());
   JSON tokens = JSON::object();
   for (auto [token, value] : set) tokens[std::to_string(token)] = number_json(value);

@@ -333,6 +333,14 @@ TEST_F(GAUGEHOST_COMMAND, ListJsonGivesTheElementsState) {
   EXPECT_EQ(needle["state"]["failure_action"], "zero") << "panel power off";
   EXPECT_EQ(needle["state"]["value"], 0);
   EXPECT_EQ((*vor1)["mouse_areas"][2]["event"], 0x1007E);
+  // The pop-ups are hidden: their gauges ran no frame and say so.
+  for (const auto& gauge : state["gauges"]) {
+    bool hidden = gauge["window"] != 0;
+    EXPECT_EQ(gauge["shown"], !hidden) << gauge["name"] << " on window " << gauge["window"];
+    if (hidden) {
+      EXPECT_TRUE(gauge["elements"][0]["state"].is_null()) << gauge["name"];
+    }
+  }
 
   result = run("list --json --gauge Fuel --set 386=80");
   ASSERT_EQ(result.status, 0) << result.err;
