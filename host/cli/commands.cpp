@@ -213,6 +213,7 @@ int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hol
   state_frame(session.host, state, err);
   std::vector<bool> before;
   for (const PANEL_WINDOW& window : session.host.windows()) before.push_back(window.visible);
+  TOKEN_STORE tokens_before = session.host.tokens();
   PRESS_REPORT press = panel_press(session.host, x, y, hold_ms);
   // The picture first: if it cannot be written, the report is not given.
   std::ostringstream written;
@@ -220,7 +221,7 @@ int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hol
     session.host.frame();
     picture_write(session, options, *options.output, written);
   }
-  report_press(out, press, session.host, before);
+  report_press(out, press, session.host, before, tokens_before);
   out << written.str();
   return 0;
 }

@@ -34,4 +34,8 @@ constexpr double ALTIMETER_SETTING_MAX = 31.50;
 // position k: off, both, left, right.
 bool panel_event_answer(TOKEN_STORE& tokens, uint32_t event_id, uint32_t value);
 
+// "altimeter setting up", or NULL for an event the host does not know.
+const char* panel_event_name(uint32_t event_id);
+
+// "altimeter setting up (0x1015B), value 0".
 std::string event_sent_text(const EVENT_SENT& event);

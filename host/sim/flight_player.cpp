@@ -26,17 +26,6 @@ std::string number_text(double value, int decimals) {
   return text;
 }
 
-// Consecutive repeats of one text become one line with a count.
-std::vector<std::string> counted(const std::vector<std::string>& texts) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < texts.size();) {
-    size_t j = i;
-    while (j < texts.size() && texts[j] == texts[i]) ++j;
-    out.push_back(j - i > 1 ? texts[i] + " (" + std::to_string(j - i) + " times)" : texts[i]);
-    i = j;
-  }
-  return out;
-}
 
 // The gauge by its name as given, or else in any case when only one
 // gauge of the panel's has that name.
@@ -82,6 +71,17 @@ std::vector<std::string> scenario_presses_on_panel(SCENARIO& scenario, const GAU
   }
   scenario.presses = std::move(kept);
   return dropped;
+}
+
+std::vector<std::string> lines_counted(const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < texts.size();) {
+    size_t j = i;
+    while (j < texts.size() && texts[j] == texts[i]) ++j;
+    out.push_back(j - i > 1 ? texts[i] + " (" + std::to_string(j - i) + " times)" : texts[i]);
+    i = j;
+  }
+  return out;
 }
 
 int flight_ticks_per_second(int fps) {
@@ -302,8 +302,8 @@ void FLIGHT_PLAYER::press_finish(size_t) {
   for (const HOST_CALL& call : r.host_calls) calls.push_back(host_call_text(call));
   for (const EVENT_SENT& event : r.events) events.push_back(event_sent_text(event));
   record.mouse_calls = functions;
-  record.host_calls = counted(calls);
-  record.events = counted(events);
+  record.host_calls = lines_counted(calls);
+  record.events = lines_counted(events);
   for (size_t i = 0; i < host_.windows().size() && i < held_windows_before_.size(); ++i)
     if (host_.windows()[i].visible != held_windows_before_[i])
       record.windows.push_back(host_.windows()[i].ident + (host_.windows()[i].visible ? " shown" : " hidden"));

@@ -107,6 +107,10 @@ class FLIGHT_PLAYER {
 // the returned texts, so the flight flies on without them.
 std::vector<std::string> scenario_presses_on_panel(SCENARIO& scenario, const GAUGE_HOST& host);
 
+// Consecutive repeats of one text become one line with a count, as a held
+// button repeats its call: "... (20 times)".
+std::vector<std::string> lines_counted(const std::vector<std::string>& texts);
+
 // Ticks per second for pictures at `fps`: the smallest multiple of it the
 // simulator's own rate does not exceed, so every picture is a tick.
 int flight_ticks_per_second(int fps);

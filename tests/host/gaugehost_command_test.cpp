@@ -414,6 +414,21 @@ TEST_F(GAUGEHOST_COMMAND, ReadmeExamplePanelRenders) {
   EXPECT_EQ(state["windows"][0]["ident"], "MAIN_PANEL");
 }
 
+// A click says what it changed, in the pilot's units, names its events,
+// and gives a held button's repeats as one line with a count.
+TEST_F(GAUGEHOST_COMMAND, ClickReportsWhatItChangedByName) {
+  RUN result = run("click --gauge Altimetro 55 280 --hold 1000");
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const char* line : {"  altimeter setting up (0x1015B), value 0 (11 times)\n",
+                           "changed:\n  altimeter setting 29.92 \u2192 30.03 inHg\n"})
+    EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+
+  result = run("click --gauge VSI 150 100 --hold 300");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("changed: nothing\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("window: 0 (VSI)"), std::string::npos) << result.out;
+}
+
 TEST_F(GAUGEHOST_COMMAND, TokensPrintsTheTableWithTheGaugesThatRead) {
   RUN result = run("tokens");
   ASSERT_EQ(result.status, 0) << result.err;
