@@ -74,6 +74,7 @@ struct HOST_SESSION {
 struct HOST_STATE {
   std::vector<std::pair<uint32_t, double>> sets;
   std::vector<uint32_t> fails;
+  std::optional<SCENARIO> plan;
 };
 
 HOST_STATE options_check(const HOST_OPTIONS& options) {
@@ -94,6 +95,7 @@ HOST_STATE options_check(const HOST_OPTIONS& options) {
   HOST_STATE state;
   for (const std::string& set : options.sets) state.sets.push_back(token_setting_parse(set));
   for (const std::string& fail : options.fails) state.fails.push_back(failure_key_parse(fail));
+  if (options.plan) state.plan = scenario_plan_read(*options.plan);
   return state;
 }
 
@@ -101,6 +103,8 @@ HOST_STATE options_check(const HOST_OPTIONS& options) {
 // power: no signal), then the values given, over it.
 void state_apply(GAUGE_HOST& host, const HOST_STATE& state, bool cold) {
   for (uint32_t key : state.fails) host.failures().insert(key);
+  // The plan before the receiver works out its next waypoint.
+  if (state.plan) gps_plan_write(host.gps(), state.plan->plan, state.plan->active_waypoint);
   if (!cold) cockpit_standard_day_write(host.tokens(), host.gps(), host.failures());
   for (auto [token, value] : state.sets) token_store_set(host.tokens(), token, value);
 }

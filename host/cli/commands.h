@@ -22,6 +22,7 @@ struct HOST_OPTIONS {
   bool hotspots = false;  // mouse areas drawn over the picture
   bool cold = false;      // every token 0, instead of level flight on a standard day
   std::optional<std::string> output;
+  std::optional<std::string> plan;  // a flight plan for the GPS, JSON
 };
 
 struct RUN_OPTIONS {

@@ -37,6 +37,11 @@ void add_host_options(CLI::App& command, HOST_OPTIONS& options, bool state = tru
   command.add_option("--scale", options.scale, "Screen pixels per panel pixel")->capture_default_str();
 }
 
+void add_plan_option(CLI::App& command, HOST_OPTIONS& options) {
+  command.add_option("--plan", options.plan,
+                     "GPS flight plan, JSON: the scenario's \"flight_plan\" (and \"active_waypoint\")");
+}
+
 void add_picture_options(CLI::App& command, HOST_OPTIONS& options) {
   command.add_option("--night", options.night, "Panel lighting dimmed, 0 (day) to 1 (dark)")->capture_default_str();
   command.add_flag("--hotspots", options.hotspots, "Draw the mouse areas, their cursors and help ids over the picture");
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
   CLI::App* render = app.add_subcommand("render", "Draw one state of a panel or of one gauge to a PNG");
   add_host_options(*render, render_options);
   add_picture_options(*render, render_options);
+  add_plan_option(*render, render_options);
   render->add_option("--gauge", render_options.gauge, "Draw this gauge alone, at its own size times the scale");
   render->add_option("-o,--output", render_options.output, "PNG to write (default: panel.png or GAUGE.png)");
 
@@ -70,6 +76,7 @@ int main(int argc, char** argv) {
   CLI::App* click = app.add_subcommand("click", "Press a point of a panel and report what happens");
   add_host_options(*click, click_options);
   add_picture_options(*click, click_options);
+  add_plan_option(*click, click_options);
   click->add_option("--gauge", click_options.gauge, "Press this gauge alone, at its own size times the scale");
   click->add_option("x", x, "Screen x of the press")->required();
   click->add_option("y", y, "Screen y of the press")->required();

@@ -156,8 +156,12 @@ FLIGHT_PLAYER::FLIGHT_PLAYER(GAUGE_HOST& host, const SCENARIO& scenario, int tic
 
   // The cockpit before the first keyframe sets anything.
   cockpit_settings_start(host.tokens());
+  gps_plan_write(host.gps(), scenario.plan, scenario.active_waypoint);
+}
+
+void gps_plan_write(GPS_RECORDS& gps, const std::vector<SCENARIO_WAYPOINT>& waypoints, uint32_t active) {
   std::vector<GPS_WAYPOINT> plan;
-  for (const SCENARIO_WAYPOINT& w : scenario.plan) {
+  for (const SCENARIO_WAYPOINT& w : waypoints) {
     GPS_WAYPOINT entry = {};
     entry.kind = GPS_WAYPOINT_KIND_DRAWN;
     entry.position = earth_position_words(w.position, w.altitude_ft * METRES_PER_FOOT);
@@ -165,8 +169,8 @@ FLIGHT_PLAYER::FLIGHT_PLAYER(GAUGE_HOST& host, const SCENARIO& scenario, int tic
     std::copy_n(w.ident.begin(), std::min<size_t>(w.ident.size(), sizeof entry.ident - 1), entry.ident);
     plan.push_back(entry);
   }
-  gps_records_set_plan(host.gps(), plan);
-  host.gps().data.active_waypoint = scenario.active_waypoint;
+  gps_records_set_plan(gps, plan);
+  gps.data.active_waypoint = active;
 }
 
 void FLIGHT_PLAYER::tick() {

@@ -107,6 +107,9 @@ class FLIGHT_PLAYER {
 // the returned texts, so the flight flies on without them.
 std::vector<std::string> scenario_presses_on_panel(SCENARIO& scenario, const GAUGE_HOST& host);
 
+// The receiver's flight plan, as a scenario gives it.
+void gps_plan_write(GPS_RECORDS& gps, const std::vector<SCENARIO_WAYPOINT>& plan, uint32_t active);
+
 // Consecutive repeats of one text become one line with a count, as a held
 // button repeats its call: "... (20 times)".
 std::vector<std::string> lines_counted(const std::vector<std::string>& texts);

@@ -100,6 +100,12 @@ struct SCENARIO {
 SCENARIO scenario_parse(std::string_view text, const std::string& source);
 SCENARIO scenario_read(const std::string& path);
 
+// A flight plan alone: a file of the scenario's form of which only
+// "flight_plan" and "active_waypoint" are read; a whole scenario will do.
+// The result's plan and active waypoint are set, nothing else.
+SCENARIO scenario_plan_parse(std::string_view text, const std::string& source);
+SCENARIO scenario_plan_read(const std::string& path);
+
 // The flight gaugehost flies when given none: about two minutes that move
 // every instrument of the TIVERON panel.
 SCENARIO default_flight();

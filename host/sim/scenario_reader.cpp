@@ -437,3 +437,24 @@ SCENARIO scenario_parse(std::string_view text, const std::string& source) {
 }
 
 SCENARIO scenario_read(const std::string& path) { return scenario_parse(source_text_read(path), path); }
+
+SCENARIO scenario_plan_parse(std::string_view text, const std::string& source) {
+  JSON_SOURCE doc = json_source_parse(text, source);
+  OBJECT_READER top(doc, "", "", {"name", "description", "duration", "flight_plan", "active_waypoint",
+                                  "keyframes", "failures", "clicks"});
+  if (top.has("keyframes")) return scenario_parse(text, source);
+  if (!top.has("flight_plan")) top.fail("", "a flight plan file needs \"flight_plan\": [{\"ident\", \"lat\", \"lon\"}, ...]");
+  FLIGHT_READ read{doc, {}, {}, 0};
+  SCENARIO& s = read.scenario;
+  s.source = source;
+  read.plan(array_at(top, "flight_plan"));
+  s.active_waypoint = s.plan.size() >= 2 ? 1 : 0;
+  if (top.has("active_waypoint")) {
+    if (s.plan.empty()) top.fail("active_waypoint", "\"active_waypoint\" needs waypoints in \"flight_plan\"");
+    s.active_waypoint = static_cast<uint32_t>(
+        top.number("active_waypoint", 0, static_cast<double>(s.plan.size() - 1), "(an index into the plan)"));
+  }
+  return s;
+}
+
+SCENARIO scenario_plan_read(const std::string& path) { return scenario_plan_parse(source_text_read(path), path); }

@@ -429,6 +429,28 @@ TEST_F(GAUGEHOST_COMMAND, ClickReportsWhatItChangedByName) {
   EXPECT_NE(result.out.find("window: 0 (VSI)"), std::string::npos) << result.out;
 }
 
+// A flight plan alone, in the scenario's form, reaches the GPS: the map's
+// tooltip names the active waypoint and a map click appends to the plan.
+TEST_F(GAUGEHOST_COMMAND, PlanFeedsTheMapWithoutAScenario) {
+  std::string plan = file("plan.json", R"({"flight_plan": [
+      {"ident": "KBFI", "lat": 47.49, "lon": -122.31},
+      {"ident": "MERCR", "lat": 47.52, "lon": -122.26}]})");
+  RUN result = run("click --gauge FlightMap --plan " + plan + " 100 100");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Next Waypoint: MERCR"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("initialize_var_by_name(\"FS2002 GPS DATA REQUEST\")"), std::string::npos)
+      << result.out;
+  result = run("click --gauge FlightMap 100 100");
+  EXPECT_NE(result.out.find("Next Waypoint: ---"), std::string::npos) << "no plan: " << result.out;
+
+  std::string bad = file("bad_plan.json", "{\"flight_plan\": [{\"ident\": \"X\"}]}");
+  result = run("render --gauge FlightMap --plan " + bad + " -o " + (dir / "map.png").string());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("bad_plan.json:1: waypoint 1: a waypoint needs \"ident\", \"lat\" and \"lon\""),
+            std::string::npos)
+      << result.err;
+}
+
 TEST_F(GAUGEHOST_COMMAND, TokensPrintsTheTableWithTheGaugesThatRead) {
   RUN result = run("tokens");
   ASSERT_EQ(result.status, 0) << result.err;
