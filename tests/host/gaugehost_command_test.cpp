@@ -241,7 +241,10 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
   nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
   std::smatch embedded;
   ASSERT_TRUE(std::regex_search(html, embedded, std::regex("<script id=\"flight\" type=\"application/json\">([^<]*)</script>")));
-  EXPECT_EQ(nlohmann::json::parse(embedded[1].str()), data) << "the page carries its own data";
+  nlohmann::json page_data = data;
+  page_data.erase("states");
+  EXPECT_EQ(nlohmann::json::parse(embedded[1].str()), page_data)
+      << "the page carries its own data; only the per-frame states stay in flight.json";
   for (const char* part : {"<input id=\"slider\" type=\"range\"", "<button id=\"play\"", "<ol id=\"timeline\">",
                            "<img id=\"frame\" src=\"frames/frame-00000.png\""})
     EXPECT_NE(html.find(part), std::string::npos) << part;
@@ -262,6 +265,31 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
     for (const auto& window : press["windows"]) toggle |= window == "1003 shown";
   }
   EXPECT_TRUE(map_request && tooltip && toggle) << "each click's tooltip, host calls and windows";
+
+  // Every frame's tokens and element states, for tools: at 110 s the panel
+  // power is failed, so the second VOR shows OFF and the OAT is dark.
+  ASSERT_EQ(data["states"].size(), 121u);
+  EXPECT_EQ(data["states"][0]["tokens"]["76"], 29.92) << "the altimeter setting at the start";
+  const nlohmann::json& at_110 = data["states"][110];
+  EXPECT_EQ(at_110["t"], 110);
+  EXPECT_EQ(at_110["failures"], nlohmann::json::array({20}));
+  bool vor2_seen = false, oat_seen = false;
+  for (const auto& gauge : at_110["gauges"]) {
+    if (gauge["name"] == "vor2" && gauge["shown"] == true) {
+      for (const auto& element : gauge["elements"])
+        if (element.contains("frame")) {
+          EXPECT_EQ(element["frame"], 2) << "OFF";
+          vor2_seen = true;
+        }
+    }
+    if (gauge["name"] == "Temperature") {
+      EXPECT_EQ(gauge["elements"][1], nlohmann::json({{"hidden", true}}));
+      oat_seen = true;
+    }
+  }
+  EXPECT_TRUE(vor2_seen && oat_seen);
+  EXPECT_NE(data["states"][0]["gauges"][0]["elements"].dump().find("offset"), std::string::npos)
+      << "the compass strip's offset";
 
   // A second run replaces the first, frames and all.
   result = run("run --fps 2 --out " + out.string());
