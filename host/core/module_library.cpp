@@ -1,7 +1,6 @@
 #include "host/core/module_library.h"
 
-#include "host/core/name_suggest.h"
-
+#include <cctype>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -59,6 +58,14 @@ MODULE_LIBRARY::~MODULE_LIBRARY() {
 
 GAUGEHDR* MODULE_LIBRARY::find_gauge_any_case(const std::string& name) const {
   if (GAUGEHDR* exact = find_gauge(name)) return exact;
+  // This file stands alone in the resource check's build, so it compares itself.
+  auto name_equal_any_case = [](const char* a, const std::string& b) {
+    size_t i = 0;
+    for (; a[i] && i < b.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        return false;
+    return !a[i] && i == b.size();
+  };
   GAUGEHDR* found = nullptr;
   for (GAUGEHDR* const* gauge = linkage_->gauges; *gauge; ++gauge)
     if ((*gauge)->name && name_equal_any_case((*gauge)->name, name)) {

@@ -241,6 +241,8 @@ struct VOR_PICTURE_CASE {
   int x, y, width, height;  // the TO/FROM window's icon
 };
 
+void PrintTo(const VOR_PICTURE_CASE& c, std::ostream* out) { *out << c.gauge; }
+
 class VOR_FAILURE_PICTURE : public RENDER_PROBE, public ::testing::WithParamInterface<VOR_PICTURE_CASE> {
  protected:
   // The window's pixels, with the receivers tuned to a station ahead on
