@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -324,6 +325,14 @@ int ini_pair(void* user, const char* section_name, const char* name, const char*
 
 int32_t rounded(double v) { return static_cast<int32_t>(std::lround(v)); }
 
+// A design length in screen pixels, which must stay a 32-bit number.
+int32_t scaled_pixels(double design, double unit, const std::string& where) {
+  double v = std::round(design * unit);
+  if (!(v >= INT32_MIN && v <= INT32_MAX))
+    throw HOST_INPUT_ERROR(where + ": scaled from the window's design size it lies beyond any screen");
+  return static_cast<int32_t>(v);
+}
+
 // A window's pixel size, place and design units, from whichever keys the
 // file gives: window_size and window_pos (fractions of the screen) over
 // size and position (pixels), a placement code over neither; size_mm the
@@ -358,14 +367,14 @@ void window_resolve(const INI_READ& read, WINDOW_READ& r) {
     w.y = rounded(r.position->b);
   } else if (r.placement) {
     // 0 1 2 across the top, 3 4 5 through the middle, 6 7 8 along the bottom.
-    w.x = std::max(0, (PANEL_SCREEN_WIDTH - w.width) * (*r.placement % 3) / 2);
-    w.y = std::max(0, (PANEL_SCREEN_HEIGHT - w.height) * (*r.placement / 3) / 2);
+    w.x = static_cast<int32_t>(std::max<int64_t>(0, (int64_t{PANEL_SCREEN_WIDTH} - w.width) * (*r.placement % 3) / 2));
+    w.y = static_cast<int32_t>(std::max<int64_t>(0, (int64_t{PANEL_SCREEN_HEIGHT} - w.height) * (*r.placement / 3) / 2));
   }
   for (auto& [number, gauge] : r.gauges) {
-    gauge.x = rounded(gauge.x * w.unit_x);
-    gauge.y = rounded(gauge.y * w.unit_y);
-    if (gauge.width > 0) gauge.width = std::max(1, rounded(gauge.width * w.unit_x));
-    if (gauge.height > 0) gauge.height = std::max(1, rounded(gauge.height * w.unit_y));
+    gauge.x = scaled_pixels(gauge.x, w.unit_x, gauge.source);
+    gauge.y = scaled_pixels(gauge.y, w.unit_y, gauge.source);
+    if (gauge.width > 0) gauge.width = std::max(1, scaled_pixels(gauge.width, w.unit_x, gauge.source));
+    if (gauge.height > 0) gauge.height = std::max(1, scaled_pixels(gauge.height, w.unit_y, gauge.source));
   }
   (void)read;
 }

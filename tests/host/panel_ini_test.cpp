@@ -83,6 +83,8 @@ TEST(PANEL_INI, MistakesNameTheFileAndLine) {
       {"[Window00]\nwindow_size=1.5,0.5\n", "bad.ini:2: window_size is a fraction of the screen"},
       {"[Window00]\nwindow_pos=a,b\nsize=1,1\n", "bad.ini:2: window_pos must be two fractions"},
       {"[Window00]\nsize=10,10\ngauge00=M!G, 1\n", "bad.ini:3: gauge00 must read MODULE!Gauge, x, y[, width"},
+      {"[Window00]\nsize_mm=1,1\nsize=2000000000,10\ngauge00=M!G, 2, 0, 1\n",
+       "bad.ini:4: scaled from the window's design size it lies beyond any screen"},
       {"[Window00]\nsize=10,10\n[Window0]\nsize=10,10\n", "bad.ini:4: window 0 is configured twice"},
       {"[Other]\nkey=value\n", "bad.ini: no [WindowNN] section"},
       {"[Window00\nsize=10,10\n", "bad.ini:1: not a section header"},
