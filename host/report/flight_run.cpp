@@ -80,7 +80,8 @@ FLIGHT_RUN_RESULT flight_run(GAUGE_HOST& host, PANEL_RENDERER& renderer, FONT_LI
   const std::string states_part = "flight-states.part";
   std::ofstream states(out.path(states_part), std::ios::binary);
   auto states_fail = [&] {
-    throw HOST_INPUT_ERROR(out.target() + "/flight.json: cannot write the flight's states: " + std::strerror(errno ? errno : EIO));
+    throw HOST_INPUT_ERROR(out.target() + "/flight.json: cannot write the flight's states: " +
+                           std::strerror(errno ? errno : EIO));
   };
   if (!states) states_fail();
 
