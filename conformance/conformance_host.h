@@ -17,7 +17,7 @@
 
 class CONFORMANCE_HOST : public PANEL_SERVICES_HANDLER {
  public:
-  TOKEN_STORE tokens;                  // 43, 52 and 307 are enumerated
+  TOKEN_STORE tokens;                  // enumerated as model/token_names.h says
   std::map<std::string, void*> named;  // initialize_var_by_name
   int32_t toggle_result = 1;
 

@@ -8,6 +8,7 @@
 
 #include "conformance/conformance_host.h"
 #include "host/core/module_resources.h"
+#include "model/token_names.h"
 
 namespace {
 
@@ -46,13 +47,6 @@ std::vector<double> token_doubles() {
 const int32_t TOKEN_INTEGERS[] = {0,     1,     2,          3,       4,       -1,     -2,    7,
                                   65535, 65536, 65537,      65538,   131073,  -65535, -65536,
                                   INT_MAX, INT_MIN, 0x7FFF0002, INT_MIN + 1};
-constexpr uint32_t ENUMERATED_TOKENS[] = {43, 52, 307};
-
-bool enumerated(uint32_t token) {
-  for (uint32_t t : ENUMERATED_TOKENS)
-    if (t == token) return true;
-  return false;
-}
 
 // Names shared records by the first element that points at them, so a
 // shared failure list or calibration table shows as one object.
@@ -336,7 +330,7 @@ void run_axis(SUITE& suite, ELEMENT* e, const std::string& axis, MODULE_VAR& sou
     double r = callback(e);
     suite.trace.line("callback " + name + " " + hex_double(v) + " -> " + hex_double(r) + " " + host.take_calls());
   }
-  if (enumerated(source.token))
+  if (token_is_enumerated(source.token))
     for (int32_t v : TOKEN_INTEGERS) {
       module_var_set_integer(source, v);
       double r = callback(e);

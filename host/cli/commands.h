@@ -20,7 +20,9 @@ struct HOST_OPTIONS {
   double scale = 1;
   double night = 0;
   bool hotspots = false;  // mouse areas drawn over the picture
+  bool cold = false;      // every token 0, instead of level flight on a standard day
   std::optional<std::string> output;
+  std::optional<std::string> plan;  // a flight plan for the GPS, JSON
 };
 
 struct RUN_OPTIONS {
@@ -32,9 +34,14 @@ struct RUN_OPTIONS {
 
 int command_list(const std::optional<std::string>& module, std::ostream& out);
 // The element trees with the values, angles and offsets of one state.
-int command_list_json(const HOST_OPTIONS& options, std::ostream& out);
-int command_render(const HOST_OPTIONS& options, std::ostream& out);
-int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hold_ms, std::ostream& out);
+// Warnings (a token or failure no gauge on the panel reads) go to `err`.
+int command_list_json(const HOST_OPTIONS& options, std::ostream& out, std::ostream& err);
+int command_render(const HOST_OPTIONS& options, std::ostream& out, std::ostream& err);
+int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hold_ms, std::ostream& out,
+                  std::ostream& err);
+// The token and failure names, their units and conversions, and which of
+// the module's gauges read each.
+int command_tokens(const std::optional<std::string>& module, std::ostream& out);
 // Progress goes to `err`; `cancel`, when set, stops the run between
 // frames (FLIGHT_INTERRUPTED) and nothing is left behind.
 int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err,
@@ -42,7 +49,9 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
 // 0: clean; 1: the module has faults.
 int command_lint(const std::optional<std::string>& module, std::ostream& out);
 
-// "74=12000", "0x4A=1.5e3": a token by number and a value. Throws
-// HOST_INPUT_ERROR for anything else.
+// "ALTITUDE=5000" (a name, any case, and a value in its unit), or
+// "74=12000", "0x4A=1.5e3" (a token number and a raw value): the token and
+// its raw value. Throws HOST_INPUT_ERROR, with a near name, for anything else.
 std::pair<uint32_t, double> token_setting_parse(const std::string& text);
+// "pitot_static" or "3".
 uint32_t failure_key_parse(const std::string& text);

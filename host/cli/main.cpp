@@ -3,12 +3,14 @@
 // checks their data.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <iostream>
 
 #include "host/cli/commands.h"
 #include "host/core/host_error.h"
+#include "host/core/name_suggest.h"
 #include "host/core/module_library.h"
 #include "host/report/flight_run.h"
 
@@ -25,10 +27,19 @@ void add_host_options(CLI::App& command, HOST_OPTIONS& options, bool state = tru
   command.add_option("--module", options.module, "Gauge module to load (default: the built TIVERON module)");
   command.add_option("--panel", options.panel, "Panel configuration, INI (default: the built-in panel)");
   if (state) {
-    command.add_option("--set", options.sets, "Token value, TOKEN=VALUE; repeatable")->allow_extra_args(false);
-    command.add_option("--fail", options.fails, "Failure key to fail; repeatable")->allow_extra_args(false);
+    command.add_option("--set", options.sets, "Token value, NAME=VALUE in its unit or TOKEN=RAW (see tokens); repeatable")
+        ->allow_extra_args(false);
+    command.add_option("--fail", options.fails, "Failure to switch on, by name or key (see tokens); repeatable")
+        ->allow_extra_args(false);
+    command.add_flag("--cold", options.cold,
+                     "Start from every token at 0 rather than level at 3,000 ft on a standard day");
   }
   command.add_option("--scale", options.scale, "Screen pixels per panel pixel")->capture_default_str();
+}
+
+void add_plan_option(CLI::App& command, HOST_OPTIONS& options) {
+  command.add_option("--plan", options.plan,
+                     "GPS flight plan, JSON: the scenario's \"flight_plan\" (and \"active_waypoint\")");
 }
 
 void add_picture_options(CLI::App& command, HOST_OPTIONS& options) {
@@ -56,6 +67,7 @@ int main(int argc, char** argv) {
   CLI::App* render = app.add_subcommand("render", "Draw one state of a panel or of one gauge to a PNG");
   add_host_options(*render, render_options);
   add_picture_options(*render, render_options);
+  add_plan_option(*render, render_options);
   render->add_option("--gauge", render_options.gauge, "Draw this gauge alone, at its own size times the scale");
   render->add_option("-o,--output", render_options.output, "PNG to write (default: panel.png or GAUGE.png)");
 
@@ -64,6 +76,7 @@ int main(int argc, char** argv) {
   CLI::App* click = app.add_subcommand("click", "Press a point of a panel and report what happens");
   add_host_options(*click, click_options);
   add_picture_options(*click, click_options);
+  add_plan_option(*click, click_options);
   click->add_option("--gauge", click_options.gauge, "Press this gauge alone, at its own size times the scale");
   click->add_option("x", x, "Screen x of the press")->required();
   click->add_option("y", y, "Screen y of the press")->required();
@@ -84,6 +97,23 @@ int main(int argc, char** argv) {
   CLI::App* lint = app.add_subcommand("lint", "Check a module's calibration tables, mouse areas and bitmaps");
   lint->add_option("module", lint_module, "Gauge module (default: the built TIVERON module)");
 
+  std::optional<std::string> tokens_module;
+  CLI::App* tokens = app.add_subcommand("tokens", "Print the token and failure names, their units and the gauges that read them");
+  tokens->add_option("module", tokens_module, "Gauge module (default: the built TIVERON module)");
+
+  // A mistyped command would otherwise be reported as an unexpected argument.
+  if (argc > 1 && argv[1][0] != '-') {
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands({})) names.push_back(command->get_name());
+    if (std::find(names.begin(), names.end(), argv[1]) == names.end()) {
+      std::string list;
+      for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+      std::cerr << "gaugehost: unknown command \"" << argv[1] << "\"" << name_did_you_mean(argv[1], names)
+                << "; the commands are " << list << "\n";
+      return EXIT_BAD_INPUT;
+    }
+  }
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -101,15 +131,16 @@ int main(int argc, char** argv) {
           if (list_options.module) throw HOST_INPUT_ERROR("give the module once, as MODULE or --module");
           list_options.module = list_module;
         }
-        return command_list_json(list_options, std::cout);
+        return command_list_json(list_options, std::cout, std::cerr);
       }
       if (list_options.module || list_options.panel || list_options.gauge || !list_options.sets.empty() ||
           !list_options.fails.empty())
         throw HOST_INPUT_ERROR("list prints the module's data; --panel, --gauge, --set and --fail go with --json");
       return command_list(list_module, std::cout);
     }
-    if (*render) return command_render(render_options, std::cout);
-    if (*click) return command_click(click_options, x, y, hold_ms, std::cout);
+    if (*render) return command_render(render_options, std::cout, std::cerr);
+    if (*click) return command_click(click_options, x, y, hold_ms, std::cout, std::cerr);
+    if (*tokens) return command_tokens(tokens_module, std::cout);
     if (*lint) return command_lint(lint_module, std::cout);
     if (*run) {
       std::signal(SIGINT, interrupt_note);

@@ -1,17 +1,21 @@
 #include "host/cli/reports.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
 #include "host/core/element_tree.h"
 #include "host/core/failures.h"
 #include "host/core/mouse_areas.h"
 #include "host/core/tooltip_format.h"
+#include "host/sim/flight_player.h"
+#include "model/token_names.h"
 
 namespace {
 
@@ -149,8 +153,40 @@ void report_module(std::ostream& out, const MODULE_RECORDS& module) {
   }
 }
 
+namespace {
+
+// "ALTIMETER_SETTING" as people say it: "altimeter setting".
+std::string token_spoken(const TOKEN_NAME& name) {
+  std::string text = name.name;
+  for (char& c : text) c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* radio : {"vor1", "vor2"})
+    if (text.compare(0, 4, radio) == 0) text.replace(0, 4, radio == std::string("vor1") ? "VOR1" : "VOR2");
+  return text;
+}
+
+// In the token's unit; a code (0/1, 0-3) has none.
+std::string token_value_text(const TOKEN_NAME& name, double raw) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", raw / name.raw_per_unit);
+  return text;
+}
+
+std::string token_change_text(uint32_t token, double from, double to) {
+  const TOKEN_NAME* name = token_name_of(token);
+  if (!name) {
+    char text[96];
+    std::snprintf(text, sizeof text, "token %u %.6g \u2192 %.6g", token, from, to);
+    return text;
+  }
+  bool code = std::isdigit(static_cast<unsigned char>(name->unit[0]));
+  return token_spoken(*name) + " " + token_value_text(*name, from) + " \u2192 " + token_value_text(*name, to) +
+         (code ? "" : std::string(" ") + name->unit);
+}
+
+}  // namespace
+
 void report_press(std::ostream& out, const PRESS_REPORT& press, const PANEL_HOST& host,
-                  const std::vector<bool>& before) {
+                  const std::vector<bool>& before, const TOKEN_STORE& tokens_before) {
   out << "press at " << press.x << ", " << press.y;
   if (press.held_ms) out << ", held " << press.held_ms << " ms";
   out << "\n";
@@ -176,13 +212,37 @@ void report_press(std::ostream& out, const PRESS_REPORT& press, const PANEL_HOST
   out << "cursor: " << mouse_cursor_name(press.cursor) << "\n";
   out << "help id: " << (press.help_id ? hex(press.help_id) : "none") << "\n";
   out << "tooltip: " << (press.has_tooltip ? "\"" + text_cp1252_to_utf8(press.tooltip) + "\"" : "none") << "\n";
-  for (const MOUSE_CALL& call : press.mouse_calls)
-    out << "mouse function at " << call.at_ms << " ms: click " << call.x << ", " << call.y
-        << ", flags " << hex(call.flags) << ", returned " << call.result << "\n";
-  out << "host calls:" << (press.host_calls.empty() ? " none" : "") << "\n";
-  for (const HOST_CALL& call : press.host_calls) out << "  " << host_call_text(call) << "\n";
-  out << "events sent:" << (press.events.empty() ? " none" : "") << "\n";
-  for (const EVENT_SENT& event : press.events) out << "  " << event_sent_text(event) << "\n";
+  // Repeats of a held button: one line for each run of the same call.
+  for (size_t i = 0; i < press.mouse_calls.size();) {
+    const MOUSE_CALL& call = press.mouse_calls[i];
+    size_t j = i + 1;
+    while (j < press.mouse_calls.size() && press.mouse_calls[j].x == call.x && press.mouse_calls[j].y == call.y &&
+           press.mouse_calls[j].flags == call.flags && press.mouse_calls[j].result == call.result)
+      ++j;
+    out << "mouse function at " << call.at_ms << " ms";
+    if (j - i > 1) out << " to " << press.mouse_calls[j - 1].at_ms << " ms";
+    out << ": click " << call.x << ", " << call.y << ", flags " << hex(call.flags) << ", returned " << call.result;
+    if (j - i > 1) out << " (" << j - i << " times)";
+    out << "\n";
+    i = j;
+  }
+  std::vector<std::string> calls, events;
+  for (const HOST_CALL& call : press.host_calls) calls.push_back(host_call_text(call));
+  for (const EVENT_SENT& event : press.events) events.push_back(event_sent_text(event));
+  out << "host calls:" << (calls.empty() ? " none" : "") << "\n";
+  for (const std::string& line : lines_counted(calls)) out << "  " << line << "\n";
+  out << "events sent:" << (events.empty() ? " none" : "") << "\n";
+  for (const std::string& line : lines_counted(events)) out << "  " << line << "\n";
+  std::set<uint32_t> tokens;
+  for (const auto& [token, value] : host.tokens().values) tokens.insert(token);
+  for (const auto& [token, value] : tokens_before.values) tokens.insert(token);
+  std::vector<std::string> changes;
+  for (uint32_t token : tokens) {
+    double from = token_store_get(tokens_before, token), to = token_store_get(host.tokens(), token);
+    if (std::memcmp(&from, &to, sizeof from) != 0) changes.push_back(token_change_text(token, from, to));
+  }
+  out << "changed:" << (changes.empty() ? " nothing" : "") << "\n";
+  for (const std::string& line : changes) out << "  " << line << "\n";
   for (size_t i = 0; i < host.windows().size() && i < before.size(); ++i)
     if (host.windows()[i].visible != before[i])
       out << "window " << host.windows()[i].number << " (" << host.windows()[i].ident << "): "
@@ -268,7 +328,10 @@ JSON state_json(const ELEMENT_HEADER& element, const ELEMENT_STATE& s, BITMAP_LI
   return state;
 }
 
-JSON gauge_json(const GAUGE_INSTANCE& gauge, size_t index, int window, BITMAP_LIBRARY& bitmaps) {
+// A gauge on a hidden window runs no frame, so what it last showed is not
+// what the panel shows now: its states are given as null, and "shown" says
+// why.
+JSON gauge_json(const GAUGE_INSTANCE& gauge, size_t index, int window, bool shown, BITMAP_LIBRARY& bitmaps) {
   JSON elements = JSON::array();
   for (size_t i = 0; i < gauge.tree.nodes.size(); ++i) {
     const ELEMENT_NODE& node = gauge.tree.nodes[i];
@@ -286,7 +349,7 @@ JSON gauge_json(const GAUGE_INSTANCE& gauge, size_t index, int window, BITMAP_LI
     for (int f = 0; e.failures && f < FAILURE_LIST_MAX_ENTRIES && e.failures[f].key; ++f)
       failures.push_back({{"key", e.failures[f].key}, {"action", failure_action_name(e.failures[f].action)}});
     element["failures"] = failures;
-    element["state"] = state_json(e, gauge.states[i], bitmaps);
+    element["state"] = shown && gauge.updated ? state_json(e, gauge.states[i], bitmaps) : JSON(nullptr);
     elements.push_back(element);
   }
   JSON areas = JSON::array();
@@ -315,6 +378,7 @@ JSON gauge_json(const GAUGE_INSTANCE& gauge, size_t index, int window, BITMAP_LI
   return {{"index", index},
           {"name", gauge.name},
           {"window", window},
+          {"shown", shown && gauge.updated},
           {"x", gauge.x},
           {"y", gauge.y},
           {"width", gauge.width},
@@ -345,7 +409,8 @@ void report_state_json(std::ostream& out, const PANEL_HOST& host, BITMAP_LIBRARY
                        {"gauges", window.gauges}});
   }
   for (size_t g = 0; g < host.gauges().size(); ++g)
-    gauges.push_back(gauge_json(*host.gauges()[g], g, window_of[g], bitmaps));
+    gauges.push_back(gauge_json(*host.gauges()[g], g, window_of[g],
+                                window_of[g] >= 0 && host.windows()[window_of[g]].visible, bitmaps));
   std::map<uint32_t, double> set(host.tokens().values.begin(), host.tokens().values.end());
   JSON tokens = JSON::object();
   for (auto [token, value] : set) tokens[std::to_string(token)] = number_json(value);

@@ -10,9 +10,11 @@
 
 void report_module(std::ostream& out, const MODULE_RECORDS& module);
 
-// `before` is the window visibility before the press, to name what changed.
+// `before` is the window visibility and `tokens_before` the tokens before
+// the press, to name what changed: "altimeter setting 29.92 -> 30.12 inHg".
+// A held button's repeats are one line each with a count.
 void report_press(std::ostream& out, const PRESS_REPORT& press, const PANEL_HOST& host,
-                  const std::vector<bool>& before);
+                  const std::vector<bool>& before, const TOKEN_STORE& tokens_before);
 
 // Every gauge on the host's windows as its last frame left it, as JSON:
 // windows, tokens set and failures; per gauge its placement, its element

@@ -51,18 +51,18 @@ struct ELEMENT_UPDATE {
   }
 
   // One axis: the callback's result stands in for the variable's value.
-  // The callback runs even when a failure replaces its result.
+  // Zero acts on the variable, not on the result: the callback then shows
+  // what the gauge itself shows for 0, which for an icon is the frame it
+  // gives 0 (a VOR's OFF), not frame 0.
   template <typename ELEMENT, typename ROUTINE>
   double axis(ELEMENT* record, MODULE_VAR& var, ROUTINE callback,
               MODULE_ROUTINE_KIND routine = MODULE_ROUTINE_KIND::ELEMENT_VALUE) const {
-    token_store_fill(tokens, var);
-    double value = module_var_as_double(var);
-    if (callback) {
-      module_activity_set(MODULE_STEP::ELEMENT_CALLBACK, instance, element, routine);
-      value = callback(record);
-      module_activity_idle();
-    }
-    return zero ? 0.0 : value;
+    refresh(var);
+    if (!callback) return module_var_as_double(var);
+    module_activity_set(MODULE_STEP::ELEMENT_CALLBACK, instance, element, routine);
+    double value = callback(record);
+    module_activity_idle();
+    return value;
   }
 };
 

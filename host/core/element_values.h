@@ -14,10 +14,12 @@
 //
 // The variables are refreshed and the callbacks run every frame, failed or
 // not; then the failure actions apply. Freeze keeps the last shown state
-// (the first frame still shows the current one); zero shows the value 0 in
-// place of the callback's result, and a string's callback runs with its
-// variables at 0 so its text is that of 0; no-draw hides the element and
-// everything below it.
+// (the first frame still shows the current one); zero gives the element's
+// own token variables the value 0 and lets its callbacks run, so each
+// element shows what its gauge shows for 0 (a needle at its zero mark, an
+// icon at the frame its callback gives 0, a string the text of 0); a
+// callback's own lookups still read the simulator, as they would in a real
+// host; no-draw hides the element and everything below it.
 // `instance` names the gauge in the module activity record while its
 // callbacks run. A string callback that writes past its text buffer throws
 // MODULE_ERROR.

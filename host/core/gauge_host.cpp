@@ -9,6 +9,7 @@
 #include "host/core/host_error.h"
 #include "host/core/module_activity.h"
 #include "host/core/panel_mouse.h"
+#include "host/core/name_suggest.h"
 
 namespace {
 
@@ -152,10 +153,11 @@ void GAUGE_HOST::panel_build(const PANEL_CONFIG& config, double scale) {
       if (!module_name_matches(gc.module, module_.path()))
         throw HOST_INPUT_ERROR(gc.source + ": the gauge comes from module \"" + gc.module +
                                "\", but the module loaded is " + module_file_stem(module_.path()));
-      GAUGEHDR* header = module_.find_gauge(gc.gauge);
+      GAUGEHDR* header = module_.find_gauge_any_case(gc.gauge);
       if (!header)
-        throw HOST_INPUT_ERROR(gc.source + ": the module has no gauge named \"" + gc.gauge + "\"");
-      if (gc.width <= 0)
+        throw HOST_INPUT_ERROR(gc.source + ": the module has no gauge named \"" + gc.gauge + "\"" +
+                               name_did_you_mean(gc.gauge, module_.gauge_names()));
+      if (gc.width < 0)
         throw HOST_INPUT_ERROR(gc.source + ": gauge \"" + gc.gauge + "\" needs a width above 0");
       // A gauge farther than that from its window's corner could never
       // be seen.
@@ -163,8 +165,13 @@ void GAUGE_HOST::panel_build(const PANEL_CONFIG& config, double scale) {
       GAUGE_PLACEMENT place{
           .x = scaled(gc.x, scale, -HOST_PICTURE_SIDE_MAX, gc.source, what + "'s left edge"),
           .y = scaled(gc.y, scale, -HOST_PICTURE_SIDE_MAX, gc.source, what + "'s top edge"),
-          .width = std::max(1, scaled(gc.width, scale, 0, gc.source, what + "'s width")),
+          .width = std::max(1, scaled(std::max(gc.width, 1), scale, 0, gc.source, what + "'s width")),
           .height = gc.height > 0 ? std::max(1, scaled(gc.height, scale, 0, gc.source, what + "'s height")) : 0};
+      if (gc.width == 0) {  // its own size, in the window's design units
+        GAUGE_PLACEMENT own = gauge_placement_units(header, sizes_, wc.unit_x * scale, wc.unit_y * scale);
+        place.width = own.width;
+        place.height = own.height;
+      }
       try {
         window.gauges.push_back(gauge_add(header, place));
       } catch (const HOST_INPUT_ERROR& e) {
@@ -180,8 +187,10 @@ void GAUGE_HOST::gauge_load(const std::string& name, double scale) {
   panel_scale_check(scale);
   panel_clear();
   scale_ = scale;
-  GAUGEHDR* header = module_.find_gauge(name);
-  if (!header) throw HOST_INPUT_ERROR("the module has no gauge named \"" + name + "\"");
+  GAUGEHDR* header = module_.find_gauge_any_case(name);
+  if (!header)
+    throw HOST_INPUT_ERROR("the module has no gauge named \"" + name + "\"" +
+                           name_did_you_mean(name, module_.gauge_names()));
   size_t index = gauge_add(header, gauge_placement_natural(header, sizes_, scale));
   const GAUGE_INSTANCE& gauge = *gauges_[index];
   windows_.push_back({.number = 0,
@@ -220,6 +229,12 @@ void GAUGE_HOST::frame() {
   }
   module_activity_idle();
   ++frames_;
+}
+
+std::vector<HOST_CALL> GAUGE_HOST::frame_recorded() {
+  services_.recording_start();
+  frame();
+  return services_.recording_stop();
 }
 
 PRESS_REPORT GAUGE_HOST::press_start(int32_t x, int32_t y) { return panel_press_start(*this, x, y); }

@@ -34,6 +34,7 @@ class GAUGE_HOST final : public PANEL_HOST, private PANEL_SERVICES_HANDLER {
   void panel_load(const PANEL_CONFIG& config, double scale) override;
   void gauge_load(const std::string& name, double scale) override;
   void frame() override;
+  std::vector<HOST_CALL> frame_recorded() override;
   PRESS_REPORT press_start(int32_t x, int32_t y) override;
   void press_repeat(PRESS_REPORT& press, int32_t at_ms) override;
   PRESS_REPORT hover(int32_t x, int32_t y) override;

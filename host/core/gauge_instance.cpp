@@ -50,6 +50,15 @@ GAUGE_PLACEMENT gauge_placement_natural(GAUGEHDR* header, const BITMAP_SIZE_LOOK
   return {.x = 0, .y = 0, .width = screen_length(face.width, scale, *header, "its face"), .height = 0};
 }
 
+GAUGE_PLACEMENT gauge_placement_units(GAUGEHDR* header, const BITMAP_SIZE_LOOKUP& sizes, double unit_x,
+                                      double unit_y) {
+  BITMAP_SIZE face = gauge_face_size(*header, sizes);
+  return {.x = 0,
+          .y = 0,
+          .width = screen_length(face.width, unit_x, *header, "its width"),
+          .height = unit_x == unit_y ? 0 : screen_length(face.height, unit_y, *header, "its height")};
+}
+
 std::unique_ptr<GAUGE_INSTANCE> gauge_instance_create(GAUGEHDR* header, const GAUGE_PLACEMENT& place,
                                                       const BITMAP_SIZE_LOOKUP& sizes) {
   auto gauge = std::make_unique<GAUGE_INSTANCE>();

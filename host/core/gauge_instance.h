@@ -64,6 +64,11 @@ std::unique_ptr<GAUGE_INSTANCE> gauge_instance_create(GAUGEHDR* header, const GA
 GAUGE_PLACEMENT gauge_placement_natural(GAUGEHDR* header, const BITMAP_SIZE_LOOKUP& sizes,
                                         double scale);
 
+// The face's own size taken as design units, at these screen pixels per
+// unit across and down.
+GAUGE_PLACEMENT gauge_placement_units(GAUGEHDR* header, const BITMAP_SIZE_LOOKUP& sizes, double unit_x,
+                                      double unit_y);
+
 // Writes the instance's adjusts, surfaces and buffers into the module's
 // records.
 void gauge_instance_bind(GAUGE_INSTANCE& gauge);

@@ -1,5 +1,6 @@
 #include "host/core/module_library.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,33 @@ std::vector<GAUGEHDR*> MODULE_LIBRARY::gauges() const {
                          " of the gauge table is at an address that cannot be read");
     gauges.push_back(*cell);
   }
+}
+
+GAUGEHDR* MODULE_LIBRARY::find_gauge_any_case(const std::string& name) const {
+  if (GAUGEHDR* exact = find_gauge(name)) return exact;
+  auto name_equal_any_case = [](const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        return false;
+    return true;
+  };
+  GAUGEHDR* found = nullptr;
+  for (GAUGEHDR* gauge : gauges()) {
+    std::optional<std::string> text = gauge->name ? memory_text(gauge->name, GAUGE_NAME_MAX) : std::nullopt;
+    if (text && name_equal_any_case(*text, name)) {
+      if (found) return nullptr;
+      found = gauge;
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> MODULE_LIBRARY::gauge_names() const {
+  std::vector<std::string> names;
+  for (GAUGEHDR* gauge : gauges())
+    if (auto text = gauge->name ? memory_text(gauge->name, GAUGE_NAME_MAX) : std::nullopt) names.push_back(*text);
+  return names;
 }
 
 GAUGEHDR* MODULE_LIBRARY::find_gauge(const std::string& name) const {

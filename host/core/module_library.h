@@ -39,6 +39,10 @@ class MODULE_LIBRARY {
   // Link and header versions other than the ones this host was written
   // for, in words: worth a warning, not a refusal.
   std::vector<std::string> version_notes() const;
+  // That name exactly, or else in any case when only one gauge has it.
+  GAUGEHDR* find_gauge_any_case(const std::string& name) const;
+  // The table's names, in table order, for messages.
+  std::vector<std::string> gauge_names() const;
 
   // Stores the host's service table where the module reads it.
   void install_panels(PANELS* panels) const { import_table_->service.panels = panels; }

@@ -41,9 +41,26 @@ bool panel_event_answer(TOKEN_STORE& tokens, uint32_t event_id, uint32_t) {
   return false;
 }
 
+const char* panel_event_name(uint32_t event_id) {
+  switch (event_id) {
+    case EVENT_SETTING_UP: return "altimeter setting up";
+    case EVENT_SETTING_DOWN: return "altimeter setting down";
+    case EVENT_VOR1_COURSE_DOWN: return "VOR1 course down";
+    case EVENT_VOR1_COURSE_UP: return "VOR1 course up";
+    case EVENT_VOR2_COURSE_DOWN: return "VOR2 course down";
+    case EVENT_VOR2_COURSE_UP: return "VOR2 course up";
+    case EVENT_FUEL_SELECTOR_OFF: return "fuel selector off";
+    case EVENT_FUEL_SELECTOR_OFF + 1: return "fuel selector both";
+    case EVENT_FUEL_SELECTOR_OFF + 2: return "fuel selector left";
+    case EVENT_FUEL_SELECTOR_RIGHT: return "fuel selector right";
+  }
+  return nullptr;
+}
+
 std::string event_sent_text(const EVENT_SENT& event) {
-  char text[96];
-  std::snprintf(text, sizeof text, "0x%X value %u%s", event.id, event.value,
-                event.by_module ? " (by the module)" : "");
+  char text[128];
+  const char* name = panel_event_name(event.id);
+  std::snprintf(text, sizeof text, "%s%s0x%X%s, value %u%s", name ? name : "", name ? " (" : "", event.id,
+                name ? ")" : "", event.value, event.by_module ? " (by the module)" : "");
   return text;
 }

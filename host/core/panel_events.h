@@ -24,11 +24,6 @@ constexpr uint32_t EVENT_VOR2_COURSE_UP = 0x10081;    // token 54 + 1 degree
 constexpr uint32_t EVENT_FUEL_SELECTOR_OFF = 0x101A3;  // + k: token 307 = k
 constexpr uint32_t EVENT_FUEL_SELECTOR_RIGHT = 0x101A6;
 
-constexpr uint32_t TOKEN_ALTIMETER_SETTING = 76;
-constexpr uint32_t TOKEN_VOR1_COURSE = 854;
-constexpr uint32_t TOKEN_VOR2_COURSE = 54;
-constexpr uint32_t TOKEN_FUEL_SELECTOR = 307;
-
 // The knob stops where the altimeter's setting window ends.
 constexpr double ALTIMETER_SETTING_MIN = 28.10;
 constexpr double ALTIMETER_SETTING_MAX = 31.50;
@@ -39,4 +34,8 @@ constexpr double ALTIMETER_SETTING_MAX = 31.50;
 // position k: off, both, left, right.
 bool panel_event_answer(TOKEN_STORE& tokens, uint32_t event_id, uint32_t value);
 
+// "altimeter setting up", or NULL for an event the host does not know.
+const char* panel_event_name(uint32_t event_id);
+
+// "altimeter setting up (0x1015B), value 0".
 std::string event_sent_text(const EVENT_SENT& event);

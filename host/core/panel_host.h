@@ -78,6 +78,8 @@ class PANEL_HOST {
   // For every gauge on a visible window: bind its records, update its
   // values, give the gauge callback its pre-draw notification.
   virtual void frame() = 0;
+  // A frame, with the module's calls to the host during it.
+  virtual std::vector<HOST_CALL> frame_recorded() = 0;
 
   // A press that unfolds along with the host's own frames: the start
   // finds the area and acts on it; each repeat, for a child with the

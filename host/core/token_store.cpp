@@ -4,6 +4,13 @@
 
 #include "model/numeric.h"
 
+std::set<uint32_t> enumerated_tokens() {
+  std::set<uint32_t> tokens;
+  for (const TOKEN_NAME& entry : TOKEN_NAMES)
+    if (entry.enumerated) tokens.insert(entry.token);
+  return tokens;
+}
+
 bool token_store_is_enum(const TOKEN_STORE& store, uint32_t token) {
   return store.enum_tokens.count(token) != 0;
 }

@@ -8,12 +8,15 @@
 #include <set>
 #include <unordered_map>
 
+#include "model/token_names.h"
 #include "platform/gauge_interface.h"
+
+std::set<uint32_t> enumerated_tokens();
 
 struct TOKEN_STORE {
   std::unordered_map<uint32_t, double> values;
-  // VOR1 TO/FROM, VOR2 TO/FROM, the fuel selector position.
-  std::set<uint32_t> enum_tokens = {43, 52, 307};
+  // The tokens the shared list marks as enumerated.
+  std::set<uint32_t> enum_tokens = enumerated_tokens();
   // Bumped on every change, so a frame can tell nothing moved.
   uint64_t revision = 0;
 };

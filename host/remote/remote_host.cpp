@@ -280,14 +280,22 @@ void REMOTE_HOST::gauge_load(const std::string& name, double scale) {
   }
 }
 
-void REMOTE_HOST::frame() {
+void REMOTE_HOST::frame() { frame_request(false); }
+
+std::vector<HOST_CALL> REMOTE_HOST::frame_recorded() { return frame_request(true); }
+
+std::vector<HOST_CALL> REMOTE_HOST::frame_request(bool recorded) {
   WIRE_WRITER w(RUNNER_MESSAGE::FRAME);
   sync_write(w);
+  w.boolean(recorded);
   std::vector<uint8_t> reply = exchange(w, "a frame");
   try {
     WIRE_READER r(reply.data(), reply.size());
     changes_read(r);
+    std::vector<HOST_CALL> calls;
+    if (recorded) calls = host_calls_read(r);
     r.finish();
+    return calls;
   } catch (const PROTOCOL_ERROR& e) {
     throw MODULE_ERROR(path_ + ": its runner sent a malformed frame (" + std::string(e.what()) + ")" +
                        flight_time_text());

@@ -33,6 +33,7 @@ class REMOTE_HOST final : public PANEL_HOST {
   void panel_load(const PANEL_CONFIG& config, double scale) override;
   void gauge_load(const std::string& name, double scale) override;
   void frame() override;
+  std::vector<HOST_CALL> frame_recorded() override;
   PRESS_REPORT press_start(int32_t x, int32_t y) override;
   void press_repeat(PRESS_REPORT& press, int32_t at_ms) override;
   PRESS_REPORT hover(int32_t x, int32_t y) override;
@@ -52,6 +53,7 @@ class REMOTE_HOST final : public PANEL_HOST {
   void changes_read(WIRE_READER& r);
   void surfaces_read(WIRE_READER& r);
   void layout_load(WIRE_READER& r);
+  std::vector<HOST_CALL> frame_request(bool recorded);
   void press_read_into(WIRE_READER& r, PRESS_REPORT& report);
   std::string activity_text(const MODULE_ACTIVITY& activity, const std::string& what) const;
   std::string flight_time_text() const;

@@ -62,8 +62,13 @@ void label_paint(cairo_t* cr, FONT_LIBRARY& fonts, double x, double y, const std
 void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts) {
   cairo_save(cr);
   cairo_set_line_width(cr, 1);
-  for (const PANEL_WINDOW& window : host.windows()) {
+  const std::vector<PANEL_WINDOW>& windows = host.windows();
+  for (size_t w_index = 0; w_index < windows.size(); ++w_index) {
+    const PANEL_WINDOW& window = windows[w_index];
     if (!window.visible) continue;
+    // Each window's areas on a layer of their own, cut away where a window
+    // drawn later covers them: a press there reaches the window on top.
+    cairo_push_group(cr);
     for (size_t index : window.gauges) {
       const GAUGE_INSTANCE& gauge = *host.gauges()[index];
       const std::vector<MOUSE_AREA>& areas = gauge.areas.areas;
@@ -107,6 +112,15 @@ void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts) {
         else label_paint(cr, fonts, x + 1, y + h - 12, text, colour);
       }
     }
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    for (size_t above = w_index + 1; above < windows.size(); ++above)
+      if (windows[above].visible)
+        cairo_rectangle(cr, windows[above].x, windows[above].y, windows[above].width, windows[above].height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
   }
   cairo_restore(cr);
 }

@@ -3,7 +3,8 @@
 // box outlined and tinted by its cursor and labelled with the cursor and
 // the help id it shows; each parent box dashed, with its help id; a
 // parent with a tooltip marked so. Later windows and gauges lie on top, as
-// presses find them.
+// presses find them; where a later window covers one, its areas are not
+// drawn, since no press reaches them there.
 #pragma once
 
 #include <cairo.h>

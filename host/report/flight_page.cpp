@@ -8,6 +8,7 @@ const char* event_kind_name(FLIGHT_EVENT_KIND kind) {
     case FLIGHT_EVENT_KIND::FAILURE: return "failure";
     case FLIGHT_EVENT_KIND::REPAIR: return "repair";
     case FLIGHT_EVENT_KIND::PRESS: return "press";
+    case FLIGHT_EVENT_KIND::NOTE: return "note";
   }
   return "event";
 }
@@ -55,7 +56,7 @@ button, select { background: #2a2d31; color: #ddd; border: 1px solid #444; paddi
 #timeline li.past { color: #eee; } #timeline li.future { color: #777; }
 #timeline li.current { border-left-color: #ff4; background: #24272b; }
 #timeline .time { font-family: "DejaVu Sans Mono", monospace; color: #9ab; margin-right: 8px; }
-#timeline .failure { color: #f88; } #timeline .repair { color: #8f8; } #timeline .press { color: #ffd070; }
+#timeline .note { color: #9cf; font-style: italic; } #timeline .failure { color: #f88; } #timeline .repair { color: #8f8; } #timeline .press { color: #ffd070; }
 #press { min-width: 32em; max-width: 48em; }
 #press table { border-collapse: collapse; } #press td { padding: 1px 8px 1px 0; vertical-align: top; }
 #press td:first-child { color: #9ab; white-space: nowrap; }

@@ -1,7 +1,11 @@
 #include "host/report/flight_run.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -9,6 +13,7 @@
 #include "host/render/hotspot_painter.h"
 #include "host/report/contact_sheet.h"
 #include "host/report/flight_page.h"
+#include "host/report/flight_states.h"
 #include "host/report/frame_writer.h"
 #include "host/sim/flight_player.h"
 
@@ -69,6 +74,17 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
   };
   int next_cell = 0;
 
+  // Every frame's state goes to a file of its own as the run goes, and
+  // into flight.json at the end: a long flight's states need not fit in
+  // memory.
+  const std::string states_part = "flight-states.part";
+  std::ofstream states(out.path(states_part), std::ios::binary);
+  auto states_fail = [&] {
+    throw HOST_INPUT_ERROR(out.target() + "/flight.json: cannot write the flight's states: " +
+                           std::strerror(errno ? errno : EIO));
+  };
+  if (!states) states_fail();
+
   FLIGHT_RUN_RESULT result;
   std::vector<std::string> names;
   cairo_surface_t* marked = nullptr;
@@ -78,6 +94,7 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
       throw FLIGHT_INTERRUPTED();
     }
     while (player.next_tick() <= frame * per_frame) player.tick();
+    states << (frame ? ",\n" : "") << flight_state_json(host, static_cast<double>(frame) / options.fps).dump();
     cairo_surface_t* picture = renderer.draw(host, options.night);
     cairo_surface_t* written = picture;
     if (options.hotspots) {
@@ -163,7 +180,22 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
   }
   result.sheets = static_cast<int>(sheets.size());
   nlohmann::json data = flight_page_data(page);
-  out.file_write("flight.json", data.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
   out.file_write("index.html", flight_page_html(data));
+  states.close();
+  if (!states) states_fail();
+  {
+    // The page's data with "states" added as its last member.
+    std::string head = data.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+    head.pop_back();  // the closing brace
+    while (!head.empty() && std::isspace(static_cast<unsigned char>(head.back()))) head.pop_back();
+    std::ofstream json(out.path("flight.json"), std::ios::binary);
+    std::ifstream part(out.path(states_part), std::ios::binary);
+    json << head << ",\n \"states\": [\n";
+    if (frames) json << part.rdbuf();
+    json << "\n ]\n}\n";
+    json.close();
+    if (!json || part.bad()) states_fail();
+  }
+  std::remove(out.path(states_part).c_str());
   return result;
 }

@@ -138,13 +138,31 @@ void press_write(WIRE_WRITER& w, const PANEL_HOST& host, const PRESS_REPORT& p) 
   for (const MOUSE_CALL& c : p.mouse_calls) w.i32(c.at_ms), w.i32(c.x), w.i32(c.y), w.u32(c.flags), w.i32(c.result);
   w.u32(static_cast<uint32_t>(p.events.size()));
   for (const EVENT_SENT& e : p.events) w.u32(e.id), w.u32(e.value), w.boolean(e.by_module);
-  w.u32(static_cast<uint32_t>(p.host_calls.size()));
-  for (const HOST_CALL& c : p.host_calls) {
+  host_calls_write(w, p.host_calls);
+}
+
+void host_calls_write(WIRE_WRITER& w, const std::vector<HOST_CALL>& calls) {
+  w.u32(static_cast<uint32_t>(calls.size()));
+  for (const HOST_CALL& c : calls) {
     w.i32(c.slot);
     w.u64(c.first), w.u64(c.second);
     w.text(c.name);
     w.i64(c.result);
   }
+}
+
+std::vector<HOST_CALL> host_calls_read(WIRE_READER& r) {
+  std::vector<HOST_CALL> calls;
+  uint32_t n = r.count(RUNNER_COUNT_MAX, 32);
+  for (uint32_t i = 0; i < n; ++i) {
+    HOST_CALL c;
+    c.slot = r.i32();
+    c.first = static_cast<uintptr_t>(r.u64()), c.second = static_cast<uintptr_t>(r.u64());
+    c.name = r.text(4096);
+    c.result = r.i64();
+    calls.push_back(std::move(c));
+  }
+  return calls;
 }
 
 WIRE_PRESS press_read(WIRE_READER& r) {
@@ -173,14 +191,6 @@ WIRE_PRESS press_read(WIRE_READER& r) {
     e.id = r.u32(), e.value = r.u32(), e.by_module = r.boolean();
     p.events.push_back(e);
   }
-  uint32_t host_calls = r.count(RUNNER_COUNT_MAX, 32);
-  for (uint32_t i = 0; i < host_calls; ++i) {
-    HOST_CALL c;
-    c.slot = r.i32();
-    c.first = static_cast<uintptr_t>(r.u64()), c.second = static_cast<uintptr_t>(r.u64());
-    c.name = r.text(4096);
-    c.result = r.i64();
-    p.host_calls.push_back(std::move(c));
-  }
+  p.host_calls = host_calls_read(r);
   return wire;
 }

@@ -34,6 +34,9 @@ struct WIRE_PRESS {
   int32_t window = -1, gauge = -1, area = -1;
 };
 
+void host_calls_write(WIRE_WRITER& w, const std::vector<HOST_CALL>& calls);
+std::vector<HOST_CALL> host_calls_read(WIRE_READER& r);
+
 void press_write(WIRE_WRITER& w, const PANEL_HOST& host, const PRESS_REPORT& press);
 WIRE_PRESS press_read(WIRE_READER& r);
 

@@ -17,7 +17,7 @@
 //   host   → LOAD {module path, bitmap sizes}       ← DONE {the module's records} | FAILED
 //   host   → PANEL {panel configuration, scale}     ← DONE {layout}               | FAILED
 //         or GAUGE {gauge name, scale}
-//   host   → FRAME {sync}                           ← DONE {sync, changes}        | FAILED
+//   host   → FRAME {sync, record}                   ← DONE {sync, changes[, host calls]} | FAILED
 //   host   → PRESS_START {sync, x, y}               ← DONE {sync, press report}
 //   host   → PRESS_REPEAT {sync, at ms}             ← DONE {sync, press report}
 //   host   → HOVER {sync, x, y}                     ← DONE {sync, press report}

@@ -227,12 +227,17 @@ bool RUNNER_SESSION::handle(const std::vector<uint8_t>& request, std::vector<uin
         r.finish();
         surfaces_out(w);
         break;
-      case RUNNER_MESSAGE::FRAME:
+      case RUNNER_MESSAGE::FRAME: {
         sync_in(r);
+        bool recorded = r.boolean();
         r.finish();
-        host().frame();
+        std::vector<HOST_CALL> calls;
+        if (recorded) calls = host().frame_recorded();
+        else host().frame();
         changes_out(w);
+        if (recorded) host_calls_write(w, calls);
         break;
+      }
       case RUNNER_MESSAGE::PRESS_START:
       case RUNNER_MESSAGE::HOVER: {
         sync_in(r);

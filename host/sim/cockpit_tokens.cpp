@@ -25,23 +25,26 @@ double indicated_altitude(double true_altitude_ft, double qnh, double setting) {
 void cockpit_tokens_write(TOKEN_STORE& tokens, const AIRCRAFT_STATE& a, const COCKPIT_RADIOS& radios,
                           const FAILURE_SET& failed) {
   auto set = [&](uint32_t token, double value) { token_store_set(tokens, token, value); };
+  // In the units a pilot reads, turned into the token's raw unit by the
+  // same table `--set NAME=VALUE` uses.
+  auto set_in_units = [&](uint32_t token, double value) { set(token, value * token_name_of(token)->raw_per_unit); };
   double setting = token_store_get(tokens, TOKEN_ALTIMETER_SETTING);
-  set(TOKEN_ALTITUDE, indicated_altitude(a.altitude_ft, a.qnh, setting));
-  set(TOKEN_VERTICAL_SPEED, a.vertical_speed_fpm * METRES_PER_FOOT / 60 * 256);
-  set(TOKEN_TURN_RATE, a.turn_rate / STANDARD_RATE * TURN_TOKEN_PER_STANDARD_RATE);
-  set(TOKEN_BALL, std::clamp(a.slip / BALL_FULL_SCALE_DEGREES * 127, -BALL_AT_TUBE_END, BALL_AT_TUBE_END));
+  set_in_units(TOKEN_ALTITUDE, indicated_altitude(a.altitude_ft, a.qnh, setting));
+  set_in_units(TOKEN_VERTICAL_SPEED, a.vertical_speed_fpm);
+  set_in_units(TOKEN_TURN_RATE, a.turn_rate);
+  set(TOKEN_BALL, std::clamp(a.slip * token_name_of(TOKEN_BALL)->raw_per_unit, -BALL_AT_TUBE_END, BALL_AT_TUBE_END));
   bool panel_power = !failed.count(FAIL_PANEL_POWER);
   // The turn coordinator's gyro is electric: its flag shows without power.
   set(TOKEN_TURN_FLAG, panel_power && !failed.count(FAIL_TURN_COORDINATOR) ? 0 : 1);
-  set(TOKEN_PITCH, -a.pitch);
-  set(TOKEN_BANK, -a.bank);
-  set(TOKEN_HEADING, a.heading);
-  set(TOKEN_FUEL, a.fuel_gal);
-  set(TOKEN_OUTSIDE_AIR, a.outside_air_c / 256);
-  set(TOKEN_ELEVATOR, a.controls.elevator * RADIANS);
-  set(TOKEN_ELEVATOR_TRIM, a.controls.trim * RADIANS);
-  set(TOKEN_AILERON, a.controls.aileron * RADIANS);
-  set(TOKEN_RUDDER, a.controls.rudder * RADIANS);
+  set_in_units(TOKEN_PITCH, a.pitch);
+  set_in_units(TOKEN_BANK, a.bank);
+  set_in_units(TOKEN_HEADING, a.heading);
+  set_in_units(TOKEN_FUEL, a.fuel_gal);
+  set_in_units(TOKEN_OUTSIDE_AIR, a.outside_air_c);
+  set_in_units(TOKEN_ELEVATOR, a.controls.elevator);
+  set_in_units(TOKEN_ELEVATOR_TRIM, a.controls.trim);
+  set_in_units(TOKEN_AILERON, a.controls.aileron);
+  set_in_units(TOKEN_RUDDER, a.controls.rudder);
 
   bool avionics = panel_power && !failed.count(FAIL_AVIONICS_POWER);
   NAV_READING nav1 = nav_receive(radios.nav1, a.position, a.altitude_ft,
@@ -58,8 +61,24 @@ void cockpit_tokens_write(TOKEN_STORE& tokens, const AIRCRAFT_STATE& a, const CO
   NAV_READING nav2 = nav_receive(radios.nav2, a.position, a.altitude_ft,
                                  token_store_get(tokens, TOKEN_VOR2_COURSE),
                                  avionics && !failed.count(FAIL_NAV2));
-  set(TOKEN_VOR2_DEVIATION, std::round(nav2.deviation * 127));
+  set(TOKEN_VOR2_DEVIATION, std::round(nav2.deviation * token_name_of(TOKEN_VOR2_DEVIATION)->raw_per_unit));
   set(TOKEN_VOR2_TO_FROM, nav2.to_from);
+}
+
+void cockpit_settings_start(TOKEN_STORE& tokens) {
+  token_store_set(tokens, TOKEN_ALTIMETER_SETTING, STANDARD_QNH);
+  token_store_set(tokens, TOKEN_FUEL_SELECTOR, 1);  // both
+  token_store_set(tokens, TOKEN_TEMPERATURE_UNITS, 1);
+}
+
+void cockpit_standard_day_write(TOKEN_STORE& tokens, GPS_RECORDS& gps, const FAILURE_SET& failed) {
+  FLIGHT_PROFILE profile;
+  profile[FLIGHT_ALTITUDE] = FLIGHT_CURVE({{0, STANDARD_DAY_ALTITUDE_FT}});
+  profile[FLIGHT_SPEED] = FLIGHT_CURVE({{0, STANDARD_DAY_SPEED_KT}});
+  AIRCRAFT aircraft(profile, {.lat = 47.5, .lon = -122.3}, 0, STANDARD_DAY_FUEL_GAL);
+  cockpit_settings_start(tokens);
+  cockpit_tokens_write(tokens, aircraft.state(), {}, failed);
+  cockpit_gps_write(gps, aircraft.state());
 }
 
 void cockpit_gps_write(GPS_RECORDS& gps, const AIRCRAFT_STATE& a) {

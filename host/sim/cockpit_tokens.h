@@ -15,36 +15,8 @@
 #include "host/core/token_store.h"
 #include "host/sim/aircraft.h"
 #include "host/sim/nav_receivers.h"
+#include "model/token_names.h"
 
-// Tokens the host writes from the aircraft.
-enum COCKPIT_TOKEN : uint32_t {
-  TOKEN_VOR1_TO_FROM = 43,
-  TOKEN_VOR1_GLIDE_SLOPE_RECEIVED = 44,
-  TOKEN_VOR2_DEVIATION = 50,
-  TOKEN_VOR2_TO_FROM = 52,
-  TOKEN_VERTICAL_SPEED = 65,  // m/s x 256
-  TOKEN_BALL = 69,            // -127 to 127
-  TOKEN_TURN_RATE = 70,       // 546 per standard rate
-  TOKEN_ALTITUDE = 74,        // indicated, feet
-  TOKEN_PITCH = 78,           // degrees, nose down positive
-  TOKEN_BANK = 80,            // degrees, left positive
-  TOKEN_HEADING = 83,
-  TOKEN_TURN_FLAG = 279,
-  TOKEN_TEMPERATURE_UNITS = 335,  // 0 Fahrenheit, else Celsius
-  TOKEN_OUTSIDE_AIR = 350,        // degrees C / 256
-  TOKEN_FUEL = 386,               // gallons
-  TOKEN_ELEVATOR = 782,           // radians, as are the three below
-  TOKEN_ELEVATOR_TRIM = 783,
-  TOKEN_AILERON = 784,
-  TOKEN_RUDDER = 786,
-  TOKEN_VOR1_WARNING = 848,
-  TOKEN_VOR1_DEVIATION = 849,  // -1 to 1
-  TOKEN_VOR1_GLIDE_SLOPE = 850,
-  TOKEN_VOR1_GLIDE_SLOPE_FLAG = 852,
-  TOKEN_VOR1_TO_FROM_FLAG = 853,
-};
-
-constexpr double TURN_TOKEN_PER_STANDARD_RATE = 546;
 constexpr double BALL_FULL_SCALE_DEGREES = 20;  // token 69 at 127
 // A real ball stops against the ends of its tube. The turn coordinator's
 // tube lets the ball's centre out 56.5 px either way (its 70 px half-length
@@ -75,3 +47,17 @@ void cockpit_tokens_write(TOKEN_STORE& tokens, const AIRCRAFT_STATE& aircraft,
 void cockpit_gps_write(GPS_RECORDS& gps, const AIRCRAFT_STATE& aircraft);
 
 constexpr double GPS_WAYPOINT_REACHED_NM = 0.5;
+
+// What the pilot has set before a flight: the altimeter on 29.92 inHg, the
+// fuel selector on both tanks, the temperature shown in Celsius.
+void cockpit_settings_start(TOKEN_STORE& tokens);
+
+constexpr double STANDARD_DAY_ALTITUDE_FT = 3000;
+constexpr double STANDARD_DAY_SPEED_KT = 110;
+constexpr double STANDARD_DAY_FUEL_GAL = 40;
+
+// The aircraft level at 3,000 ft and 110 kt, heading north over Puget
+// Sound on a standard day (29.92 inHg, 15 degrees C at sea level), with
+// the settings above and no radio tuned, as the failures leave it: the
+// state a single picture shows unless told otherwise.
+void cockpit_standard_day_write(TOKEN_STORE& tokens, GPS_RECORDS& gps, const FAILURE_SET& failed);

@@ -5,14 +5,14 @@
 #include <cstdio>
 
 #include "host/core/host_error.h"
+#include "host/core/name_suggest.h"
 #include "host/core/panel_events.h"
 #include "host/core/tooltip_format.h"
+#include "model/token_names.h"
 
 namespace {
 
-constexpr double DEFAULT_ALTIMETER_SETTING = 29.92;
 constexpr double DEFAULT_FUEL_GAL = 40;
-constexpr int FUEL_SELECTOR_BOTH = 1;
 
 std::string hex(uint32_t value) {
   char text[16];
@@ -26,8 +26,54 @@ std::string number_text(double value, int decimals) {
   return text;
 }
 
-// Consecutive repeats of one text become one line with a count.
-std::vector<std::string> counted(const std::vector<std::string>& texts) {
+
+// The gauge by its name as given, or else in any case when only one
+// gauge of the panel's has that name.
+const PANEL_WINDOW* window_holding(const PANEL_HOST& host, const SCENARIO_POINT& point, size_t& gauge_index) {
+  for (bool exact : {true, false}) {
+    const PANEL_WINDOW* found = nullptr;
+    std::string found_name;
+    for (const PANEL_WINDOW& window : host.windows()) {
+      if (point.window && window.id != point.window) continue;
+      for (size_t index : window.gauges) {
+        const std::string& name = host.gauges()[index]->name;
+        bool same = exact ? name == point.gauge : name_equal_any_case(name, point.gauge);
+        if (!same || (found && name == found_name)) continue;
+        if (found) return nullptr;  // two gauges differ only in case
+        found = &window;
+        found_name = name;
+        gauge_index = index;
+      }
+    }
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> panel_gauge_names(const PANEL_HOST& host) {
+  std::vector<std::string> names;
+  for (const auto& gauge : host.gauges()) names.push_back(gauge->name);
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> scenario_presses_on_panel(SCENARIO& scenario, const PANEL_HOST& host) {
+  std::vector<std::string> dropped;
+  std::vector<SCENARIO_PRESS> kept;
+  for (SCENARIO_PRESS& press : scenario.presses) {
+    size_t index = 0;
+    if (press.point.on_gauge && !window_holding(host, press.point, index))
+      dropped.push_back(press.source + ": the click at " + number_text(press.at_ms / 1000.0, 1) + " s on \"" +
+                        press.point.gauge + "\" is skipped: the panel has no such gauge");
+    else
+      kept.push_back(std::move(press));
+  }
+  scenario.presses = std::move(kept);
+  return dropped;
+}
+
+std::vector<std::string> lines_counted(const std::vector<std::string>& texts) {
   std::vector<std::string> out;
   for (size_t i = 0; i < texts.size();) {
     size_t j = i;
@@ -38,41 +84,14 @@ std::vector<std::string> counted(const std::vector<std::string>& texts) {
   return out;
 }
 
-const PANEL_WINDOW* window_holding(const PANEL_HOST& host, const SCENARIO_POINT& point, size_t& gauge_index) {
-  for (const PANEL_WINDOW& window : host.windows()) {
-    if (point.window && window.id != point.window) continue;
-    for (size_t index : window.gauges)
-      if (host.gauges()[index]->name == point.gauge) {
-        gauge_index = index;
-        return &window;
-      }
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 int flight_ticks_per_second(int fps) {
   int per_picture = (FLIGHT_MIN_TICKS_PER_SECOND + fps - 1) / fps;
   return fps * std::max(per_picture, 1);
 }
 
 std::string failure_key_text(uint32_t key) {
-  const char* name = nullptr;
-  switch (key) {
-    case FAIL_PITOT_STATIC: name = "pitot_static"; break;
-    case FAIL_ALTIMETER: name = "altimeter"; break;
-    case FAIL_ATTITUDE: name = "attitude"; break;
-    case FAIL_FUEL_INDICATORS: name = "fuel_indicators"; break;
-    case FAIL_COMPASS: name = "compass"; break;
-    case FAIL_NAV1: name = "nav1"; break;
-    case FAIL_NAV2: name = "nav2"; break;
-    case FAIL_TURN_COORDINATOR: name = "turn_coordinator"; break;
-    case FAIL_VSI: name = "vsi"; break;
-    case FAIL_PANEL_POWER: name = "panel_power"; break;
-    case FAIL_AVIONICS_POWER: name = "avionics_power"; break;
-  }
-  return name ? std::string(name) + " (" + std::to_string(key) + ")" : std::to_string(key);
+  const FAILURE_NAME* name = failure_name_of(key);
+  return name ? std::string(name->name) + " (" + std::to_string(key) + ")" : std::to_string(key);
 }
 
 FLIGHT_PLAYER::FLIGHT_PLAYER(PANEL_HOST& host, const SCENARIO& scenario, int ticks_per_second)
@@ -92,8 +111,16 @@ FLIGHT_PLAYER::FLIGHT_PLAYER(PANEL_HOST& host, const SCENARIO& scenario, int tic
       const PANEL_WINDOW* window = window_holding(host, press.point, index);
       if (!window)
         throw HOST_INPUT_ERROR(press.source + ": the panel has no gauge \"" + press.point.gauge + "\"" +
-                               (press.point.window ? " on window " + std::to_string(*press.point.window) : ""));
+                               (press.point.window ? " on window " + std::to_string(*press.point.window) : "") +
+                               name_did_you_mean(press.point.gauge, panel_gauge_names(host)));
       const GAUGE_INSTANCE& gauge = *host.gauges()[index];
+      // Off the gauge, the press would land on whatever lies beside it.
+      if (!(press.point.x >= 0 && press.point.y >= 0 && press.point.x < gauge.design_width &&
+            press.point.y < gauge.design_height))
+        throw HOST_INPUT_ERROR(press.source + ": \"at\" [" + number_text(press.point.x, 0) + ", " +
+                               number_text(press.point.y, 0) + "] lies outside gauge \"" + gauge.name +
+                               "\", whose background is " + number_text(gauge.design_width, 0) + " x " +
+                               number_text(gauge.design_height, 0) + " pixels");
       x = window->x + gauge.x + static_cast<int32_t>(std::floor(press.point.x * gauge.x_adjust));
       y = window->y + gauge.y + static_cast<int32_t>(std::floor(press.point.y * gauge.y_adjust));
     } else {
@@ -110,9 +137,11 @@ FLIGHT_PLAYER::FLIGHT_PLAYER(PANEL_HOST& host, const SCENARIO& scenario, int tic
   }
 
   // Everything the scenario does, in time order; at one time, settings
-  // first, then failures, then presses, each in the scenario's order.
+  // first, then notes, failures and presses, each in the scenario's order.
   for (size_t i = 0; i < scenario.settings.size(); ++i)
     actions_.push_back({scenario.settings[i].at_ms, ACTION_KIND::SETTING, i});
+  for (size_t i = 0; i < scenario.notes.size(); ++i)
+    actions_.push_back({scenario.notes[i].at_ms, ACTION_KIND::NOTE, i});
   for (size_t i = 0; i < scenario.failures.size(); ++i)
     actions_.push_back({scenario.failures[i].at_ms, ACTION_KIND::FAILURE, i});
   for (size_t i = 0; i < scenario.presses.size(); ++i) {
@@ -126,12 +155,13 @@ FLIGHT_PLAYER::FLIGHT_PLAYER(PANEL_HOST& host, const SCENARIO& scenario, int tic
                    [](const ACTION& a, const ACTION& b) { return a.at_ms < b.at_ms; });
 
   // The cockpit before the first keyframe sets anything.
-  TOKEN_STORE& tokens = host.tokens();
-  token_store_set(tokens, TOKEN_ALTIMETER_SETTING, DEFAULT_ALTIMETER_SETTING);
-  token_store_set(tokens, TOKEN_FUEL_SELECTOR, FUEL_SELECTOR_BOTH);
-  token_store_set(tokens, TOKEN_TEMPERATURE_UNITS, 1);
+  cockpit_settings_start(host.tokens());
+  gps_plan_write(host.gps(), scenario.plan, scenario.active_waypoint);
+}
+
+void gps_plan_write(GPS_RECORDS& gps, const std::vector<SCENARIO_WAYPOINT>& waypoints, uint32_t active) {
   std::vector<GPS_WAYPOINT> plan;
-  for (const SCENARIO_WAYPOINT& w : scenario.plan) {
+  for (const SCENARIO_WAYPOINT& w : waypoints) {
     GPS_WAYPOINT entry = {};
     entry.kind = GPS_WAYPOINT_KIND_DRAWN;
     entry.position = earth_position_words(w.position, w.altitude_ft * METRES_PER_FOOT);
@@ -139,8 +169,8 @@ FLIGHT_PLAYER::FLIGHT_PLAYER(PANEL_HOST& host, const SCENARIO& scenario, int tic
     std::copy_n(w.ident.begin(), std::min<size_t>(w.ident.size(), sizeof entry.ident - 1), entry.ident);
     plan.push_back(entry);
   }
-  gps_records_set_plan(host.gps(), plan);
-  host.gps().data.active_waypoint = scenario.active_waypoint;
+  gps_records_set_plan(gps, plan);
+  gps.data.active_waypoint = active;
 }
 
 void FLIGHT_PLAYER::tick() {
@@ -207,7 +237,8 @@ void FLIGHT_PLAYER::action_run(const ACTION& action) {
       else host_.failures().erase(f.key);
       events_.push_back({.at_ms = f.at_ms,
                          .kind = f.failed ? FLIGHT_EVENT_KIND::FAILURE : FLIGHT_EVENT_KIND::REPAIR,
-                         .text = (f.failed ? "failed: " : "repaired: ") + failure_key_text(f.key),
+                         .text = (f.failed ? "failed: " : "repaired: ") + failure_key_text(f.key) +
+                                 (f.note.empty() ? "" : ": " + f.note),
                          .source = f.source});
       return;
     }
@@ -233,6 +264,12 @@ void FLIGHT_PLAYER::action_run(const ACTION& action) {
                          .text = text,
                          .press = static_cast<int>(held_record_),
                          .source = press.source});
+      return;
+    }
+    case ACTION_KIND::NOTE: {
+      const SCENARIO_NOTE& note = scenario_.notes[action.index];
+      events_.push_back(
+          {.at_ms = note.at_ms, .kind = FLIGHT_EVENT_KIND::NOTE, .text = note.text, .source = note.source});
       return;
     }
     case ACTION_KIND::PRESS_REPEAT:
@@ -270,8 +307,8 @@ void FLIGHT_PLAYER::press_finish(size_t) {
   for (const HOST_CALL& call : r.host_calls) calls.push_back(host_call_text(call));
   for (const EVENT_SENT& event : r.events) events.push_back(event_sent_text(event));
   record.mouse_calls = functions;
-  record.host_calls = counted(calls);
-  record.events = counted(events);
+  record.host_calls = lines_counted(calls);
+  record.events = lines_counted(events);
   for (size_t i = 0; i < host_.windows().size() && i < held_windows_before_.size(); ++i)
     if (host_.windows()[i].visible != held_windows_before_[i])
       record.windows.push_back(host_.windows()[i].ident + (host_.windows()[i].visible ? " shown" : " hidden"));

@@ -37,7 +37,7 @@ struct FLIGHT_PRESS_RECORD {
   std::vector<std::string> windows;  // "1003 shown"
 };
 
-enum class FLIGHT_EVENT_KIND { SETTING, FAILURE, REPAIR, PRESS };
+enum class FLIGHT_EVENT_KIND { SETTING, FAILURE, REPAIR, PRESS, NOTE };
 
 struct FLIGHT_EVENT {
   int64_t at_ms = 0;
@@ -73,7 +73,7 @@ class FLIGHT_PLAYER {
   const std::vector<std::pair<int32_t, int32_t>>& press_points() const { return points_; }
 
  private:
-  enum class ACTION_KIND { SETTING, FAILURE, PRESS_START, PRESS_REPEAT, PRESS_END };
+  enum class ACTION_KIND { SETTING, NOTE, FAILURE, PRESS_START, PRESS_REPEAT, PRESS_END };
   struct ACTION {
     int64_t at_ms;
     ACTION_KIND kind;
@@ -101,6 +101,18 @@ class FLIGHT_PLAYER {
   size_t held_record_ = 0;
   std::vector<bool> held_windows_before_;
 };
+
+// The default flight is written for the default panel: on another panel
+// its clicks on gauges the panel lacks are taken out, and each is named in
+// the returned texts, so the flight flies on without them.
+std::vector<std::string> scenario_presses_on_panel(SCENARIO& scenario, const PANEL_HOST& host);
+
+// The receiver's flight plan, as a scenario gives it.
+void gps_plan_write(GPS_RECORDS& gps, const std::vector<SCENARIO_WAYPOINT>& plan, uint32_t active);
+
+// Consecutive repeats of one text become one line with a count, as a held
+// button repeats its call: "... (20 times)".
+std::vector<std::string> lines_counted(const std::vector<std::string>& texts);
 
 // Ticks per second for pictures at `fps`: the smallest multiple of it the
 // simulator's own rate does not exceed, so every picture is a tick.

@@ -3,7 +3,11 @@
 // the presses on the panel, and the GPS flight plan.
 //
 // Keyframes name any of the profile's quantities; each quantity runs
-// through the keyframes that name it (host/sim/flight_curve.h). What a
+// through the keyframes that name it, on its own (host/sim/flight_curve.h):
+// between two of them it moves smoothly from one value to the next, and
+// before the first one that names it, it holds that keyframe's value. So
+// a bank given only at t=10 banks the aircraft from t=0; to roll into a
+// turn at t=10, give the bank 0 at an earlier keyframe too. What a
 // keyframe sets by hand (the altimeter setting, the courses, the radio
 // stations, fuel, the selector and the temperature units) is set at its
 // time and stays until set again or changed by a click. Times resolve to
@@ -41,6 +45,14 @@ struct SCENARIO_FAILURE {
   int64_t at_ms = 0;
   uint32_t key = 0;
   bool failed = true;  // false: repaired
+  std::string note;
+  std::string source;
+};
+
+// A keyframe's note, shown on the flight's timeline at its time.
+struct SCENARIO_NOTE {
+  int64_t at_ms = 0;
+  std::string text;
   std::string source;
 };
 
@@ -77,6 +89,7 @@ struct SCENARIO {
   std::vector<SCENARIO_SETTING> settings;  // in time order
   std::vector<SCENARIO_FAILURE> failures;  // in time order
   std::vector<SCENARIO_PRESS> presses;     // in time order, none overlapping
+  std::vector<SCENARIO_NOTE> notes;        // in time order
   std::vector<SCENARIO_WAYPOINT> plan;
   uint32_t active_waypoint = 0;
 };
@@ -86,6 +99,12 @@ struct SCENARIO {
 // order, an event after the flight's end.
 SCENARIO scenario_parse(std::string_view text, const std::string& source);
 SCENARIO scenario_read(const std::string& path);
+
+// A flight plan alone: a file of the scenario's form of which only
+// "flight_plan" and "active_waypoint" are read; a whole scenario will do.
+// The result's plan and active waypoint are set, nothing else.
+SCENARIO scenario_plan_parse(std::string_view text, const std::string& source);
+SCENARIO scenario_plan_read(const std::string& path);
 
 // The flight gaugehost flies when given none: about two minutes that move
 // every instrument of the TIVERON panel.

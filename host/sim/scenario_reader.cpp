@@ -24,6 +24,15 @@
 //
 // Units are those a pilot reads: feet, knots, degrees, inches of mercury,
 // degrees C, gallons; "hold" is in milliseconds.
+//
+// Each quantity of the keyframes (altitude, speed, bank, slip, pitch, qnh,
+// temperature, each control) moves between the keyframes that give it and
+// only those, and holds its first value before its first keyframe: a bank
+// given only at t=10 banks the aircraft from t=0. To roll into the turn at
+// t=10, give "bank": 0 at an earlier keyframe as well. What a keyframe sets
+// by hand (the altimeter setting, courses, stations, fuel, the selector,
+// the units) is set at its time and stays. A click's "at" on a "gauge" is a
+// point of that gauge's background, and must lie on it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -32,45 +41,18 @@
 #include "host/core/gps_records.h"
 #include "host/core/host_error.h"
 #include "host/core/mouse_areas.h"
+#include "host/core/name_suggest.h"
 #include "host/core/panel_events.h"
 #include "host/core/panel_mouse.h"
 #include "host/sim/json_source.h"
 #include "host/sim/scenario.h"
+#include "model/token_names.h"
 
 namespace {
 
 using JSON = nlohmann::ordered_json;
 
 constexpr double MAX_DURATION_S = 3600;
-
-struct KNOWN_FAILURE {
-  const char* name;
-  uint32_t key;
-};
-
-constexpr KNOWN_FAILURE KNOWN_FAILURES[] = {
-    {"pitot_static", FAIL_PITOT_STATIC}, {"altimeter", FAIL_ALTIMETER},
-    {"attitude", FAIL_ATTITUDE},         {"fuel_indicators", FAIL_FUEL_INDICATORS},
-    {"compass", FAIL_COMPASS},           {"nav1", FAIL_NAV1},
-    {"nav2", FAIL_NAV2},                 {"turn_coordinator", FAIL_TURN_COORDINATOR},
-    {"vsi", FAIL_VSI},                   {"panel_power", FAIL_PANEL_POWER},
-    {"avionics_power", FAIL_AVIONICS_POWER},
-};
-
-size_t edit_distance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
 
 std::string number_text(double v) {
   char text[32];
@@ -98,11 +80,8 @@ class OBJECT_READER {
       bool found = std::any_of(known.begin(), known.end(), [&](const char* k) { return key == k; });
       if (found) continue;
       std::string message = "unknown field \"" + key + "\"";
-      const char* best = nullptr;
-      size_t best_distance = 3;
-      for (const char* k : known)
-        if (size_t d = edit_distance(key, k); d < best_distance) best = k, best_distance = d;
-      if (best) message += " (did you mean \"" + std::string(best) + "\"?)";
+      std::string hint = name_did_you_mean(key, std::vector<std::string>(known.begin(), known.end()));
+      if (!hint.empty()) message += hint;
       else {
         message += "; known fields:";
         for (const char* k : known) message += std::string(" ") + k;
@@ -295,7 +274,7 @@ struct FLIGHT_READ {
         k.fail("temperature_units", "\"temperature_units\" is \"celsius\" or \"fahrenheit\"");
       setting(at, KIND::TEMPERATURE_UNITS, units == "celsius" ? 1 : 0, k.where("temperature_units"));
     }
-    if (k.has("note")) k.text("note");
+    if (k.has("note")) scenario.notes.push_back({.at_ms = at, .text = k.text("note"), .source = k.where("note")});
   }
 
   void failures(const JSON& list) {
@@ -316,16 +295,19 @@ struct FLIGHT_READ {
       if (v.is_number_integer() && v.get<int64_t>() > 0 && v.get<int64_t>() <= UINT32_MAX) {
         key = static_cast<uint32_t>(v.get<int64_t>());
       } else if (v.is_string()) {
-        for (const KNOWN_FAILURE& known : KNOWN_FAILURES)
-          if (v.get<std::string>() == known.name) key = known.key;
+        if (const FAILURE_NAME* known = failure_name_find(v.get<std::string>())) key = known->key;
       }
       if (!key) {
-        std::string names;
-        for (const KNOWN_FAILURE& known : KNOWN_FAILURES) names += std::string(" ") + known.name;
-        f.fail(field, "\"" + std::string(field) + "\" is a failure key number or one of" + names);
+        std::vector<std::string> names;
+        for (const FAILURE_NAME& known : FAILURE_NAMES) names.push_back(known.name);
+        std::string hint = v.is_string() ? name_did_you_mean(v.get<std::string>(), names) : "";
+        std::string list;
+        for (const std::string& name : names) list += " " + name;
+        f.fail(field, "\"" + std::string(field) + "\" is a failure key number or one of" + list + hint);
       }
-      if (f.has("note")) f.text("note");
-      scenario.failures.push_back({.at_ms = at, .key = key, .failed = f.has("fail"), .source = f.where(field)});
+      std::string note = f.has("note") ? f.text("note") : "";
+      scenario.failures.push_back(
+          {.at_ms = at, .key = key, .failed = f.has("fail"), .note = note, .source = f.where(field)});
     }
   }
 
@@ -455,3 +437,24 @@ SCENARIO scenario_parse(std::string_view text, const std::string& source) {
 }
 
 SCENARIO scenario_read(const std::string& path) { return scenario_parse(source_text_read(path), path); }
+
+SCENARIO scenario_plan_parse(std::string_view text, const std::string& source) {
+  JSON_SOURCE doc = json_source_parse(text, source);
+  OBJECT_READER top(doc, "", "", {"name", "description", "duration", "flight_plan", "active_waypoint",
+                                  "keyframes", "failures", "clicks"});
+  if (top.has("keyframes")) return scenario_parse(text, source);
+  if (!top.has("flight_plan")) top.fail("", "a flight plan file needs \"flight_plan\": [{\"ident\", \"lat\", \"lon\"}, ...]");
+  FLIGHT_READ read{doc, {}, {}, 0};
+  SCENARIO& s = read.scenario;
+  s.source = source;
+  read.plan(array_at(top, "flight_plan"));
+  s.active_waypoint = s.plan.size() >= 2 ? 1 : 0;
+  if (top.has("active_waypoint")) {
+    if (s.plan.empty()) top.fail("active_waypoint", "\"active_waypoint\" needs waypoints in \"flight_plan\"");
+    s.active_waypoint = static_cast<uint32_t>(
+        top.number("active_waypoint", 0, static_cast<double>(s.plan.size() - 1), "(an index into the plan)"));
+  }
+  return s;
+}
+
+SCENARIO scenario_plan_read(const std::string& path) { return scenario_plan_parse(source_text_read(path), path); }

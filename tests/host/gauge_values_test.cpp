@@ -9,6 +9,8 @@
 
 #include "host/cli/default_panel.h"
 #include "host/core/needle_calibration.h"
+#include "host/sim/cockpit_tokens.h"
+#include "model/bitmap_catalogue.h"
 #include "tests/host/support/host_fixture.h"
 
 namespace {
@@ -248,3 +250,59 @@ TEST_F(HOST_TEST, MapSurfaceIsItsBitmapAtTheGaugesScale) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The VOR windows under failure: without power or a receiver each shows
+// OFF, as a real indicator's flag does, never a TO with a centred needle.
+
+namespace {
+
+struct VOR_FAILURE_CASE {
+  const char* name;
+  FAILURE_SET failed;
+  int vor1_frame, vor2_frame;  // 0 TO, 2 OFF
+};
+
+int frame_of(const GAUGE_INSTANCE& gauge, int32_t bitmap_id) {
+  for (size_t i = 0; i < gauge.tree.nodes.size(); ++i)
+    if (gauge.tree.nodes[i].element->bitmap_id == bitmap_id) return gauge.states[i].frame;
+  throw std::runtime_error("no element shows bitmap " + std::to_string(bitmap_id));
+}
+
+}  // namespace
+
+// Both receivers tuned to a station straight ahead on the course flown,
+// so each shows TO while it works.
+TEST_F(HOST_TEST, VorWindowsShowOffWithoutPowerOrReceiver) {
+  const VOR_FAILURE_CASE cases[] = {
+      {"working", {}, 0, 0},
+      {"panel power", {FAIL_PANEL_POWER}, 2, 2},
+      {"avionics power", {FAIL_AVIONICS_POWER}, 2, 2},
+      {"first receiver", {FAIL_NAV1}, 2, 0},
+      {"second receiver", {FAIL_NAV2}, 0, 2},
+  };
+  NAV_STATION ahead{.ident = "AHD", .position = {.lat = 47.6, .lon = -122.3}};
+  AIRCRAFT_STATE aircraft;
+  aircraft.position = {.lat = 47.5, .lon = -122.3};
+  aircraft.altitude_ft = 3000;
+  for (const VOR_FAILURE_CASE& c : cases) {
+    host->failures() = c.failed;
+    set(TOKEN_VOR1_COURSE, 0);
+    set(TOKEN_VOR2_COURSE, 0);
+    cockpit_tokens_write(host->tokens(), aircraft, {.nav1 = ahead, .nav2 = ahead}, c.failed);
+    host->frame();
+    EXPECT_EQ(frame_of(gauge("vor1"), BMP_VOR1_TO), c.vor1_frame) << c.name;
+    EXPECT_EQ(frame_of(gauge("vor2"), BMP_VOR2_TO), c.vor2_frame) << c.name;
+  }
+}
+
+// The failure alone, with the TO/FROM token left at TO: zero gives the
+// window's variable 0, which the gauge shows as OFF.
+TEST_F(HOST_TEST, ZeroShowsTheFrameTheGaugeGivesZero) {
+  set(TOKEN_VOR2_TO_FROM, 1);
+  host->frame();
+  EXPECT_EQ(frame_of(gauge("vor2"), BMP_VOR2_TO), 0);
+  host->failures().insert(FAIL_PANEL_POWER);
+  host->frame();
+  EXPECT_EQ(frame_of(gauge("vor2"), BMP_VOR2_TO), 2);
+}

@@ -91,16 +91,21 @@ TEST_F(GAUGEHOST_COMMAND, BadInputIsOneMessageAndStatus2) {
       {"render " + tiny + " --panel " + unknown_ini + " -o " + out, "unknown.ini:4: the module has no gauge named \"Nope\""},
       {"render " + tiny + " --panel " + foreign_ini + " -o " + out, "foreign.ini:3: the gauge comes from module \"OTHER\""},
       {"render " + tiny + " --gauge Nope -o " + out, "the module has no gauge named \"Nope\""},
-      {"render " + tiny + " --gauge Fine --set abc=1 -o " + out, "the token \"abc\" is not a token number"},
+      {"render " + tiny + " --gauge Fine --set abc=1 -o " + out, "the token \"abc\" is not a token name or number"},
       {"render " + tiny + " --gauge Fine --set 74=ten -o " + out, "the value \"ten\" is not a number"},
-      {"render " + tiny + " --gauge Fine --set 74 -o " + out, "write it as TOKEN=VALUE"},
-      {"render " + tiny + " --gauge Fine --fail x -o " + out, "--fail x: not a failure key number"},
+      {"render " + tiny + " --gauge Fine --set 74 -o " + out, "write it as NAME=VALUE or TOKEN=VALUE"},
+      {"render " + tiny + " --gauge Fine --fail x -o " + out, "--fail x: not a failure name or key number"},
       {"render " + tiny + " --gauge Fine --scale 0 -o " + out, "--scale must be above 0"},
       {"render " + tiny + " --gauge Fine --night 2 -o " + out, "--night must be from 0"},
       {"render " + tiny + " --gauge Missing -o " + out, "bitmap 77 is missing"},
       {"render " + tiny + " --gauge Malformed -o " + out, "bitmap 78: the bitmap header lies beyond the end"},
       {"render " + tiny + " --gauge Fine -o " + (dir / "no-such-dir" / "out.png").string(), "cannot write the picture"},
       {"click " + tiny + " --gauge Fine 1 1 --hold -5", "--hold must be from 0"},
+      {"render " + tiny + " --gauge Fien -o " + out, "the module has no gauge named \"Fien\" (did you mean \"Fine\"?)"},
+      {"render " + tiny + " --gauge Fine -o " + (dir / "out.jpg").string(), "give a name ending in .png"},
+      {"render " + tiny + " --gauge Fine -o " + (dir / "out").string(), "give a name ending in .png"},
+      {"rendr --gauge Fine", "unknown command \"rendr\" (did you mean \"render\"?)"},
+      {"paint", "unknown command \"paint\"; the commands are list, render, click, run, lint, tokens"},
   };
   for (const BAD_CASE& c : cases) {
     RUN result = run(c.arguments);
@@ -114,7 +119,7 @@ TEST_F(GAUGEHOST_COMMAND, BadInputIsOneMessageAndStatus2) {
 }
 
 TEST_F(GAUGEHOST_COMMAND, UsageMistakesAreStatus2) {
-  for (const char* arguments : {"", "click 10", "render --frobnicate", "paint"}) {
+  for (const char* arguments : {"", "click 10", "render --frobnicate"}) {
     RUN result = run(arguments);
     EXPECT_EQ(result.status, 2) << arguments;
     EXPECT_FALSE(result.err.empty()) << arguments;
@@ -135,6 +140,8 @@ TEST_F(GAUGEHOST_COMMAND, RendersAGaugeFromTheModulesOwnBitmap) {
   EXPECT_EQ(pixels[6 * stride + 3] & 0xFFFFFF, 0x0000FFu) << "blue below";
   cairo_surface_destroy(picture);
   EXPECT_EQ(outputs(), std::vector<std::string>{"fine.png"}) << "no temporary file is left";
+  EXPECT_EQ(run(std::string("render --module ") + TINY_MODULE_PATH + " --gauge FINE -o " + out).status, 0)
+      << "a gauge name in another case, when only one gauge has it";
 }
 
 TEST_F(GAUGEHOST_COMMAND, ListWalksTheBuiltModule) {
@@ -234,7 +241,10 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
   nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
   std::smatch embedded;
   ASSERT_TRUE(std::regex_search(html, embedded, std::regex("<script id=\"flight\" type=\"application/json\">([^<]*)</script>")));
-  EXPECT_EQ(nlohmann::json::parse(embedded[1].str()), data) << "the page carries its own data";
+  nlohmann::json page_data = data;
+  page_data.erase("states");
+  EXPECT_EQ(nlohmann::json::parse(embedded[1].str()), page_data)
+      << "the page carries its own data; only the per-frame states stay in flight.json";
   for (const char* part : {"<input id=\"slider\" type=\"range\"", "<button id=\"play\"", "<ol id=\"timeline\">",
                            "<img id=\"frame\" src=\"frames/frame-00000.png\""})
     EXPECT_NE(html.find(part), std::string::npos) << part;
@@ -255,6 +265,31 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
     for (const auto& window : press["windows"]) toggle |= window == "1003 shown";
   }
   EXPECT_TRUE(map_request && tooltip && toggle) << "each click's tooltip, host calls and windows";
+
+  // Every frame's tokens and element states, for tools: at 110 s the panel
+  // power is failed, so the second VOR shows OFF and the OAT is dark.
+  ASSERT_EQ(data["states"].size(), 121u);
+  EXPECT_EQ(data["states"][0]["tokens"]["76"], 29.92) << "the altimeter setting at the start";
+  const nlohmann::json& at_110 = data["states"][110];
+  EXPECT_EQ(at_110["t"], 110);
+  EXPECT_EQ(at_110["failures"], nlohmann::json::array({20}));
+  bool vor2_seen = false, oat_seen = false;
+  for (const auto& gauge : at_110["gauges"]) {
+    if (gauge["name"] == "vor2" && gauge["shown"] == true) {
+      for (const auto& element : gauge["elements"])
+        if (element.contains("frame")) {
+          EXPECT_EQ(element["frame"], 2) << "OFF";
+          vor2_seen = true;
+        }
+    }
+    if (gauge["name"] == "Temperature") {
+      EXPECT_EQ(gauge["elements"][1], nlohmann::json({{"hidden", true}}));
+      oat_seen = true;
+    }
+  }
+  EXPECT_TRUE(vor2_seen && oat_seen);
+  EXPECT_NE(data["states"][0]["gauges"][0]["elements"].dump().find("offset"), std::string::npos)
+      << "the compass strip's offset";
 
   // A second run replaces the first, frames and all.
   result = run("run --fps 2 --out " + out.string());
@@ -326,6 +361,14 @@ TEST_F(GAUGEHOST_COMMAND, ListJsonGivesTheElementsState) {
   EXPECT_EQ(needle["state"]["failure_action"], "zero") << "panel power off";
   EXPECT_EQ(needle["state"]["value"], 0);
   EXPECT_EQ((*vor1)["mouse_areas"][2]["event"], 0x1007E);
+  // The pop-ups are hidden: their gauges ran no frame and say so.
+  for (const auto& gauge : state["gauges"]) {
+    bool hidden = gauge["window"] != 0;
+    EXPECT_EQ(gauge["shown"], !hidden) << gauge["name"] << " on window " << gauge["window"];
+    if (hidden) {
+      EXPECT_TRUE(gauge["elements"][0]["state"].is_null()) << gauge["name"];
+    }
+  }
 
   result = run("list --json --gauge Fuel --set 386=80");
   ASSERT_EQ(result.status, 0) << result.err;
@@ -336,6 +379,114 @@ TEST_F(GAUGEHOST_COMMAND, ListJsonGivesTheElementsState) {
   EXPECT_NEAR(fuel["direction"].get<double>(), 128.0, 0.05) << "on the 75 mark";
 
   EXPECT_EQ(run("list --panel x.ini").status, 2) << "--panel goes with --json";
+}
+
+// With no --set a picture shows the aircraft level at 3,000 ft on 29.92;
+// --cold keeps every token at 0; names take the pilot's units.
+TEST_F(GAUGEHOST_COMMAND, StateStartsOnAStandardDayAndTakesNamedTokens) {
+  struct CASE {
+    std::string arguments;
+    const char* token;
+    double raw;
+  };
+  const CASE cases[] = {
+      {"", "74", 3000},
+      {"", "76", 29.92},
+      {"--cold", "74", 0},
+      {"--set ALTITUDE=5000", "74", 5000},
+      {"--set vertical_speed=1000", "65", 1000 * 0.3048 / 60 * 256},
+      {"--cold --set BANK=10", "80", -10},
+  };
+  for (const CASE& c : cases) {
+    RUN result = run("list --json --gauge Altimetro " + c.arguments);
+    ASSERT_EQ(result.status, 0) << c.arguments << ": " << result.err;
+    nlohmann::json state = nlohmann::json::parse(result.out);
+    ASSERT_TRUE(state["tokens"].contains(c.token) || c.raw == 0) << c.arguments;
+    double raw = state["tokens"].contains(c.token) ? state["tokens"][c.token].get<double>() : 0;
+    EXPECT_NEAR(raw, c.raw, 1e-6) << c.arguments << " token " << c.token;
+  }
+  RUN unread = run("list --json --gauge Altimetro --set BANK=10 --fail nav1");
+  EXPECT_EQ(unread.status, 0);
+  EXPECT_NE(unread.err.find("warning: --set BANK (token 80): no gauge on the panel reads it"), std::string::npos)
+      << unread.err;
+  EXPECT_NE(unread.err.find("warning: --fail nav1 (14): no gauge on the panel reacts to it"), std::string::npos)
+      << unread.err;
+}
+
+// The panel the README shows a builder is one gaugehost reads as written:
+// its gauges land where their design units put them, with no warning.
+TEST_F(GAUGEHOST_COMMAND, ReadmeExamplePanelRenders) {
+  std::string readme = read(README_PATH);
+  size_t intro = readme.find("A panel configuration names each gauge");
+  ASSERT_NE(intro, std::string::npos);
+  size_t begin = readme.find("```ini\n", intro);
+  ASSERT_NE(begin, std::string::npos);
+  begin += 7;
+  std::string example = readme.substr(begin, readme.find("```", begin) - begin);
+  std::string panel = file("readme.ini", example);
+
+  RUN result = run("render --panel " + panel + " -o " + (dir / "readme.png").string());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.err.empty()) << result.err;
+  EXPECT_NE(result.out.find("(1024 x 440 pixels)"), std::string::npos) << result.out;
+
+  result = run("list --json --panel " + panel);
+  ASSERT_EQ(result.status, 0) << result.err;
+  nlohmann::json state = nlohmann::json::parse(result.out);
+  ASSERT_EQ(state["gauges"].size(), 7u);
+  const nlohmann::json& map = state["gauges"][6];
+  EXPECT_EQ(map["name"], "FlightMap");
+  EXPECT_EQ(map["x"], 510);
+  EXPECT_EQ(map["y"], 110);
+  EXPECT_EQ(map["width"], 276);
+  EXPECT_EQ(state["windows"][0]["ident"], "MAIN_PANEL");
+}
+
+// A click says what it changed, in the pilot's units, names its events,
+// and gives a held button's repeats as one line with a count.
+TEST_F(GAUGEHOST_COMMAND, ClickReportsWhatItChangedByName) {
+  RUN result = run("click --gauge Altimetro 55 280 --hold 1000");
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const char* line : {"  altimeter setting up (0x1015B), value 0 (11 times)\n",
+                           "changed:\n  altimeter setting 29.92 \u2192 30.03 inHg\n"})
+    EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+
+  result = run("click --gauge VSI 150 100 --hold 300");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("changed: nothing\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("window: 0 (VSI)"), std::string::npos) << result.out;
+}
+
+// A flight plan alone, in the scenario's form, reaches the GPS: the map's
+// tooltip names the active waypoint and a map click appends to the plan.
+TEST_F(GAUGEHOST_COMMAND, PlanFeedsTheMapWithoutAScenario) {
+  std::string plan = file("plan.json", R"({"flight_plan": [
+      {"ident": "KBFI", "lat": 47.49, "lon": -122.31},
+      {"ident": "MERCR", "lat": 47.52, "lon": -122.26}]})");
+  RUN result = run("click --gauge FlightMap --plan " + plan + " 100 100");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Next Waypoint: MERCR"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("initialize_var_by_name(\"FS2002 GPS DATA REQUEST\")"), std::string::npos)
+      << result.out;
+  result = run("click --gauge FlightMap 100 100");
+  EXPECT_NE(result.out.find("Next Waypoint: ---"), std::string::npos) << "no plan: " << result.out;
+
+  std::string bad = file("bad_plan.json", "{\"flight_plan\": [{\"ident\": \"X\"}]}");
+  result = run("render --gauge FlightMap --plan " + bad + " -o " + (dir / "map.png").string());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("bad_plan.json:1: waypoint 1: a waypoint needs \"ident\", \"lat\" and \"lon\""),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(GAUGEHOST_COMMAND, TokensPrintsTheTableWithTheGaugesThatRead) {
+  RUN result = run("tokens");
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const char* row : {"ALTITUDE                      74  ft          raw = value               Altimetro",
+                          "VERTICAL_SPEED                65  ft/min      raw = value x 1.30048     VSI",
+                          "panel_power                   20"})
+    EXPECT_NE(result.out.find(row), std::string::npos) << row << "\n" << result.out;
+  EXPECT_NE(result.out.find("Fuel, Temperature, turn, vor1, vor2"), std::string::npos) << result.out;
 }
 
 }  // namespace

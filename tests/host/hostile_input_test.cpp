@@ -365,7 +365,12 @@ TEST_P(HOSTILE_INPUT, GivesOneMessageAndItsStatus) {
   const std::string& said = c.status == 0 ? result.out : result.err;
   EXPECT_NE(said.find(c.message), std::string::npos) << arguments << "\nsaid: " << said << result.err;
   if (c.status != 0) {
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    // One message; a warning about the same input may come before it.
+    std::istringstream lines(result.err);
+    int messages = 0;
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(": warning: ") == std::string::npos) ++messages;
+    EXPECT_EQ(messages, 1) << result.err;
     EXPECT_TRUE(result.out.empty()) << result.out;
     for (const auto& entry : fs::directory_iterator(dir))
       EXPECT_NE(std::find(fixtures.begin(), fixtures.end(), entry.path()), fixtures.end())

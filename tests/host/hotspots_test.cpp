@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "host/core/panel_mouse.h"
 #include "host/render/hotspot_painter.h"
 #include "host/render/panel_renderer.h"
 #include "tests/host/support/host_fixture.h"
@@ -15,6 +16,12 @@ class HOTSPOTS : public HOST_DRAWING_TEST {
   void SetUp() override {
     HOST_TEST::SetUp();
     drawing_start(CATALOGUE_STAND_INS);
+    draw();
+  }
+  // The panel as it stands, without and with its mouse areas.
+  void draw() {
+    if (plain) cairo_surface_destroy(plain);
+    if (marked) cairo_surface_destroy(marked);
     host->frame();
     cairo_surface_t* plain_picture = renderer->draw(*host);
     int w = cairo_image_surface_get_width(plain_picture), h = cairo_image_surface_get_height(plain_picture);
@@ -71,6 +78,21 @@ TEST_F(HOTSPOTS, LeavesThePictureElsewhere) {
   SCREEN_POINT p = at("Attitude", 137, 134);
   EXPECT_EQ(picture_pixel(marked, p.x, p.y), picture_pixel(plain, p.x, p.y));
   EXPECT_EQ(picture_pixel(marked, 3, 3), picture_pixel(plain, 3, 3)) << "the window's background";
+}
+
+// An open pop-up takes every press on it, so the main panel's areas under
+// it are not drawn: the VSI's dial area, tinted while nothing covers it,
+// is gone under the large altimeter.
+TEST_F(HOTSPOTS, AreasUnderAnOpenPopUpAreNotDrawn) {
+  SCREEN_POINT p = at("VSI", 250, 130);
+  EXPECT_NE(picture_pixel(marked, p.x, p.y), picture_pixel(plain, p.x, p.y)) << "tinted while uncovered";
+  SCREEN_POINT dial = at("Altimetro", 150, 100);
+  panel_press(*host, dial.x, dial.y, 0);
+  ASSERT_TRUE(window_visible(1003));
+  draw();
+  EXPECT_EQ(picture_pixel(marked, p.x, p.y), picture_pixel(plain, p.x, p.y)) << "under the pop-up";
+  SCREEN_POINT knob = {180 + 6, 60 + 290};  // the pop-up's own knob, at full size
+  EXPECT_NE(picture_pixel(marked, knob.x, knob.y), picture_pixel(plain, knob.x, knob.y)) << "the pop-up's areas are";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "host/core/module_resources.h"
 #include "host/core/panel_mouse.h"
 #include "host/render/panel_renderer.h"
+#include "host/sim/cockpit_tokens.h"
 #include "tests/host/support/host_fixture.h"
 
 namespace {
@@ -240,5 +241,57 @@ TEST_F(RENDER_PROBE, TemperatureBoxShowsTheWindowRoundTheDigits) {
     EXPECT_NE(window, 0u) << "the window is not pure black";
   }
 }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The VOR windows as pictures: with panel power failed, each window shows
+// the same pixels as with no station tuned (OFF), not those of TO.
+
+namespace {
+
+struct VOR_PICTURE_CASE {
+  const char* gauge;
+  int x, y, width, height;  // the TO/FROM window's icon
+};
+
+void PrintTo(const VOR_PICTURE_CASE& c, std::ostream* out) { *out << c.gauge; }
+
+class VOR_FAILURE_PICTURE : public RENDER_PROBE, public ::testing::WithParamInterface<VOR_PICTURE_CASE> {
+ protected:
+  // The window's pixels, with the receivers tuned to a station ahead on
+  // the course flown (or to none), as the aircraft writes them.
+  std::vector<uint32_t> window_pixels(bool tuned, const FAILURE_SET& failed) {
+    const VOR_PICTURE_CASE& c = GetParam();
+    host->failures() = failed;
+    set(TOKEN_VOR1_COURSE, 0);
+    set(TOKEN_VOR2_COURSE, 0);
+    AIRCRAFT_STATE aircraft;
+    aircraft.position = {.lat = 47.5, .lon = -122.3};
+    aircraft.altitude_ft = 3000;
+    COCKPIT_RADIOS radios;
+    if (tuned) radios.nav1 = radios.nav2 = NAV_STATION{.ident = "AHD", .position = {.lat = 47.6, .lon = -122.3}};
+    cockpit_tokens_write(host->tokens(), aircraft, radios, failed);
+    cairo_surface_t* picture = draw();
+    std::vector<uint32_t> pixels;
+    for (int y = c.y; y < c.y + c.height; ++y)
+      for (int x = c.x; x < c.x + c.width; ++x) pixels.push_back(picture_pixel(picture, x, y));
+    return pixels;
+  }
+};
+
+TEST_P(VOR_FAILURE_PICTURE, PanelPowerFailedShowsOff) {
+  alone(GetParam().gauge);
+  std::vector<uint32_t> to = window_pixels(true, {});
+  std::vector<uint32_t> off = window_pixels(false, {});
+  ASSERT_NE(to, off) << "TO and OFF look different";
+  EXPECT_EQ(window_pixels(true, {FAIL_PANEL_POWER}), off);
+  EXPECT_EQ(window_pixels(true, {FAIL_AVIONICS_POWER}), off);
+}
+
+INSTANTIATE_TEST_SUITE_P(TIVERON, VOR_FAILURE_PICTURE,
+                         ::testing::Values(VOR_PICTURE_CASE{"vor1", 136, 197, 31, 28},
+                                           VOR_PICTURE_CASE{"vor2", 179, 139, 31, 28}),
+                         [](const auto& info) { return std::string(info.param.gauge); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "model/bitmap_catalogue.h"
+#include "model/token_names.h"
 #include "module/linkage.h"
 #include "platform/win32.h"
 #include "tools/artwork/artwork_canvas.h"
@@ -24,14 +25,12 @@ std::map<uint32_t, double>& pose() {
   return values;
 }
 
-// The enumerated tokens hold integers; the rest doubles.
-const uint32_t ENUMERATED_TOKENS[] = {43, 52, 279, 307, 335, 853};
-
 void var_set(MODULE_VAR& var) {
   auto found = pose().find(var.token);
   double value = found == pose().end() ? 0.0 : found->second;
   std::memset(&var.value, 0, sizeof var.value);
-  if (std::find(std::begin(ENUMERATED_TOKENS), std::end(ENUMERATED_TOKENS), var.token) != std::end(ENUMERATED_TOKENS)) {
+  // The enumerated tokens hold integers, the rest doubles, as the host hands them over.
+  if (token_is_enumerated(var.token)) {
     int32_t n = static_cast<int32_t>(value);
     std::memcpy(&var.value, &n, sizeof n);
   } else {
