@@ -99,9 +99,14 @@ TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
       {HOSTILE_KILLED_IN_FLIGHT, "run", "its runner was killed by signal 9 (SIGKILL) during a frame at flight time"},
       {HOSTILE_STOPS_ANSWERING, "run",
        "the module stopped answering in the update routine of gauge \"Hostile\" at flight time"},
+      // Built by the win64 preset; its runner runs under Wine.
+      {HOSTILE_WINDOWS_CRASH, "run",
+       "the module crashed (exception 0xC0000005, an access violation) in the update routine of gauge \"Crash\" at "
+       "flight time"},
   };
   for (const HOSTILE_CASE& c : cases) {
-    std::string panel = panel_of(c.module, "Hostile");
+    ASSERT_TRUE(fs::exists(c.module)) << c.module << ": build its preset first";
+    std::string panel = panel_of(c.module, c.module == std::string(HOSTILE_WINDOWS_CRASH) ? "Crash" : "Hostile");
     std::string out = (dir / "out").string();
     std::string arguments = std::string(c.command) + " --module " + c.module + " --panel " + panel +
                             (std::string(c.command) == "run" ? " --scenario " + flight + " --out " + out

@@ -1,0 +1,27 @@
+// A Windows gauge module whose update routine faults on its third frame:
+// under Wine its runner reports the exception and gaugehost goes on to
+// say so. Its one gauge is a string box, so it needs no bitmap.
+#include "platform/gauge_interface.h"
+
+extern GAUGEHDR crash_gauge;
+
+namespace {
+
+ELEMENT_STRING face = {.header = {.kind = ELEMENT_TYPE_STRING, .gauge = &crash_gauge},
+                       .box_width = 8, .box_height = 8, .font_face = "Courier New", .characters = 2};
+ELEMENT_HEADER* root = &face.header;
+int frames = 0;
+
+void GAUGE_CALL crash_update() {
+  if (++frames > 2) *static_cast<volatile int*>(nullptr) = 1;
+}
+
+}  // namespace
+
+GAUGEHDR crash_gauge = {.version = 800, .name = "Crash", .elements = &root, .update = crash_update};
+
+extern "C" {
+__declspec(dllexport) IMPORT_TABLE ImportTable = {.service = {.id = IMPORT_PANELS_ID, .panels = nullptr},
+                                                  .end = {.id = 0, .pointer = nullptr}};
+__declspec(dllexport) GAUGESLINKAGE_OF<1> Linkage = {.module_id = 1, .version = 0x900, .gauges = {&crash_gauge, nullptr}};
+}
