@@ -28,6 +28,8 @@ REMOTE_HOST::REMOTE_HOST(const std::string& module_path, const std::vector<int32
     runner_ = std::make_unique<RUNNER_PROCESS>(build, options);
   } catch (const RUNNER_LOST& e) {
     throw MODULE_ERROR(path_ + ": " + e.what());
+  } catch (const HOST_INPUT_ERROR& e) {
+    throw HOST_INPUT_ERROR(path_ + ": " + e.what());
   }
   load(bitmap_ids);
 }

@@ -138,6 +138,22 @@ TEST_F(RUNNER_TEST, TruncatedLibrariesAreOneMessageAndStatus2) {
   }
 }
 
+TEST_F(RUNNER_TEST, AWindowsModuleWithoutWineNamesThePackages) {
+  for (const char* module : {WIN32_MODULE, WIN64_MODULE}) {
+    RUN result = run("render --module " + std::string(module) + " -o " + (dir / "out.png").string(),
+                     "PATH=" + dir.string());
+    EXPECT_EQ(result.status, 2) << result.err;
+    std::vector<std::string> said = messages(result.err);
+    ASSERT_EQ(said.size(), 1u) << result.err;
+    EXPECT_NE(said[0].find(std::string(module) + ": a Windows module runs under Wine, which is not installed: "
+                                                 "install the Debian packages wine and wine64"),
+              std::string::npos)
+        << said[0];
+    EXPECT_EQ(said[0].find("wine32:i386") != std::string::npos, module == std::string(WIN32_MODULE)) << said[0];
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
+  }
+}
+
 TEST_F(RUNNER_TEST, OtherVersionsAreWarnedOfNotRefused) {
   RUN result = run("render --module " + std::string(HOSTILE_OTHER_VERSIONS) + " --panel " +
                    panel_of(HOSTILE_OTHER_VERSIONS, "Hostile") + " -o " + (dir / "out.png").string());
