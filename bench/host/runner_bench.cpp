@@ -112,6 +112,20 @@ void BM_FrameRoundTrip(benchmark::State& state, const std::string& build) {
   }
 }
 
+// A frame of the moving map turning, and its drawing surface fetched, as
+// a picture of the flight needs it.
+void BM_MovingMapFetched(benchmark::State& state, const std::string& build) {
+  BENCH_PANEL panel(build);
+  for (int i = 0; i < 10; ++i) panel.host->frame();
+  double heading = 0;
+  for (auto _ : state) {
+    heading += 0.01;
+    panel.host->gps().data.heading = heading;
+    panel.host->frame();
+    panel.host->surfaces_fetch();
+  }
+}
+
 // A runner started and the module loaded in it: for Windows modules, most
 // of it is Wine's own start.
 void BM_RunnerStart(benchmark::State& state, const std::string& build) {
@@ -135,6 +149,8 @@ BENCHMARK_CAPTURE(BM_FrameRoundTrip, in_process, std::string("in_process"))->Uni
 BENCHMARK_CAPTURE(BM_FrameRoundTrip, linux64, std::string("linux64"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrameRoundTrip, linux32, std::string("linux32"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrameRoundTrip, win64, std::string("win64"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MovingMapFetched, in_process, std::string("in_process"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MovingMapFetched, linux64, std::string("linux64"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RunnerStart, linux64, std::string("linux64"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_RunnerStart, win64, std::string("win64"))
