@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "model/gauge_model.h"
+#include "model/token_names.h"
 #include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "module/panels.h"
@@ -59,7 +60,7 @@ constinit ELEMENT_SPRITE altimeter_baro_disk = {
     .scale_x = 0,
     .source_y = NO_TOKEN,
     .scale_y = 0,
-    .source_rotation = token(76),
+    .source_rotation = token(TOKEN_ALTIMETER_SETTING),
     .scale_rotation = 1,
     .texture_scale_x = 1.1f,
     .texture_scale_y = 1.1f,
@@ -84,7 +85,7 @@ constinit ELEMENT_NEEDLE altimeter_ten_thousands = {
                .next = next_list<altimeter_thousands>,
                .failures = altimeter_failures,
                .image_flags = 0x3},
-    .source = token(74),
+    .source = token(TOKEN_ALTITUDE),
     .calibration = altimeter_calibration,
     .calibration_points = std::size(altimeter_calibration),
     .max_degrees_per_tick = 0,
@@ -104,7 +105,7 @@ constinit ELEMENT_NEEDLE altimeter_thousands = {
                .next = next_list<altimeter_hundreds>,
                .failures = altimeter_failures,
                .image_flags = 0x3},
-    .source = token(74),
+    .source = token(TOKEN_ALTITUDE),
     .calibration = altimeter_calibration,
     .calibration_points = std::size(altimeter_calibration),
     .max_degrees_per_tick = 0,
@@ -122,7 +123,7 @@ constinit ELEMENT_NEEDLE altimeter_hundreds = {
                .next = nullptr,
                .failures = altimeter_failures,
                .image_flags = 0x3},
-    .source = token(74),
+    .source = token(TOKEN_ALTITUDE),
     .calibration = altimeter_calibration,
     .calibration_points = std::size(altimeter_calibration),
     .max_degrees_per_tick = 0,

@@ -3,6 +3,7 @@
 // with it. The first gauge of the table: its face is the element list every
 // gauge routine hands to the host.
 #include "model/gauge_model.h"
+#include "model/token_names.h"
 #include "module/gauge_header.h"
 #include "module/linkage.h"
 
@@ -46,9 +47,9 @@ constinit ELEMENT_SPRITE attitude_card = {
                .image_flags = 0x81},
     .source_x = NO_TOKEN,
     .scale_x = 0,
-    .source_y = token(78),
+    .source_y = token(TOKEN_PITCH),
     .scale_y = 2,
-    .source_rotation = token(80),
+    .source_rotation = token(TOKEN_BANK),
     .scale_rotation = -1,
     .texture_scale_x = 0.55f,
     .texture_scale_y = 0.55f,
@@ -70,7 +71,7 @@ constinit ELEMENT_SPRITE attitude_ring = {
     .scale_x = 0,
     .source_y = NO_TOKEN,
     .scale_y = 0,
-    .source_rotation = token(80),
+    .source_rotation = token(TOKEN_BANK),
     .scale_rotation = -1,
     .texture_scale_x = 1.05f,
     .texture_scale_y = 1.05f,

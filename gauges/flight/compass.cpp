@@ -1,6 +1,7 @@
 // "Whiskey": a magnetic compass read through a window, its card seen edge-on
 // as a strip of heading labels sliding behind a fixed lubber line.
 #include "model/gauge_model.h"
+#include "model/token_names.h"
 #include "module/gauge_header.h"
 #include "module/linkage.h"
 
@@ -43,7 +44,7 @@ constinit ELEMENT_MOVING_IMAGE compass_card = {
                .next = nullptr,
                .failures = compass_failures,
                .image_flags = 0x3},
-    .source_x = token(83),
+    .source_x = token(TOKEN_HEADING),
     .min_x = 0,
     .max_x = 360,
     .source_y = NO_TOKEN,

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "model/gauge_model.h"
+#include "model/token_names.h"
 #include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "module/panels.h"
@@ -55,7 +56,7 @@ constinit ELEMENT_ICON turn_flag = {
                .gauge = &turn_gauge,
                .next = next_list<turn_ball>,
                .image_flags = 0x2},
-    .source = token(279),
+    .source = token(TOKEN_TURN_FLAG),
     .switch_type = 0,
     .scale = 0,
     .offset = 0,
@@ -79,9 +80,9 @@ constinit ELEMENT_SLIDER turn_ball = {
                .gauge = &turn_gauge,
                .next = next_list<turn_airplane>,
                .image_flags = 0x83},
-    .source_x = token(69),
+    .source_x = token(TOKEN_BALL),
     .scale_x = 0.5625,
-    .source_y = token(69),
+    .source_y = token(TOKEN_BALL),
     .scale_y = 1,
     .callback_x = nullptr,
     .callback_y = turn_ball_y_cb,
@@ -100,7 +101,7 @@ constinit ELEMENT_NEEDLE turn_airplane = {
                .next = nullptr,
                .failures = turn_airplane_failures,
                .image_flags = 0x83},
-    .source = token(70),
+    .source = token(TOKEN_TURN_RATE),
     .calibration = turn_calibration,
     .calibration_points = std::size(turn_calibration),
     .max_degrees_per_tick = 6,

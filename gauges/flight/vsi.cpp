@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "model/gauge_model.h"
+#include "model/token_names.h"
 #include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "module/panels.h"
@@ -54,7 +55,7 @@ constinit ELEMENT_NEEDLE vsi_needle = {
                .gauge = &vsi_gauge,
                .next = nullptr,
                .image_flags = 0x3},
-    .source = token(65),
+    .source = token(TOKEN_VERTICAL_SPEED),
     .calibration = vsi_calibration,
     .calibration_points = std::size(vsi_calibration),
     .max_degrees_per_tick = 6,

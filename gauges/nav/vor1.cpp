@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "model/gauge_model.h"
+#include "model/token_names.h"
 #include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "module/panels.h"
@@ -35,9 +36,9 @@ const FAILURE_RECORD vor1_failures[] = {
 
 // The receiver's state, read afresh by the flag callbacks; 848 is its
 // warning, shared by both.
-constinit MODULE_VAR vor1_tofrom_var = token(43);
-constinit MODULE_VAR vor1_glideslope_var = token(44);
-constinit MODULE_VAR vor1_warning_var = token(848);
+constinit MODULE_VAR vor1_tofrom_var = token(TOKEN_VOR1_TO_FROM);
+constinit MODULE_VAR vor1_glideslope_var = token(TOKEN_VOR1_GLIDE_SLOPE_RECEIVED);
+constinit MODULE_VAR vor1_warning_var = token(TOKEN_VOR1_WARNING);
 
 extern ELEMENT_SPRITE vor1_card;
 extern ELEMENT_ICON vor1_tofrom;
@@ -67,7 +68,7 @@ constinit ELEMENT_SPRITE vor1_card = {
     .scale_x = 0,
     .source_y = NO_TOKEN,
     .scale_y = 0,
-    .source_rotation = token(854),
+    .source_rotation = token(TOKEN_VOR1_COURSE),
     .scale_rotation = 1,
     .texture_scale_x = 0.95f,
     .texture_scale_y = 0.95f,
@@ -94,7 +95,7 @@ constinit ELEMENT_ICON vor1_tofrom = {
                .next = next_list<vor1_gs_flag>,
                .failures = vor1_failures,
                .image_flags = 0x4003},
-    .source = token(853),
+    .source = token(TOKEN_VOR1_TO_FROM_FLAG),
     .switch_type = 0,
     .scale = 0,
     .offset = 0,
@@ -119,7 +120,7 @@ constinit ELEMENT_ICON vor1_gs_flag = {
                .next = next_list<vor1_course_needle>,
                .failures = vor1_failures,
                .image_flags = 0x4003},
-    .source = token(852),
+    .source = token(TOKEN_VOR1_GLIDE_SLOPE_FLAG),
     .switch_type = 0,
     .scale = 0,
     .offset = 0,
@@ -144,7 +145,7 @@ constinit ELEMENT_NEEDLE vor1_course_needle = {
                .next = next_list<vor1_glideslope_needle>,
                .failures = vor1_failures,
                .image_flags = 0x4003},
-    .source = token(849),
+    .source = token(TOKEN_VOR1_DEVIATION),
     .calibration = vor1_course_calibration,
     .calibration_points = std::size(vor1_course_calibration),
     .max_degrees_per_tick = 6,
@@ -165,7 +166,7 @@ constinit ELEMENT_NEEDLE vor1_glideslope_needle = {
                .next = nullptr,
                .failures = vor1_failures,
                .image_flags = 0x4003},
-    .source = token(850),
+    .source = token(TOKEN_VOR1_GLIDE_SLOPE),
     .calibration = vor1_glideslope_calibration,
     .calibration_points = std::size(vor1_glideslope_calibration),
     .max_degrees_per_tick = 6,

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "model/gauge_model.h"
+#include "model/token_names.h"
 #include "module/gauge_header.h"
 #include "module/linkage.h"
 
@@ -48,7 +49,7 @@ constinit ELEMENT_SPRITE vor2_card = {
     .scale_x = 0,
     .source_y = NO_TOKEN,
     .scale_y = 0,
-    .source_rotation = token(54),
+    .source_rotation = token(TOKEN_VOR2_COURSE),
     .scale_rotation = 1,
     .texture_scale_x = 0.95f,
     .texture_scale_y = 0.95f,
@@ -73,7 +74,7 @@ constinit ELEMENT_ICON vor2_tofrom = {
                .next = next_list<vor2_course_needle>,
                .failures = vor2_failures,
                .image_flags = 0x4003},
-    .source = token(52),
+    .source = token(TOKEN_VOR2_TO_FROM),
     .switch_type = 0,
     .scale = 0,
     .offset = 0,
@@ -90,7 +91,7 @@ constinit ELEMENT_NEEDLE vor2_course_needle = {
                .next = next_list<vor2_lubber>,
                .failures = vor2_failures,
                .image_flags = 0x4003},
-    .source = token(50),
+    .source = token(TOKEN_VOR2_DEVIATION),
     .calibration = vor2_course_calibration,
     .calibration_points = std::size(vor2_course_calibration),
     .max_degrees_per_tick = 6,

@@ -2,6 +2,7 @@
 // trim on the left, aileron along the top, elevator in the middle, rudder
 // along the bottom.
 #include "model/gauge_model.h"
+#include "model/token_names.h"
 #include "module/gauge_header.h"
 #include "module/linkage.h"
 
@@ -32,7 +33,7 @@ constinit ELEMENT_SLIDER controls_trim = {
                .image_flags = 0x3},
     .source_x = NO_TOKEN,
     .scale_x = 0,
-    .source_y = token(783),
+    .source_y = token(TOKEN_ELEVATOR_TRIM),
     .scale_y = -100,
 };
 
@@ -43,7 +44,7 @@ constinit ELEMENT_SLIDER controls_aileron = {
                .gauge = &control_surfaces_gauge,
                .next = nullptr,
                .image_flags = 0x3},
-    .source_x = token(784),
+    .source_x = token(TOKEN_AILERON),
     .scale_x = 100,
     .source_y = NO_TOKEN,
     .scale_y = 0,
@@ -58,7 +59,7 @@ constinit ELEMENT_SLIDER controls_elevator = {
                .image_flags = 0x3},
     .source_x = NO_TOKEN,
     .scale_x = 0,
-    .source_y = token(782),
+    .source_y = token(TOKEN_ELEVATOR),
     .scale_y = -70,
 };
 
@@ -69,7 +70,7 @@ constinit ELEMENT_SLIDER controls_rudder = {
                .gauge = &control_surfaces_gauge,
                .next = nullptr,
                .image_flags = 0x3},
-    .source_x = token(786),
+    .source_x = token(TOKEN_RUDDER),
     .scale_x = 80,
     .source_y = NO_TOKEN,
     .scale_y = 0,

@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "model/gauge_model.h"
+#include "model/token_names.h"
 #include "module/gauge_header.h"
 #include "module/linkage.h"
 
@@ -50,7 +51,7 @@ constinit ELEMENT_NEEDLE fuel_needle = {
                .next = nullptr,
                .failures = fuel_failures,
                .image_flags = 0x83},
-    .source = token(386),
+    .source = token(TOKEN_FUEL),
     .calibration = fuel_calibration,
     .calibration_points = std::size(fuel_calibration),
     .max_degrees_per_tick = 6,

@@ -2,6 +2,7 @@
 // the left, B at the top, R at the right. A click turns the handle one step
 // clockwise.
 #include "model/gauge_model.h"
+#include "model/token_names.h"
 #include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "module/panels.h"
@@ -19,7 +20,7 @@ constexpr uint32_t FUEL_SELECT_EVENT = 0x101A3;
 
 // The mouse function's own record, refreshed at every click, so a click
 // decides from the host's current position rather than the last frame shown.
-constinit MODULE_VAR fuel_selector_var = token(307);
+constinit MODULE_VAR fuel_selector_var = token(TOKEN_FUEL_SELECTOR);
 
 extern ELEMENT_ICON fuel_selector_handle;
 
@@ -51,7 +52,7 @@ constinit ELEMENT_ICON fuel_selector_handle = {
                .gauge = &fuel_selector_gauge,
                .next = nullptr,
                .image_flags = 0x3},
-    .source = token(307),
+    .source = token(TOKEN_FUEL_SELECTOR),
     .switch_type = 3,
     .scale = 0,
     .offset = 0,

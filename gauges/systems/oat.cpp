@@ -1,6 +1,7 @@
 // "Temperature": a digital outside air temperature display, a red
 // three-character number and a °F or °C legend in a black window.
 #include "model/gauge_model.h"
+#include "model/token_names.h"
 #include "module/gauge_header.h"
 #include "module/linkage.h"
 #include "platform/win32.h"
@@ -47,7 +48,7 @@ constinit ELEMENT_STRING oat_digits = {
                .next = nullptr,
                .failures = oat_failures,
                .image_flags = 0x7},
-    .source = {token(350), token(335), NO_TOKEN},
+    .source = {token(TOKEN_OUTSIDE_AIR), token(TOKEN_TEMPERATURE_UNITS), NO_TOKEN},
     .box_width = 60,
     .box_height = 29,
     .foreground = 0x0000FF,
@@ -72,7 +73,7 @@ constinit ELEMENT_ICON oat_unit = {
                .next = nullptr,
                .failures = oat_failures,
                .image_flags = 0x0},
-    .source = token(335),
+    .source = token(TOKEN_TEMPERATURE_UNITS),
     .switch_type = 0,
     .scale = 0,
     .offset = 0,
