@@ -78,13 +78,7 @@ std::unique_ptr<CANVAS> panel_draw() {
   rounded_rect_path(cr, 0.5, 0.5, w - 2, h - 2, 4.0);
   set_colour(cr, HIGHLIGHT);
   cairo_fill(cr);
-  cairo_pattern_t* plate = cairo_pattern_create_linear(0, 0, w, h);
-  cairo_pattern_add_color_stop_rgb(plate, 0, 0.21, 0.21, 0.23);
-  cairo_pattern_add_color_stop_rgb(plate, 1, 0.13, 0.13, 0.145);
-  rounded_rect_path(cr, 1.5, 1.5, w - 3, h - 3, 3.5);
-  cairo_set_source(cr, plate);
-  cairo_fill(cr);
-  cairo_pattern_destroy(plate);
+  fill_lit_plate(cr, 1.5, 1.5, w - 3, h - 3, 3.5, colour_rgb(0x36363B), colour_rgb(0x212125));
 
   // Trim: a framed box lettered downward, a slot the pointer runs beside.
   SCALE trim = scale_of(BMP_CONTROLS_TRIM);

@@ -72,14 +72,7 @@ std::unique_ptr<CANVAS> selector_draw(int frame) {
   rounded_rect_path(cr, 0.5, 0.5, w - 1, h - 1, 4.0);
   set_colour(cr, colour_rgb(0x161618));
   cairo_fill(cr);
-  // The plate catches the light at its upper left.
-  cairo_pattern_t* plate = cairo_pattern_create_linear(0, 0, w, h);
-  cairo_pattern_add_color_stop_rgb(plate, 0, 0.23, 0.23, 0.25);
-  cairo_pattern_add_color_stop_rgb(plate, 1, 0.12, 0.12, 0.135);
-  rounded_rect_path(cr, 1.5, 1.5, w - 3, h - 3, 3.5);
-  cairo_set_source(cr, plate);
-  cairo_fill(cr);
-  cairo_pattern_destroy(plate);
+  fill_lit_plate(cr, 1.5, 1.5, w - 3, h - 3, 3.5, colour_rgb(0x3B3B40), colour_rgb(0x1F1F22));
 
   const POINT2 c = {w / 2.0, 26.0};
   draw_text_centred(cr, "FUEL", {c.x, 5.0}, 6.5, palette::MARK_WHITE, FACE_CONDENSED_BOLD);
