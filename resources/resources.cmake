@@ -2,31 +2,15 @@
 # into every build of the module: by windres into the DLLs' resource
 # section, and on Linux into a standard .res file whose bytes the .so
 # carries in a section of its own (.tiveron_res). Nothing in the module
-# reads them; hosts do, through tiveron_module_resources.
+# reads them; hosts do, through tiveron_module_resources (host/).
 
 set(TIVERON_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(TIVERON_RESOURCE_SCRIPT ${TIVERON_RESOURCE_DIR}/tiveron_gauge.rc)
 file(GLOB TIVERON_RESOURCE_BITMAPS CONFIGURE_DEPENDS ${TIVERON_RESOURCE_DIR}/*.bmp)
 set(TIVERON_BITMAP_FILES ${TIVERON_RESOURCE_BITMAPS})
 
-# The reader: portable C++, for gaugehost, the conformance programs and the
-# tests, in every preset.
-add_library(tiveron_module_resources STATIC
-  ${PROJECT_SOURCE_DIR}/host/core/module_resources.cpp
-  ${PROJECT_SOURCE_DIR}/host/core/pe_image.cpp)
-target_include_directories(tiveron_module_resources PUBLIC ${PROJECT_SOURCE_DIR})
-if(WIN32)
-  target_link_libraries(tiveron_module_resources PUBLIC version user32)
-else()
-  target_link_libraries(tiveron_module_resources PUBLIC ${CMAKE_DL_LIBS})
-endif()
+# The fuzz build makes no module, so no resources either.
 if(TIVERON_FUZZ)
-  # The fuzz build makes no module; nothing here is built unless asked for.
-  set_target_properties(tiveron_module_resources PROPERTIES EXCLUDE_FROM_ALL ON)
-  return()
-endif()
-if(NOT EXISTS ${TIVERON_RESOURCE_SCRIPT})
-  message(STATUS "resources/tiveron_gauge.rc is missing: the module is built without its bitmaps")
   return()
 endif()
 
@@ -55,13 +39,6 @@ else()
   set_property(SOURCE ${TIVERON_RESOURCE_SECTION} APPEND PROPERTY OBJECT_DEPENDS ${TIVERON_RESOURCE_FILE})
 endif()
 
-# Where the resource tests find the Windows libraries, when those builds
-# exist; the tests skip, saying so, when a file is missing.
-set(TIVERON_WIN32_MODULE ${PROJECT_SOURCE_DIR}/build/win32/TIVERON_GAUGE.dll CACHE FILEPATH
-    "The 32-bit Windows module whose resources the tests read back")
-set(TIVERON_WIN64_MODULE ${PROJECT_SOURCE_DIR}/build/win64/TIVERON_GAUGEx64.dll CACHE FILEPATH
-    "The 64-bit Windows module whose resources the tests read back")
-
 # On Windows, a program that reads a module's resources through the
 # resource API and from the file; the native tests run it under Wine.
 if(WIN32 AND TIVERON_TESTS)
@@ -72,5 +49,4 @@ if(WIN32 AND TIVERON_TESTS)
   set_target_properties(module_resources_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 
-# The resource tests are added by tools/CMakeLists.txt, once tests/ has
-# defined the test host they link (subdirectories cannot be deferred).
+# The resource tests are in tests/resources.

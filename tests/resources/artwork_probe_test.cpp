@@ -58,6 +58,23 @@ void expect_mark(const FACE_VIEW& view, SPOT p, const std::string& what) {
     EXPECT_TRUE(dial_mark(over)) << what << ": a mask covers (" << p.x << ", " << p.y << ") with " << hex(over);
 }
 
+// The dials' own black, which the artwork keeps off pure black.
+constexpr uint32_t DIAL_BLACK = 0x141414;
+
+// Where a point lies out on an instrument's case, beyond its dial, the mark
+// it names is the one its ray meets at the dial's edge: walking in from the
+// point toward the pivot, the first pixel that is not the case's.
+SPOT mark_on_ray(const FACE_VIEW& view, PIXPOINT pivot, PIXPOINT point) {
+  double dx = pivot.x - point.x, dy = pivot.y - point.y, length = std::hypot(dx, dy);
+  for (double step = 0; step <= 24 && step < length; step += 0.5) {
+    SPOT p = {static_cast<int>(std::lround(point.x + dx * step / length)),
+              static_cast<int>(std::lround(point.y + dy * step / length))};
+    uint32_t face = view.face_pixel(p);
+    if (dial_mark(face) || face == DIAL_BLACK) return p;
+  }
+  return {point.x, point.y};
+}
+
 // Every needle aims at a dial mark at each point of its table. The turn
 // coordinator's airplane is the one needle read by either wing tip; it has
 // a test of its own below.
@@ -70,7 +87,7 @@ TEST(NeedleMarks, EveryCalibrationPointLiesOnADialMark) {
       const auto* needle = reinterpret_cast<const ELEMENT_NEEDLE*>(e);
       for (uint32_t i = 0; i < needle->calibration_points; ++i) {
         const NONLINEARITY& n = needle->calibration[i];
-        expect_mark(view, {n.point.x, n.point.y},
+        expect_mark(view, mark_on_ray(view, e->position, n.point),
                     gauge + " needle " + std::to_string(e->bitmap_id) + " value " + std::to_string(n.value));
       }
     }

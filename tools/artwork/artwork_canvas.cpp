@@ -116,6 +116,16 @@ void rounded_rect_path(cairo_t* cr, double x, double y, double w, double h, doub
   cairo_close_path(cr);
 }
 
+void fill_lit_plate(cairo_t* cr, double x, double y, double w, double h, double radius, COLOUR lit, COLOUR shaded) {
+  cairo_pattern_t* light = cairo_pattern_create_linear(0, 0, x + w, y + h);
+  cairo_pattern_add_color_stop_rgb(light, 0, lit.r, lit.g, lit.b);
+  cairo_pattern_add_color_stop_rgb(light, 1, shaded.r, shaded.g, shaded.b);
+  rounded_rect_path(cr, x, y, w, h, radius);
+  cairo_set_source(cr, light);
+  cairo_fill(cr);
+  cairo_pattern_destroy(light);
+}
+
 void stroke_line(cairo_t* cr, POINT2 a, POINT2 b, double width, COLOUR c, cairo_line_cap_t cap) {
   cairo_new_path(cr);
   cairo_move_to(cr, a.x, a.y);

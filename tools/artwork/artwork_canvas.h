@@ -88,6 +88,9 @@ void fill_annulus(cairo_t* cr, POINT2 centre, double inner, double outer, COLOUR
 void fill_polygon(cairo_t* cr, const std::vector<POINT2>& points, COLOUR c);
 void fill_rect(cairo_t* cr, double x, double y, double w, double h, COLOUR c);
 void rounded_rect_path(cairo_t* cr, double x, double y, double w, double h, double radius);
+// A rounded plate lit from the upper left: `lit` there, `shaded` at the
+// lower right, the light across its diagonal.
+void fill_lit_plate(cairo_t* cr, double x, double y, double w, double h, double radius, COLOUR lit, COLOUR shaded);
 void stroke_line(cairo_t* cr, POINT2 a, POINT2 b, double width, COLOUR c, cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT);
 // A radial bar from `inner` to `outer` in a dial direction.
 void dial_tick(cairo_t* cr, POINT2 centre, double degrees, double inner, double outer, double width, COLOUR c);

@@ -8,7 +8,6 @@ namespace {
 
 const std::string GAUGE = "Control_Surfaces";
 
-constexpr COLOUR PANEL = colour_rgb(0x2A2A2E);
 constexpr COLOUR FRAME = colour_rgb(0x9A9AA0);
 constexpr COLOUR SLOT = colour_rgb(0x0E0E10);
 constexpr COLOUR POINTER = colour_rgb(0xF6F6F6);
@@ -37,7 +36,16 @@ SCALE scale_of(int32_t id) {
   }
 }
 
+constexpr COLOUR RECESS = colour_rgb(0x18181B);
+constexpr COLOUR SHADOW = colour_rgb(0x0A0A0C);
+constexpr COLOUR HIGHLIGHT = colour_rgb(0x4A4A50);
+
+// A scale sunk into the panel: a darker well, shadowed along its top and
+// left where the light from the upper left cannot reach, framed in metal.
 void frame_draw(cairo_t* cr, double x, double y, double w, double h) {
+  fill_rect(cr, x + 1, y + 1, w - 2, h - 2, RECESS);
+  fill_rect(cr, x + 1, y + 1, w - 2, 1, SHADOW);
+  fill_rect(cr, x + 1, y + 1, 1, h - 2, SHADOW);
   cairo_new_path(cr);
   cairo_rectangle(cr, x + 0.5, y + 0.5, w - 1, h - 1);
   cairo_set_line_width(cr, 1.0);
@@ -61,9 +69,16 @@ void marks_draw(cairo_t* cr, const SCALE& s, int count, double length, double to
 std::unique_ptr<CANVAS> panel_draw() {
   std::unique_ptr<CANVAS> panel = canvas_for(BMP_CONTROLS_PANEL);
   cairo_t* cr = panel->cr();
-  rounded_rect_path(cr, 0.5, 0.5, panel->width() - 1, panel->height() - 1, 4.0);
-  set_colour(cr, PANEL);
+  // The plate: lit from the upper left, a bright edge there and a dark one
+  // at the lower right, so it stands out of the instrument panel.
+  const double w = panel->width(), h = panel->height();
+  rounded_rect_path(cr, 0.5, 0.5, w - 1, h - 1, 4.0);
+  set_colour(cr, SHADOW);
   cairo_fill(cr);
+  rounded_rect_path(cr, 0.5, 0.5, w - 2, h - 2, 4.0);
+  set_colour(cr, HIGHLIGHT);
+  cairo_fill(cr);
+  fill_lit_plate(cr, 1.5, 1.5, w - 3, h - 3, 3.5, colour_rgb(0x36363B), colour_rgb(0x212125));
 
   // Trim: a framed box lettered downward, a slot the pointer runs beside.
   SCALE trim = scale_of(BMP_CONTROLS_TRIM);
@@ -83,6 +98,11 @@ std::unique_ptr<CANVAS> panel_draw() {
   marks_draw(cr, top, 3, 2, 1);
   marks_draw(cr, middle, 3, 5, -1);
   marks_draw(cr, bottom, 4, 2, -1);
+  // Each scale named beside it, as on the real indicator: aileron above,
+  // elevator in the middle, rudder below.
+  draw_text_centred(cr, "AIL", {52.0, 8.5}, 6.5, FRAME, FACE_CONDENSED_BOLD);
+  draw_text_centred(cr, "ELEV", {64.0, 47.0}, 6.5, FRAME, FACE_CONDENSED_BOLD);
+  draw_text_centred(cr, "RUD", {52.0, 86.0}, 6.5, FRAME, FACE_CONDENSED_BOLD);
   return panel;
 }
 

@@ -72,9 +72,7 @@ std::unique_ptr<CANVAS> selector_draw(int frame) {
   rounded_rect_path(cr, 0.5, 0.5, w - 1, h - 1, 4.0);
   set_colour(cr, colour_rgb(0x161618));
   cairo_fill(cr);
-  rounded_rect_path(cr, 1.5, 1.5, w - 3, h - 3, 3.5);
-  set_colour(cr, colour_rgb(0x2C2C30));
-  cairo_fill(cr);
+  fill_lit_plate(cr, 1.5, 1.5, w - 3, h - 3, 3.5, colour_rgb(0x3B3B40), colour_rgb(0x1F1F22));
 
   const POINT2 c = {w / 2.0, 26.0};
   draw_text_centred(cr, "FUEL", {c.x, 5.0}, 6.5, palette::MARK_WHITE, FACE_CONDENSED_BOLD);
@@ -84,11 +82,21 @@ std::unique_ptr<CANVAS> selector_draw(int frame) {
   draw_text_centred(cr, "OFF", {c.x, h - 4.5}, 6.0, palette::MARK_WHITE, FACE_CONDENSED_BOLD);
   fill_circle_shaded(cr, c, 8.5, colour_rgb(0x5A5A60), colour_rgb(0x1A1A1C), {-2, -2});
 
-  // A tapered handle: pointed toward its tank, broad at the tail.
+  // A tapered handle: pointed toward its tank, broad at the tail. It casts
+  // a shadow to the lower right, and its ridge splits a lit half from a
+  // shaded one.
   POINT2 d = dial_direction(HANDLE_DIRECTIONS[frame]), n = {-d.y, d.x};
+  const POINT2 shade = {1.0, 1.2};
+  fill_polygon(cr, {c + d * 11.0 + shade, c + d * 5.0 + n * 3.2 + shade, c - d * 6.5 + n * 3.2 + shade,
+                    c - d * 6.5 - n * 3.2 + shade, c + d * 5.0 - n * 3.2 + shade},
+               colour_rgb(0x0C0C0E));
   fill_polygon(cr, {c + d * 11.0, c + d * 5.0 + n * 3.2, c - d * 6.5 + n * 3.2, c - d * 6.5 - n * 3.2,
                     c + d * 5.0 - n * 3.2},
                HANDLE);
+  // The half toward the upper left is the lit one.
+  POINT2 lit = (n.x + n.y < 0) ? n : POINT2{-n.x, -n.y};
+  fill_polygon(cr, {c + d * 11.0, c + d * 5.0 + lit * 3.2, c - d * 6.5 + lit * 3.2, c - d * 6.5},
+               colour_rgb(0xD84C34));
   fill_circle(cr, c, 1.6, colour_rgb(0x6A1A10));
   return dial;
 }

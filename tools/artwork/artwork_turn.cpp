@@ -85,11 +85,19 @@ std::unique_ptr<CANVAS> turn_face_draw(bool flag_shown) {
   draw_text_centred(cr, "D.C.", c + POINT2{0, -66}, 9.0, palette::MARK_WHITE, FACE_SANS);
   draw_text_centred(cr, "ELEC.", c + POINT2{0, -55}, 9.0, palette::MARK_WHITE, FACE_SANS);
 
-  // The inclinometer: a white curved tube, the ball's two centre lines.
+  // The inclinometer: a curved glass tube of white fluid, brightest along
+  // its middle and shadowed toward its walls, the ball's two centre lines.
   TUBE tube = tube_geometry();
   tube_path(cr, tube);
-  set_colour(cr, colour_rgb(0xE8E8E0));
+  POINT2 arc_centre = tube.ball_rest + POINT2{0, -tube.radius};
+  cairo_pattern_t* glass = cairo_pattern_create_radial(arc_centre.x, arc_centre.y, tube.radius - tube.half_width,
+                                                       arc_centre.x, arc_centre.y, tube.radius + tube.half_width);
+  cairo_pattern_add_color_stop_rgb(glass, 0.0, 0.74, 0.74, 0.71);
+  cairo_pattern_add_color_stop_rgb(glass, 0.45, 0.95, 0.95, 0.92);
+  cairo_pattern_add_color_stop_rgb(glass, 1.0, 0.68, 0.68, 0.65);
+  cairo_set_source(cr, glass);
   cairo_fill_preserve(cr);
+  cairo_pattern_destroy(glass);
   cairo_set_line_width(cr, 1.5);
   set_colour(cr, colour_rgb(0x707070));
   cairo_stroke(cr);

@@ -14,29 +14,29 @@ std::unique_ptr<CANVAS> vsi_face_draw() {
   std::unique_ptr<CANVAS> face = canvas_for(BMP_VSI_FACE);
   cairo_t* cr = face->cr();
 
-  // The table's points stand near the rim, so the dial fills the bitmap and
-  // its major marks run out to the edge of the case.
-  double rim = 0;
-  for (const auto& mark : needle.marks) rim = std::max(rim, mark.radius);
-  const double dial = rim + 4.0;
-  fill_circle(cr, c, dial + 2.0, colour_rgb(0x3A3A3E));
+  // A case like its neighbours': a metal bezel round a black dial, as wide
+  // as the bitmap allows to the right of the pivot. The table's points lie
+  // out on the bezel, on the rays the marks run along; the marks end at the
+  // dial's edge.
+  const double dial = 131.0, bezel = 146.0;
+  draw_bezel_ring(cr, c, dial, bezel);
   fill_circle(cr, c, dial, palette::DIAL_BLACK);
 
   // The scale ring: minor marks every 100 ft/min inside it, the major ones
-  // every 500 crossing it to the rim.
-  stroke_circle(cr, c, 128.0, 1.2, colour_rgb(0x505056));
+  // every 500 crossing it to the dial's edge.
+  stroke_circle(cr, c, 122.0, 1.2, colour_rgb(0x505056));
   for (int v = -2000; v <= 2000; v += 100) {
     double a = needle.angle_for(v);
     if (v % 500 == 0)
-      dial_tick(cr, c, a, 104.0, dial - 1.0, 4.5, palette::MARK_WHITE);
+      dial_tick(cr, c, a, 100.0, dial - 0.5, 4.5, palette::MARK_WHITE);
     else
-      dial_tick(cr, c, a, 110.0, 126.0, 2.5, palette::MARK_WHITE);
+      dial_tick(cr, c, a, 106.0, 120.0, 2.5, palette::MARK_WHITE);
   }
-  // The bracket at 3 o'clock: its arms are the ±2,000 marks, joined at the
-  // rim, with the single 20 beside it.
+  // The bracket at 3 o'clock: its arms are the ±2,000 marks, joined inside
+  // the dial's edge, with the single 20 beside it.
   double up = needle.angle_for(2000), down = needle.angle_for(-2000);
   cairo_new_path(cr);
-  cairo_arc(cr, c.x, c.y, 130.0, cairo_angle(up), cairo_angle(down));
+  cairo_arc(cr, c.x, c.y, dial - 4.0, cairo_angle(up), cairo_angle(down));
   cairo_set_line_width(cr, 4.0);
   set_colour(cr, palette::MARK_WHITE);
   cairo_stroke(cr);
