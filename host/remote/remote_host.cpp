@@ -65,16 +65,11 @@ void REMOTE_HOST::load(const std::vector<int32_t>& bitmap_ids) {
       w.text(e.what());
     }
   }
-  std::vector<uint8_t> reply = exchange(w, "loading");
-  try {
-    WIRE_READER r(reply.data(), reply.size());
+  reply_read(exchange(w, "loading"), "copy of the module's records", [&](WIRE_READER& r) {
     uint32_t notes = r.count(RUNNER_COUNT_MAX, 4);
     for (uint32_t i = 0; i < notes; ++i) notes_.push_back(r.text(4096));
     records_ = module_records_read(r, store_, path_);
-    r.finish();
-  } catch (const PROTOCOL_ERROR& e) {
-    throw MODULE_ERROR(path_ + ": its runner sent malformed records (" + std::string(e.what()) + ")");
-  }
+  });
   sent_gps_ = gps_portable_bytes(gps_own_);
 }
 
@@ -137,6 +132,17 @@ std::vector<uint8_t> REMOTE_HOST::exchange(WIRE_WRITER& request, const std::stri
                          ", and gaugehost stopped the runner");
     throw MODULE_ERROR(path_ + ": the module crashed (" + runner_code_text(windows, words.code) + ") " + where +
                        flight_time_text() + "; gaugehost stopped its runner");
+  }
+}
+
+template <typename READ>
+void REMOTE_HOST::reply_read(const std::vector<uint8_t>& reply, const std::string& what, READ read) {
+  try {
+    WIRE_READER r(reply.data(), reply.size());
+    read(r);
+    r.finish();
+  } catch (const PROTOCOL_ERROR& e) {
+    throw MODULE_ERROR(path_ + ": its runner sent a malformed " + what + " (" + e.what() + ")" + flight_time_text());
   }
 }
 
@@ -222,14 +228,8 @@ void REMOTE_HOST::surfaces_fetch() const {
   // Logically const: the copies catch up with what the runner holds.
   auto* self = const_cast<REMOTE_HOST*>(this);
   WIRE_WRITER w(RUNNER_MESSAGE::SURFACES);
-  std::vector<uint8_t> reply = self->exchange(w, "fetching the drawing surfaces");
-  try {
-    WIRE_READER r(reply.data(), reply.size());
-    self->surfaces_read(r);
-    r.finish();
-  } catch (const PROTOCOL_ERROR& e) {
-    throw MODULE_ERROR(path_ + ": its runner sent malformed drawing surfaces (" + std::string(e.what()) + ")");
-  }
+  self->reply_read(self->exchange(w, "fetching the drawing surfaces"), "set of drawing surfaces",
+                   [&](WIRE_READER& r) { self->surfaces_read(r); });
   surfaces_stale_ = false;
 }
 
@@ -252,16 +252,20 @@ void REMOTE_HOST::panel_load(const PANEL_CONFIG& config, double scale) {
   WIRE_WRITER w(RUNNER_MESSAGE::PANEL);
   panel_config_write(w, config);
   w.f64(scale);
-  std::vector<uint8_t> reply = exchange(w, "loading the panel");
+  layout_reply(exchange(w, "loading the panel"));
+}
+
+void REMOTE_HOST::layout_reply(const std::vector<uint8_t>& reply) {
   try {
-    WIRE_READER r(reply.data(), reply.size());
-    layout_load(r);
-    changes_read(r);
-    r.finish();
-  } catch (const PROTOCOL_ERROR& e) {
+    reply_read(reply, "layout", [&](WIRE_READER& r) {
+      layout_load(r);
+      changes_read(r);
+    });
+  } catch (const MODULE_ERROR&) {
+    // No half-made panel stays behind.
     gauges_.clear();
     windows_.clear();
-    throw MODULE_ERROR(path_ + ": its runner sent a malformed layout (" + std::string(e.what()) + ")");
+    throw;
   }
 }
 
@@ -269,17 +273,7 @@ void REMOTE_HOST::gauge_load(const std::string& name, double scale) {
   WIRE_WRITER w(RUNNER_MESSAGE::GAUGE);
   w.text(name);
   w.f64(scale);
-  std::vector<uint8_t> reply = exchange(w, "loading the gauge");
-  try {
-    WIRE_READER r(reply.data(), reply.size());
-    layout_load(r);
-    changes_read(r);
-    r.finish();
-  } catch (const PROTOCOL_ERROR& e) {
-    gauges_.clear();
-    windows_.clear();
-    throw MODULE_ERROR(path_ + ": its runner sent a malformed layout (" + std::string(e.what()) + ")");
-  }
+  layout_reply(exchange(w, "loading the gauge"));
 }
 
 void REMOTE_HOST::frame() { frame_request(false); }
@@ -290,24 +284,17 @@ std::vector<HOST_CALL> REMOTE_HOST::frame_request(bool recorded) {
   WIRE_WRITER w(RUNNER_MESSAGE::FRAME);
   sync_write(w);
   w.boolean(recorded);
-  std::vector<uint8_t> reply = exchange(w, "a frame");
-  try {
-    WIRE_READER r(reply.data(), reply.size());
+  std::vector<HOST_CALL> calls;
+  reply_read(exchange(w, "a frame"), "frame", [&](WIRE_READER& r) {
     changes_read(r);
-    std::vector<HOST_CALL> calls;
     if (recorded) calls = host_calls_read(r);
-    r.finish();
-    return calls;
-  } catch (const PROTOCOL_ERROR& e) {
-    throw MODULE_ERROR(path_ + ": its runner sent a malformed frame (" + std::string(e.what()) + ")" +
-                       flight_time_text());
-  }
+  });
+  return calls;
 }
 
 void REMOTE_HOST::press_read_into(WIRE_READER& r, PRESS_REPORT& report) {
   changes_read(r);
   WIRE_PRESS wire = press_read(r);
-  r.finish();
   check(wire.window >= -1 && wire.window < static_cast<int32_t>(windows_.size()), "a press names no window");
   check(wire.gauge >= -1 && wire.gauge < static_cast<int32_t>(gauges_.size()), "a press names no gauge");
   check(wire.gauge >= 0 || wire.area < 0, "a press names an area without its gauge");
@@ -320,19 +307,17 @@ void REMOTE_HOST::press_read_into(WIRE_READER& r, PRESS_REPORT& report) {
   report.area = wire.area >= 0 ? &gauges_[wire.gauge]->areas.areas[wire.area] : nullptr;
 }
 
-PRESS_REPORT REMOTE_HOST::press_start(int32_t x, int32_t y) {
-  WIRE_WRITER w(RUNNER_MESSAGE::PRESS_START);
+PRESS_REPORT REMOTE_HOST::point_request(RUNNER_MESSAGE kind, int32_t x, int32_t y, const std::string& what) {
+  WIRE_WRITER w(kind);
   sync_write(w);
   w.i32(x), w.i32(y);
-  std::vector<uint8_t> reply = exchange(w, "a press");
   PRESS_REPORT report;
-  try {
-    WIRE_READER r(reply.data(), reply.size());
-    press_read_into(r, report);
-  } catch (const PROTOCOL_ERROR& e) {
-    throw MODULE_ERROR(path_ + ": its runner sent a malformed press report (" + std::string(e.what()) + ")");
-  }
+  reply_read(exchange(w, what), "press report", [&](WIRE_READER& r) { press_read_into(r, report); });
   return report;
+}
+
+PRESS_REPORT REMOTE_HOST::press_start(int32_t x, int32_t y) {
+  return point_request(RUNNER_MESSAGE::PRESS_START, x, y, "a press");
 }
 
 void REMOTE_HOST::press_repeat(PRESS_REPORT& press, int32_t at_ms) {
@@ -340,26 +325,7 @@ void REMOTE_HOST::press_repeat(PRESS_REPORT& press, int32_t at_ms) {
   WIRE_WRITER w(RUNNER_MESSAGE::PRESS_REPEAT);
   sync_write(w);
   w.i32(at_ms);
-  std::vector<uint8_t> reply = exchange(w, "a held press");
-  try {
-    WIRE_READER r(reply.data(), reply.size());
-    press_read_into(r, press);
-  } catch (const PROTOCOL_ERROR& e) {
-    throw MODULE_ERROR(path_ + ": its runner sent a malformed press report (" + std::string(e.what()) + ")");
-  }
+  reply_read(exchange(w, "a held press"), "press report", [&](WIRE_READER& r) { press_read_into(r, press); });
 }
 
-PRESS_REPORT REMOTE_HOST::hover(int32_t x, int32_t y) {
-  WIRE_WRITER w(RUNNER_MESSAGE::HOVER);
-  sync_write(w);
-  w.i32(x), w.i32(y);
-  std::vector<uint8_t> reply = exchange(w, "a hover");
-  PRESS_REPORT report;
-  try {
-    WIRE_READER r(reply.data(), reply.size());
-    press_read_into(r, report);
-  } catch (const PROTOCOL_ERROR& e) {
-    throw MODULE_ERROR(path_ + ": its runner sent a malformed press report (" + std::string(e.what()) + ")");
-  }
-  return report;
-}
+PRESS_REPORT REMOTE_HOST::hover(int32_t x, int32_t y) { return point_request(RUNNER_MESSAGE::HOVER, x, y, "a hover"); }

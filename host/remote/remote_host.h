@@ -55,6 +55,12 @@ class REMOTE_HOST final : public PANEL_HOST {
   void layout_load(WIRE_READER& r);
   std::vector<HOST_CALL> frame_request(bool recorded);
   void press_read_into(WIRE_READER& r, PRESS_REPORT& report);
+  PRESS_REPORT point_request(RUNNER_MESSAGE kind, int32_t x, int32_t y, const std::string& what);
+  void layout_reply(const std::vector<uint8_t>& reply);
+  // Reads a reply with `read`; whatever is malformed in it becomes one
+  // MODULE_ERROR naming what it was.
+  template <typename READ>
+  void reply_read(const std::vector<uint8_t>& reply, const std::string& what, READ read);
   std::string activity_text(const MODULE_ACTIVITY& activity, const std::string& what) const;
   std::string flight_time_text() const;
 
