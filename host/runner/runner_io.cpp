@@ -161,6 +161,9 @@ void runner_io_start(uint32_t deadline_ms) {
   // No dialog may wait for a user who is not there.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(fault_filter);
+  // Ctrl-C is gaugehost's to answer: it stops between frames and then
+  // ends its runner.
+  SetConsoleCtrlHandler(nullptr, TRUE);
   signal(SIGABRT, abort_handler);
   CreateThread(nullptr, 0, watchdog, nullptr, 0, nullptr);
 #else
@@ -170,6 +173,9 @@ void runner_io_start(uint32_t deadline_ms) {
   dup2(2, 1);
   close(0);
   signal(SIGPIPE, SIG_IGN);
+  // Ctrl-C is gaugehost's to answer: it stops between frames and then
+  // ends its runner.
+  signal(SIGINT, SIG_IGN);
   static char alternate_stack[64 * 1024];
   stack_t stack = {};
   stack.ss_sp = alternate_stack;
