@@ -35,7 +35,6 @@
 // point of that gauge's background, and must lie on it.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <set>
 
 #include "host/core/gps_records.h"
@@ -44,7 +43,7 @@
 #include "host/core/name_suggest.h"
 #include "host/core/panel_events.h"
 #include "host/core/panel_mouse.h"
-#include "host/sim/json_source.h"
+#include "host/sim/json_object_reader.h"
 #include "host/sim/scenario.h"
 #include "model/token_names.h"
 
@@ -54,95 +53,16 @@ using JSON = nlohmann::ordered_json;
 
 constexpr double MAX_DURATION_S = 3600;
 
-std::string number_text(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
+// Seconds into the flight, to the millisecond.
+int64_t time_read(const JSON_OBJECT_READER& r, const char* key = "t") {
+  if (!r.has(key)) r.fail("", "needs \"" + std::string(key) + "\", its time in seconds");
+  return std::llround(r.number(key, 0, MAX_DURATION_S, "seconds") * 1000);
 }
 
-std::string escape(const std::string& key) {
-  std::string out;
-  for (char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-  return out;
-}
-
-// One JSON object of the scenario: its fields are checked against those
-// it may have, and read with their lines at hand for messages.
-class OBJECT_READER {
- public:
-  OBJECT_READER(const JSON_SOURCE& doc, const std::string& pointer, std::string what,
-                std::initializer_list<const char*> known)
-      : doc_(doc), pointer_(pointer), what_(std::move(what)) {
-    const JSON& value = doc.root.at(JSON::json_pointer(pointer));
-    if (!value.is_object()) fail("", "must be an object {...}");
-    object_ = &value;
-    for (const auto& [key, item] : value.items()) {
-      bool found = std::any_of(known.begin(), known.end(), [&](const char* k) { return key == k; });
-      if (found) continue;
-      std::string message = "unknown field \"" + key + "\"";
-      std::string hint = name_did_you_mean(key, std::vector<std::string>(known.begin(), known.end()));
-      if (!hint.empty()) message += hint;
-      else {
-        message += "; known fields:";
-        for (const char* k : known) message += std::string(" ") + k;
-      }
-      fail(key, message);
-    }
-  }
-
-  bool has(const char* key) const { return object_->contains(key); }
-  const JSON& at(const char* key) const { return object_->at(key); }
-  std::string pointer(const char* key) const { return pointer_ + "/" + escape(key); }
-  std::string where(const char* key = "") const { return doc_.where(*key ? pointer(key) : pointer_); }
-  const std::string& what() const { return what_; }
-
-  [[noreturn]] void fail(const std::string& key, const std::string& message) const {
-    std::string where = doc_.where(key.empty() ? pointer_ : pointer_ + "/" + escape(key));
-    throw HOST_INPUT_ERROR(where + ": " + (what_.empty() ? "" : what_ + ": ") + message);
-  }
-
-  double number(const char* key, double low, double high, const char* unit) const {
-    const JSON& v = at(key);
-    if (!v.is_number()) fail(key, "\"" + std::string(key) + "\" must be a number (" + unit + ")");
-    double d = v.get<double>();
-    if (!std::isfinite(d) || d < low || d > high)
-      fail(key, "\"" + std::string(key) + "\" is " + number_text(d) + ", not within " + number_text(low) +
-                    " to " + number_text(high) + " " + unit);
-    return d;
-  }
-
-  std::string text(const char* key, size_t max_length = 4096) const {
-    const JSON& v = at(key);
-    if (!v.is_string()) fail(key, "\"" + std::string(key) + "\" must be a text \"...\"");
-    std::string s = v.get<std::string>();
-    if (s.size() > max_length)
-      fail(key, "\"" + std::string(key) + "\" is longer than " + std::to_string(max_length) + " characters");
-    return s;
-  }
-
-  // Seconds into the flight, to the millisecond.
-  int64_t time(const char* key = "t") const {
-    if (!has(key)) fail("", "needs \"" + std::string(key) + "\", its time in seconds");
-    return std::llround(number(key, 0, MAX_DURATION_S, "seconds") * 1000);
-  }
-
- private:
-  const JSON_SOURCE& doc_;
-  std::string pointer_;
-  std::string what_;
-  const JSON* object_ = nullptr;
-};
-
-std::string seconds_text(int64_t ms) { return number_text(ms / 1000.0) + " s"; }
-
-const JSON& array_at(const OBJECT_READER& top, const char* key) {
-  const JSON& v = top.at(key);
-  if (!v.is_array()) top.fail(key, "\"" + std::string(key) + "\" must be a list [...]");
-  return v;
-}
+std::string seconds_text(int64_t ms) { return json_number_text(ms / 1000.0) + " s"; }
 
 NAV_STATION station_read(const JSON_SOURCE& doc, const std::string& pointer, const std::string& what) {
-  OBJECT_READER r(doc, pointer, what, {"ident", "lat", "lon", "elevation", "range", "glide_slope"});
+  JSON_OBJECT_READER r(doc, pointer, what, {"ident", "lat", "lon", "elevation", "range", "glide_slope"});
   if (!r.has("lat") || !r.has("lon")) r.fail("", "a station needs \"lat\" and \"lon\"");
   NAV_STATION station;
   if (r.has("ident")) station.ident = r.text("ident", 8);
@@ -150,7 +70,7 @@ NAV_STATION station_read(const JSON_SOURCE& doc, const std::string& pointer, con
   if (r.has("elevation")) station.elevation_ft = r.number("elevation", -1500, 20000, "feet");
   if (r.has("range")) station.range_nm = r.number("range", 0.1, 300, "nautical miles");
   if (r.has("glide_slope")) {
-    OBJECT_READER g(doc, r.pointer("glide_slope"), what + " glide slope", {"angle", "range"});
+    JSON_OBJECT_READER g(doc, r.pointer("glide_slope"), what + " glide slope", {"angle", "range"});
     GLIDE_SLOPE slope;
     if (g.has("angle")) slope.angle = g.number("angle", 0.5, 10, "degrees");
     if (g.has("range")) slope.range_nm = g.number("range", 0.1, 50, "nautical miles");
@@ -173,11 +93,11 @@ struct FLIGHT_READ {
 
   void keyframe(size_t index, int64_t& previous_ms) {
     std::string pointer = "/keyframes/" + std::to_string(index);
-    OBJECT_READER k(doc, pointer, "keyframe " + std::to_string(index + 1),
+    JSON_OBJECT_READER k(doc, pointer, "keyframe " + std::to_string(index + 1),
                     {"t", "position", "heading", "altitude", "speed", "bank", "slip", "pitch", "qnh",
                      "temperature", "controls", "altimeter_setting", "nav1", "nav2", "fuel",
                      "fuel_selector", "temperature_units", "note"});
-    int64_t at = k.time();
+    int64_t at = time_read(k);
     if (index == 0 && at != 0) k.fail("t", "the first keyframe is the start of the flight: its \"t\" is 0");
     if (index > 0 && at <= previous_ms)
       k.fail("t", "at " + seconds_text(at) + " it does not come after keyframe " + std::to_string(index) +
@@ -190,7 +110,7 @@ struct FLIGHT_READ {
       for (const char* needed : {"position", "heading", "altitude", "speed"})
         if (!k.has(needed))
           k.fail("", "the first keyframe starts the flight and needs \"" + std::string(needed) + "\"");
-      OBJECT_READER p(doc, k.pointer("position"), k.what() + " position", {"lat", "lon"});
+      JSON_OBJECT_READER p(doc, k.pointer("position"), k.what() + " position", {"lat", "lon"});
       if (!p.has("lat") || !p.has("lon")) p.fail("", "a position needs \"lat\" and \"lon\"");
       scenario.start = {.lat = p.number("lat", -85, 85, "degrees"), .lon = p.number("lon", -180, 180, "degrees")};
       scenario.start_heading = k.number("heading", -360, 720, "degrees");
@@ -220,7 +140,7 @@ struct FLIGHT_READ {
     for (const QUANTITY& q : quantities)
       if (k.has(q.key)) curves[q.quantity].push_back({t, k.number(q.key, q.low, q.high, q.unit)});
     if (k.has("controls")) {
-      OBJECT_READER c(doc, k.pointer("controls"), k.what() + " controls",
+      JSON_OBJECT_READER c(doc, k.pointer("controls"), k.what() + " controls",
                       {"elevator", "trim", "aileron", "rudder"});
       const QUANTITY controls[] = {
           {"elevator", FLIGHT_ELEVATOR, -45, 45, "degrees, trailing edge up positive"},
@@ -243,7 +163,7 @@ struct FLIGHT_READ {
     } radios[] = {{"nav1", KIND::NAV1_COURSE, KIND::NAV1_STATION}, {"nav2", KIND::NAV2_COURSE, KIND::NAV2_STATION}};
     for (const auto& radio : radios) {
       if (!k.has(radio.key)) continue;
-      OBJECT_READER n(doc, k.pointer(radio.key), k.what() + " " + radio.key, {"station", "course"});
+      JSON_OBJECT_READER n(doc, k.pointer(radio.key), k.what() + " " + radio.key, {"station", "course"});
       if (n.has("station")) {
         std::optional<NAV_STATION> station;
         if (!n.at("station").is_null())
@@ -280,9 +200,9 @@ struct FLIGHT_READ {
   void failures(const JSON& list) {
     int64_t previous = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-      OBJECT_READER f(doc, "/failures/" + std::to_string(i), "failure " + std::to_string(i + 1),
+      JSON_OBJECT_READER f(doc, "/failures/" + std::to_string(i), "failure " + std::to_string(i + 1),
                       {"t", "fail", "repair", "note"});
-      int64_t at = f.time();
+      int64_t at = time_read(f);
       if (at < previous)
         f.fail("t", "at " + seconds_text(at) + " it comes before the failure above it, at " +
                         seconds_text(previous) + ": failures go in time order");
@@ -315,10 +235,10 @@ struct FLIGHT_READ {
     int64_t released = -1;  // when the press above lets go
     int64_t previous = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-      OBJECT_READER c(doc, "/clicks/" + std::to_string(i), "click " + std::to_string(i + 1),
+      JSON_OBJECT_READER c(doc, "/clicks/" + std::to_string(i), "click " + std::to_string(i + 1),
                       {"t", "at", "gauge", "window", "hold", "note"});
       SCENARIO_PRESS press;
-      press.at_ms = c.time();
+      press.at_ms = time_read(c);
       press.source = c.where();
       if (press.at_ms < previous)
         c.fail("t", "at " + seconds_text(press.at_ms) + " it comes before the click above it, at " +
@@ -358,7 +278,7 @@ struct FLIGHT_READ {
       throw HOST_INPUT_ERROR(doc.where("/flight_plan") + ": the flight plan has " + std::to_string(list.size()) +
                              " waypoints; the receiver holds " + std::to_string(GPS_PLAN_CAPACITY));
     for (size_t i = 0; i < list.size(); ++i) {
-      OBJECT_READER w(doc, "/flight_plan/" + std::to_string(i), "waypoint " + std::to_string(i + 1),
+      JSON_OBJECT_READER w(doc, "/flight_plan/" + std::to_string(i), "waypoint " + std::to_string(i + 1),
                       {"ident", "lat", "lon", "altitude"});
       if (!w.has("ident") || !w.has("lat") || !w.has("lon"))
         w.fail("", "a waypoint needs \"ident\", \"lat\" and \"lon\"");
@@ -392,7 +312,7 @@ const char* scenario_setting_name(SCENARIO_SETTING_KIND kind) {
 
 SCENARIO scenario_parse(std::string_view text, const std::string& source) {
   JSON_SOURCE doc = json_source_parse(text, source);
-  OBJECT_READER top(doc, "", "", {"name", "description", "duration", "flight_plan", "active_waypoint",
+  JSON_OBJECT_READER top(doc, "", "", {"name", "description", "duration", "flight_plan", "active_waypoint",
                                   "keyframes", "failures", "clicks"});
   FLIGHT_READ read{doc, {}, {}, 0};
   SCENARIO& s = read.scenario;
@@ -400,14 +320,14 @@ SCENARIO scenario_parse(std::string_view text, const std::string& source) {
   if (top.has("name")) s.name = top.text("name", 200);
   if (top.has("description")) s.description = top.text("description");
   if (!top.has("keyframes")) top.fail("", "a scenario needs \"keyframes\", the first of them its start");
-  const JSON& keyframes = array_at(top, "keyframes");
+  const JSON& keyframes = top.array("keyframes");
   if (keyframes.empty()) top.fail("keyframes", "\"keyframes\" is empty; the first keyframe starts the flight");
   int64_t previous = 0;
   for (size_t i = 0; i < keyframes.size(); ++i) read.keyframe(i, previous);
   for (int q = 0; q < FLIGHT_QUANTITIES; ++q) s.profile[q] = FLIGHT_CURVE(std::move(read.curves[q]));
-  if (top.has("failures")) read.failures(array_at(top, "failures"));
-  if (top.has("clicks")) read.clicks(array_at(top, "clicks"));
-  if (top.has("flight_plan")) read.plan(array_at(top, "flight_plan"));
+  if (top.has("failures")) read.failures(top.array("failures"));
+  if (top.has("clicks")) read.clicks(top.array("clicks"));
+  if (top.has("flight_plan")) read.plan(top.array("flight_plan"));
   s.active_waypoint = s.plan.size() >= 2 ? 1 : 0;
   if (top.has("active_waypoint")) {
     if (s.plan.empty()) top.fail("active_waypoint", "\"active_waypoint\" needs a \"flight_plan\"");
@@ -440,14 +360,14 @@ SCENARIO scenario_read(const std::string& path) { return scenario_parse(source_t
 
 SCENARIO scenario_plan_parse(std::string_view text, const std::string& source) {
   JSON_SOURCE doc = json_source_parse(text, source);
-  OBJECT_READER top(doc, "", "", {"name", "description", "duration", "flight_plan", "active_waypoint",
+  JSON_OBJECT_READER top(doc, "", "", {"name", "description", "duration", "flight_plan", "active_waypoint",
                                   "keyframes", "failures", "clicks"});
   if (top.has("keyframes")) return scenario_parse(text, source);
   if (!top.has("flight_plan")) top.fail("", "a flight plan file needs \"flight_plan\": [{\"ident\", \"lat\", \"lon\"}, ...]");
   FLIGHT_READ read{doc, {}, {}, 0};
   SCENARIO& s = read.scenario;
   s.source = source;
-  read.plan(array_at(top, "flight_plan"));
+  read.plan(top.array("flight_plan"));
   s.active_waypoint = s.plan.size() >= 2 ? 1 : 0;
   if (top.has("active_waypoint")) {
     if (s.plan.empty()) top.fail("active_waypoint", "\"active_waypoint\" needs waypoints in \"flight_plan\"");

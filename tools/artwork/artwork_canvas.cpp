@@ -221,9 +221,6 @@ void select_face(cairo_t* cr, TEXT_FACE face, double size) {
     case FACE_CONDENSED_BOLD:
       cairo_select_font_face(cr, "DejaVu Sans Condensed", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
       break;
-    case FACE_MONO:
-      cairo_select_font_face(cr, "Liberation Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-      break;
   }
   cairo_set_font_size(cr, size);
 }

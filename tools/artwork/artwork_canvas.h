@@ -111,7 +111,7 @@ void draw_knurled_knob(cairo_t* cr, POINT2 centre, double radius);
 // ---------------------------------------------------------------------------
 // Text
 
-enum TEXT_FACE { FACE_SANS, FACE_SANS_BOLD, FACE_CONDENSED_BOLD, FACE_MONO };
+enum TEXT_FACE { FACE_SANS, FACE_SANS_BOLD, FACE_CONDENSED_BOLD };
 
 // Text centred on a point (the middle of its ink box), upright or turned
 // by `degrees` clockwise.

@@ -1,6 +1,6 @@
-// A contact sheet for people: every gauge composed from its element tree
-// the way the host draws it, at rest and at one moment in flight, and
-// every bitmap at full size on a checkerboard, so transparency shows.
+// A contact sheet for people: every gauge drawn by gaugehost's own host
+// and renderer over a built module, at rest and at one moment in flight,
+// and every bitmap at full size on a checkerboard, so transparency shows.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +13,20 @@
 // Looks a bitmap up by id; nullopt when it is missing.
 using BITMAP_SOURCE = std::function<std::optional<MODULE_BITMAP>(int32_t id)>;
 
-// Writes the sheet as a PNG; throws std::runtime_error on failure.
-void contact_sheet_write(const BITMAP_SOURCE& bitmaps, const std::string& path);
+// What a sheet is made from: the bitmaps it shows, and the native module
+// whose gauges are run to compose them over those bitmaps.
+struct SHEET_SOURCES {
+  BITMAP_SOURCE bitmaps;
+  std::string where;   // the bitmaps' origin, for messages
+  std::string module;  // the module's file
+};
+
+// Writes the sheet as a PNG; throws std::runtime_error (MODULE_ERROR and
+// HOST_INPUT_ERROR among them) on failure.
+void contact_sheet_write(const SHEET_SOURCES& sources, const std::string& path);
 
 // Each gauge at rest and in flight in PNGs of its own, `<gauge name>.png`
 // and `<gauge name>-in-flight.png` in `folder`,
 // and each bitmap as `<id>-<role>.png`,
 // enlarged by `scale`.
-void contact_sheet_write_gauges(const BITMAP_SOURCE& bitmaps, const std::string& folder, double scale);
+void contact_sheet_write_gauges(const SHEET_SOURCES& sources, const std::string& folder, double scale);

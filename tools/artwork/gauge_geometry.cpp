@@ -42,12 +42,6 @@ const GAUGE_DATA& gauge_data(const std::string& name) {
   return found->second;
 }
 
-std::vector<std::string> gauge_names() {
-  std::vector<std::string> names;
-  for (GAUGEHDR* const* gauge = Linkage.gauges; *gauge; ++gauge) names.push_back((*gauge)->name);
-  return names;
-}
-
 const ELEMENT_HEADER& gauge_element(const std::string& gauge, int32_t bitmap_id, ELEMENT_KIND kind, int nth) {
   for (const ELEMENT_HEADER* e : gauge_data(gauge).elements)
     if (e->bitmap_id == bitmap_id && e->kind == kind && nth-- == 0) return *e;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/bitmap_sizes.h"
 #include "host/core/needle_calibration.h"
 #include "model/bitmap_catalogue.h"
 #include "platform/gauge_interface.h"
@@ -18,8 +19,6 @@ struct GAUGE_DATA {
 
 // The gauge of that name in the linkage's table; throws if there is none.
 const GAUGE_DATA& gauge_data(const std::string& name);
-// Every gauge, in table order.
-std::vector<std::string> gauge_names();
 
 // The `nth` element of a gauge that names a bitmap, checked for its kind.
 const ELEMENT_HEADER& gauge_element(const std::string& gauge, int32_t bitmap_id, ELEMENT_KIND kind, int nth = 0);
@@ -34,9 +33,7 @@ POINT2 gauge_face_origin(const std::string& gauge);
 // A background pixel as a point of the face bitmap (the pixel's centre).
 POINT2 gauge_face_point(const std::string& gauge, PIXPOINT background);
 
-struct BITMAP_SIZE {
-  int width, height;
-};
+// The catalogue's size of a bitmap, in the host's own size record.
 BITMAP_SIZE bitmap_size(int32_t id);
 
 // A needle as the host turns it: about its pivot, toward its table's points.

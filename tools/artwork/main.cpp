@@ -160,6 +160,9 @@ int main(int argc, char** argv) {
   CLI::App* sheet_command = app.add_subcommand("sheet", "compose a contact sheet PNG of the bitmaps");
   sheet_command->add_option("--resources", resources, "folder of the committed bitmaps")->capture_default_str();
   sheet_command->add_option("--module", module, "read the bitmaps from a built module (.so or .dll) instead");
+  std::string run = TIVERON_MODULE_PATH;
+  sheet_command->add_option("--run", run, "the native module whose gauges gaugehost runs to compose the sheet")
+      ->capture_default_str();
   sheet_command->add_option("--out", sheet, "the PNG to write")->capture_default_str();
   std::string each;
   double scale = 1.0;
@@ -174,25 +177,28 @@ int main(int argc, char** argv) {
   }
   try {
     if (*generate) return artwork_generate(out);
-    BITMAP_SOURCE source;
+    SHEET_SOURCES sources{.module = run};
+    BITMAP_SOURCE& source = sources.bitmaps;
     std::optional<MODULE_RESOURCES> from_module;
     if (!module.empty()) {
       from_module.emplace(module);
+      sources.where = module;
       source = [&](int32_t id) {
         std::optional<MODULE_BITMAP> bitmap = from_module->bitmap(id);
         if (!bitmap) throw MODULE_ERROR(module + ": has no bitmap " + std::to_string(id));
         return bitmap;
       };
     } else {
+      sources.where = resources;
       source = [&](int32_t id) { return committed_bitmap(resources, id); };
     }
     fs::path parent = fs::path(sheet).parent_path();
     if (!parent.empty()) fs::create_directories(parent);
-    contact_sheet_write(source, sheet);
+    contact_sheet_write(sources, sheet);
     std::fprintf(stderr, "wrote %s\n", sheet.c_str());
     if (!each.empty()) {
       fs::create_directories(each);
-      contact_sheet_write_gauges(source, each, scale);
+      contact_sheet_write_gauges(sources, each, scale);
       std::fprintf(stderr, "wrote every gauge and bitmap into %s\n", each.c_str());
     }
     return 0;
