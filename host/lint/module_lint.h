@@ -2,9 +2,10 @@
 // simulator meets it:
 //
 // - every needle's calibration table: values strictly ascending or
-//   strictly descending, a clockwise sweep from the first point to the
-//   last of less than a full turn with every step turning the needle, and
-//   every point inside the gauge's face;
+//   strictly descending, a sweep from the first point to the last of less
+//   than a full turn, the way round the host chose (clockwise unless that
+//   is more than a turn), with every step turning the needle, and every
+//   point inside the gauge's face;
 // - every mouse-area list: parents opened and closed in pairs, known entry
 //   types, boxes inside the gauge and each inside its parent, tooltips
 //   with their text and arguments;
@@ -37,7 +38,7 @@ struct NEEDLE_TABLE_ROW {
   double value = 0;
   PIXPOINT point = {};
   double angle = 0;  // degrees clockwise from straight up, as the table unwinds
-  double step = 0;   // from the row before
+  double step = 0;   // from the row before, the table's way round
 };
 
 struct NEEDLE_TABLE {
@@ -45,7 +46,8 @@ struct NEEDLE_TABLE {
   PIXPOINT pivot = {};
   uint32_t token = 0;
   std::vector<NEEDLE_TABLE_ROW> rows;
-  double sweep = 0;
+  double sweep = 0;  // the table's way round
+  bool counter_clockwise = false;
 };
 
 struct LINT_REPORT {

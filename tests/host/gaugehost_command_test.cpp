@@ -489,4 +489,31 @@ TEST_F(GAUGEHOST_COMMAND, TokensPrintsTheTableWithTheGaugesThatRead) {
   EXPECT_NE(result.out.find("Fuel, Temperature, turn, vor1, vor2"), std::string::npos) << result.out;
 }
 
+// Another developer's module: a tachometer whose table is listed
+// counter-clockwise, and a lamp.
+constexpr uint32_t OTHER_FACE = 0x808080, OTHER_NEEDLE = 0x00FF00;
+
+TEST_F(GAUGEHOST_COMMAND, ACounterClockwiseDialDrawsBetweenItsPointsOnItsOwnSide) {
+  std::string module = std::string(" --module ") + OTHER_MODULE_PATH;
+  struct CASE {
+    double value;
+    int needle_x, needle_y;  // 11 pixels out from the pivot (32, 32)
+    int far_x, far_y;        // the same, half a turn round: where the needle is not
+  } cases[] = {{25, 24, 24, 40, 40}, {75, 24, 40, 40, 24}};
+  for (const CASE& c : cases) {
+    std::string out = (dir / "tacho.png").string();
+    RUN result = run("render" + module + " --gauge Tacho --set 65=" + std::to_string(c.value) + " -o " + out);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(png_pixel(out, c.needle_x, c.needle_y), OTHER_NEEDLE) << c.value;
+    EXPECT_EQ(png_pixel(out, c.far_x, c.far_y), OTHER_FACE) << c.value;
+  }
+  RUN lint = run(std::string("lint ") + OTHER_MODULE_PATH);
+  EXPECT_EQ(lint.status, 0) << lint.out;
+  EXPECT_NE(lint.out.find("gauge 0 \"Tacho\", element 1 (needle 1001), pivot (32, 32), token 65: sweeps 180.0 "
+                          "degrees counter-clockwise"),
+            std::string::npos)
+      << lint.out;
+  EXPECT_NE(lint.out.find("clean: 0 faults, 0 notes"), std::string::npos) << lint.out;
+}
+
 }  // namespace
