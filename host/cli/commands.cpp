@@ -75,7 +75,8 @@ struct HOST_SESSION {
     if (options.gauge)
       host.gauge_load(*options.gauge, options.scale);
     else {
-      PANEL_CONFIG panel = options.panel ? panel_ini_read(*options.panel) : default_panel();
+      PANEL_CONFIG panel =
+          options.panel ? panel_ini_read(*options.panel) : default_panel_of(host.records(), bitmaps.size_lookup());
       for (const std::string& warning : panel.warnings) err << "gaugehost: warning: " << warning << "\n";
       host.panel_load(panel, options.scale);
     }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -491,7 +492,7 @@ TEST_F(GAUGEHOST_COMMAND, TokensPrintsTheTableWithTheGaugesThatRead) {
 
 // Another developer's module: a tachometer whose table is listed
 // counter-clockwise, and a lamp.
-constexpr uint32_t OTHER_FACE = 0x808080, OTHER_NEEDLE = 0x00FF00;
+constexpr uint32_t OTHER_FACE = 0x808080, OTHER_NEEDLE = 0x00FF00, OTHER_LAMP = 0xFFFF00;
 
 TEST_F(GAUGEHOST_COMMAND, ACounterClockwiseDialDrawsBetweenItsPointsOnItsOwnSide) {
   std::string module = std::string(" --module ") + OTHER_MODULE_PATH;
@@ -514,6 +515,47 @@ TEST_F(GAUGEHOST_COMMAND, ACounterClockwiseDialDrawsBetweenItsPointsOnItsOwnSide
             std::string::npos)
       << lint.out;
   EXPECT_NE(lint.out.find("clean: 0 faults, 0 notes"), std::string::npos) << lint.out;
+}
+
+// With no --panel, every gauge of the module at its own size in a row.
+TEST_F(GAUGEHOST_COMMAND, TheDefaultPanelAndFlightFitAnotherModule) {
+  std::string module = std::string(" --module ") + OTHER_MODULE_PATH;
+  std::string out = (dir / "panel.png").string();
+  RUN render = run("render" + module + " -o " + out);
+  ASSERT_EQ(render.status, 0) << render.err;
+  int width = 0, height = 0;
+  EXPECT_EQ(png_pixel(out, 10 + 60, 10 + 60, &width, &height), OTHER_FACE);
+  EXPECT_EQ(png_pixel(out, 84 + 16, 10 + 8), OTHER_LAMP);
+  EXPECT_EQ(width, 10 + 64 + 10 + 32 + 10);
+  EXPECT_EQ(height, 10 + 64 + 10);
+
+  RUN list = run("list --json" + module);
+  ASSERT_EQ(list.status, 0) << list.err;
+  nlohmann::json gauges = nlohmann::json::parse(list.out)["gauges"];
+  ASSERT_EQ(gauges.size(), 2u);
+  EXPECT_EQ(gauges[0]["name"], "Tacho");
+  EXPECT_EQ(gauges[0]["x"], 10);
+  EXPECT_EQ(gauges[1]["name"], "Lamp");
+  EXPECT_EQ(gauges[1]["x"], 84);
+  EXPECT_EQ(gauges[1]["y"], 10);
+
+  fs::path flight = dir / "flight";
+  RUN flown = run("run --fps 1" + module + " --out " + flight.string());
+  ASSERT_EQ(flown.status, 0) << flown.err;
+  EXPECT_EQ(files_in(flight / "frames"), 121u);
+  // One note for each click of the flight, each naming its line and gauge.
+  std::regex skipped("default flight:([0-9]+): the click at [0-9.]+ s on \"([A-Za-z_0-9]+)\" is skipped: "
+                     "the panel has no such gauge");
+  std::set<std::string> lines, gauges_skipped;
+  size_t notes = 0;
+  for (auto m = std::sregex_iterator(flown.err.begin(), flown.err.end(), skipped); m != std::sregex_iterator(); ++m) {
+    ++notes;
+    lines.insert((*m)[1]);
+    gauges_skipped.insert((*m)[2]);
+  }
+  EXPECT_EQ(lines.size(), notes) << flown.err;
+  for (const char* gauge : {"Altimetro", "turn", "VSI", "vor1", "vor2", "FlightMap", "Fuel_Selector"})
+    EXPECT_TRUE(gauges_skipped.count(gauge)) << gauge << "\n" << flown.err;
 }
 
 }  // namespace
