@@ -55,6 +55,8 @@ struct GAUGE_LINT {
 
   std::optional<MODULE_BITMAP> bitmap(int32_t id, const std::string& where, const std::string& role) {
     shown.insert(id);
+    // A module without resources is told once, not for every bitmap.
+    if (resources.empty()) return std::nullopt;
     std::optional<std::vector<uint8_t>> dib = resources.bitmap_dib(id);
     if (!dib) {
       fault(where, role + " bitmap " + std::to_string(id) + " is not among the module's resources");
@@ -233,6 +235,8 @@ struct GAUGE_LINT {
         if (!outer_whole) {
           fault(where, "reaches outside its parent, entry " + std::to_string(open.back().entry) + " " +
                            box_text(list[open.back().entry]));
+        } else if (resources.empty()) {
+          // Without its bitmaps the gauge's size is unknown.
         } else if (box.right() <= 0 || box.bottom() <= 0 || box.x >= whole.right() || box.y >= whole.bottom()) {
           fault(where, "lies wholly outside the gauge (" + number(whole.width, 0) + " x " + number(whole.height, 0) +
                            "): no press reaches it on the picture");
@@ -282,6 +286,11 @@ LINT_REPORT module_lint(const MODULE_RECORDS& module, const MODULE_RESOURCES& re
     lint.elements();
     lint.mouse_areas();
   }
+  if (resources.empty())
+    report.findings.push_back({LINT_SEVERITY::NOTE, "resources",
+                               "the module carries none, so its bitmaps, the needles' points against their faces "
+                               "and the mouse areas against their gauges are not checked; a native module carries "
+                               "them in its " + std::string(MODULE_RESOURCE_SECTION) + " section"});
   for (int32_t id : resources.bitmap_ids())
     if (!shown.count(id))
       report.findings.push_back({LINT_SEVERITY::NOTE, "bitmap " + std::to_string(id),

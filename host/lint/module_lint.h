@@ -10,7 +10,8 @@
 //   types, boxes inside the gauge and each inside its parent, tooltips
 //   with their text and arguments;
 // - every bitmap an element shows (its own, its mask, its frames) present
-//   in the module's resources and readable.
+//   in the module's resources and readable; a module without resources
+//   gets one note instead, and no check that needs a bitmap's size.
 //
 // Faults are what makes a gauge misbehave. Notes are worth a look but may
 // be meant: a box that reaches past the face, a child that does nothing, a

@@ -558,4 +558,38 @@ TEST_F(GAUGEHOST_COMMAND, TheDefaultPanelAndFlightFitAnotherModule) {
     EXPECT_TRUE(gauges_skipped.count(gauge)) << gauge << "\n" << flown.err;
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The same module built without its resources: values and angles need no
+// pixels, a picture does, and either way it is said once.
+TEST_F(GAUGEHOST_COMMAND, AModuleWithoutResourcesIsListedAndSaysSoOnce) {
+  std::string module = std::string(" --module ") + BARE_MODULE_PATH;
+  const std::string said = "the module carries no resources; gaugehost reads a native module's bitmaps from its "
+                           ".gauge_res section";
+  RUN render = run("render" + module + " -o " + (dir / "bare.png").string());
+  EXPECT_EQ(render.status, 2);
+  EXPECT_EQ(occurrences(render.err, said), 1u) << render.err;
+  EXPECT_EQ(render.err.find("is missing"), std::string::npos) << render.err;
+  EXPECT_TRUE(outputs().empty());
+
+  RUN list = run("list --json --gauge Tacho --set 65=75" + module);
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(occurrences(list.err, said), 1u) << list.err;
+  nlohmann::json needle = nlohmann::json::parse(list.out)["gauges"][0]["elements"][1]["state"];
+  EXPECT_EQ(needle["value"], 75.0);
+  EXPECT_NEAR(needle["direction"].get<double>(), 225.0, 1e-9);
+  RUN panel = run("list --json" + module);
+  ASSERT_EQ(panel.status, 0) << panel.err;
+  EXPECT_EQ(nlohmann::json::parse(panel.out)["gauges"].size(), 2u);
+
+  RUN lint = run(std::string("lint ") + BARE_MODULE_PATH);
+  EXPECT_EQ(lint.status, 0) << lint.out;
+  EXPECT_NE(lint.out.find("note: resources: the module carries none"), std::string::npos) << lint.out;
+  EXPECT_NE(lint.out.find("clean: 0 faults, 1 note"), std::string::npos) << lint.out;
+}
+
 }  // namespace
