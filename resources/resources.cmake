@@ -1,8 +1,8 @@
 # The 54 bitmaps and the version block, compiled from one resource script
 # into every build of the module: by windres into the DLLs' resource
 # section, and on Linux into a standard .res file whose bytes the .so
-# carries in a section of its own (.tiveron_res). Nothing in the module
-# reads them; hosts do, through tiveron_module_resources (host/).
+# carries in a section named for any gauge module (.gauge_res). Nothing in
+# the module reads them; hosts do, through tiveron_module_resources (host/).
 
 set(TIVERON_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(TIVERON_RESOURCE_SCRIPT ${TIVERON_RESOURCE_DIR}/tiveron_gauge.rc)

@@ -18,6 +18,7 @@
 #include "host/cli/panel_ini.h"
 #include "host/cli/progress_bar.h"
 #include "host/cli/reports.h"
+#include "host/core/element_tree.h"
 #include "host/core/gauge_inputs.h"
 #include "host/core/host_error.h"
 #include "host/core/module_resources.h"
@@ -58,24 +59,60 @@ void version_notes_print(const REMOTE_HOST& host) {
     std::cerr << "gaugehost: warning: " << host.module_path() << ": " << note << "\n";
 }
 
+std::string resources_none_text(const std::string& path) {
+  return path + ": the module carries no resources; gaugehost reads a native module's bitmaps from its " +
+         MODULE_RESOURCE_SECTION + " section, and a DLL's from its resource directory";
+}
+
+// A module without resources has nothing to draw with, said once, once
+// the module has loaded; its values, angles and mouse areas need no
+// pixels, so a command that draws nothing places its gauges as if every
+// bitmap were one pixel square.
+void resources_none_say(const std::string& path, bool draws, std::ostream& err) {
+  if (draws) throw HOST_INPUT_ERROR(resources_none_text(path) + ": there is nothing to draw its gauges with");
+  err << "gaugehost: note: " << resources_none_text(path) << "; every bitmap is taken as 1 x 1 pixel\n";
+}
+
+BITMAP_SIZE_LOOKUP bitmap_sizes_unit() {
+  return [](int32_t) { return std::optional<BITMAP_SIZE>({1, 1}); };
+}
+
+// The bitmaps the module's elements show, from its records, for a runner
+// that places its gauges by their sizes.
+std::vector<int32_t> module_bitmap_ids_shown(const std::string& path) {
+  REMOTE_HOST reader(path, {}, nullptr);
+  std::set<int32_t> ids;
+  for (GAUGEHDR* gauge : reader.records().gauges) try {
+      for (const ELEMENT_NODE& node : element_tree_walk(*gauge).nodes)
+        for (int32_t id : element_bitmap_ids(*node.element)) ids.insert(id);
+    } catch (const MODULE_ERROR&) {
+      // The panel's own load names what is wrong with this gauge.
+    }
+  return {ids.begin(), ids.end()};
+}
+
 // What every command that runs gauges sets up, in the order it may fail:
 // the command line's own values first, then the module, its bitmaps and
 // the panel.
 // The module runs in a runner process of its own, whatever its build;
 // its bitmaps gaugehost reads from the file itself.
 struct HOST_SESSION {
-  // The panel reader's warnings go to `err`.
-  HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err)
+  // The panel reader's warnings go to `err`. `draws`: the command makes
+  // pictures.
+  HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err, bool draws)
       : path(module_locate(options.module)),
         resources(resources_read(path)),
+        bare(resources.empty() && !draws),
         bitmaps(bitmap_source_of(resources), path),
-        host(path, resources.bitmap_ids(), bitmaps.size_lookup()),
+        sizes(bare ? bitmap_sizes_unit() : bitmaps.size_lookup()),
+        host(path, bare ? module_bitmap_ids_shown(path) : resources.bitmap_ids(), sizes),
         renderer(bitmaps, fonts) {
     version_notes_print(host);
+    if (resources.empty()) resources_none_say(path, draws, err);
     if (options.gauge)
       host.gauge_load(*options.gauge, options.scale);
     else {
-      PANEL_CONFIG panel = options.panel ? panel_ini_read(*options.panel) : default_panel();
+      PANEL_CONFIG panel = options.panel ? panel_ini_read(*options.panel) : default_panel_of(host.records(), sizes);
       for (const std::string& warning : panel.warnings) err << "gaugehost: warning: " << warning << "\n";
       host.panel_load(panel, options.scale);
     }
@@ -83,7 +120,9 @@ struct HOST_SESSION {
 
   std::string path;
   MODULE_RESOURCES resources;
+  bool bare;
   BITMAP_LIBRARY bitmaps;
+  BITMAP_SIZE_LOOKUP sizes;
   FONT_LIBRARY fonts;
   REMOTE_HOST host;
   PANEL_RENDERER renderer;
@@ -214,7 +253,7 @@ int command_list(const std::optional<std::string>& module_path, std::ostream& ou
 
 int command_list_json(const HOST_OPTIONS& options, std::ostream& out, std::ostream& err) {
   HOST_STATE state = options_check(options);
-  HOST_SESSION session(options, err);
+  HOST_SESSION session(options, err, false);
   state_apply(session.host, state, options.cold);
   state_frame(session.host, state, err);
   std::string panel = options.gauge ? "gauge " + *options.gauge : options.panel ? *options.panel : "default panel";
@@ -226,7 +265,7 @@ int command_render(const HOST_OPTIONS& options, std::ostream& out, std::ostream&
   HOST_STATE state = options_check(options);
   std::string path = options.output ? *options.output : (options.gauge ? *options.gauge : "panel") + std::string(".png");
   output_file_check(path, "the picture");
-  HOST_SESSION session(options, err);
+  HOST_SESSION session(options, err, true);
   session.renderer.bitmaps_check(session.host);
   state_apply(session.host, state, options.cold);
   state_frame(session.host, state, err);
@@ -240,7 +279,7 @@ int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hol
   if (hold_ms < 0 || hold_ms > MOUSE_HOLD_MAX_MS)
     throw HOST_INPUT_ERROR("--hold must be from 0 to " + std::to_string(MOUSE_HOLD_MAX_MS) + " ms");
   if (options.output) output_file_check(*options.output, "the picture");
-  HOST_SESSION session(options, err);
+  HOST_SESSION session(options, err, options.output.has_value());
   if (options.output) session.renderer.bitmaps_check(session.host);
   state_apply(session.host, state, options.cold);
   state_frame(session.host, state, err);
@@ -275,7 +314,7 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
   run.cancel = cancel;
   run.warn = [&err](const std::string& text) { err << "gaugehost: warning: " << text << "\n"; };
   SCENARIO scenario = options.scenario ? scenario_read(*options.scenario) : default_flight();
-  HOST_SESSION session(options.host, err);
+  HOST_SESSION session(options.host, err, true);
   if (!options.scenario)
     for (const std::string& skipped : scenario_presses_on_panel(scenario, session.host))
       err << "gaugehost: warning: " << skipped << "\n";
@@ -335,8 +374,11 @@ int command_tokens(const std::optional<std::string>& module_path, std::ostream& 
   std::string path = module_locate(module_path);
   MODULE_RESOURCES resources = resources_read(path);
   BITMAP_LIBRARY bitmaps(bitmap_source_of(resources), path);
-  REMOTE_HOST host(path, resources.bitmap_ids(), bitmaps.size_lookup());
+  bool bare = resources.empty();
+  REMOTE_HOST host(path, bare ? module_bitmap_ids_shown(path) : resources.bitmap_ids(),
+                   bare ? bitmap_sizes_unit() : bitmaps.size_lookup());
   version_notes_print(host);
+  if (bare) resources_none_say(path, false, std::cerr);
   std::vector<std::string> names;
   for (GAUGEHDR* gauge : host.records().gauges)
     if (gauge->name) names.push_back(gauge->name);

@@ -1,6 +1,10 @@
 #include "host/cli/default_panel.h"
 
+#include <algorithm>
+
 #include "host/cli/panel_ini.h"
+#include "host/core/gauge_host.h"
+#include "host/core/gauge_instance.h"
 
 // Round instruments at half their face size in two rows, the compass above
 // them, the map at its own size, the systems gauges on the right. The
@@ -58,3 +62,42 @@ gauge00=TIVERON_GAUGE!VSI, 0, 0, 302
 )";
 
 PANEL_CONFIG default_panel() { return panel_ini_parse(default_panel_ini, "default panel"); }
+
+PANEL_CONFIG default_panel_of(const MODULE_RECORDS& module, const BITMAP_SIZE_LOOKUP& sizes) {
+  PANEL_CONFIG config = default_panel();
+  if (module_name_matches(config.windows.front().gauges.front().module, module.path)) return config;
+  constexpr int32_t GAP = 10;
+  config = PANEL_CONFIG{.source = "default panel"};
+  PANEL_WINDOW_CONFIG window{.number = 0, .ident = "MAIN_PANEL", .background = 0x202020, .source = "default panel"};
+  std::string stem = module_file_stem(module.path);
+  int64_t x = GAP, y = GAP, row_height = 0, widest = 0;
+  for (size_t g = 0; g < module.gauges.size(); ++g) {
+    const GAUGEHDR& header = *module.gauges[g];
+    if (!header.name) continue;  // no panel line can name it
+    // Its size as a panel line without a width would give it: the face,
+    // and a root element placed right of or below the corner.
+    BITMAP_SIZE face = gauge_face_size(header, sizes);
+    const ELEMENT_HEADER& root = **header.elements;
+    int64_t width = std::max<int64_t>(0, root.position.x) + face.width;
+    int64_t height = std::max<int64_t>(0, root.position.y) + face.height;
+    if (x > GAP && x + width + GAP > PANEL_SCREEN_WIDTH) {
+      x = GAP;
+      y += row_height + GAP;
+      row_height = 0;
+    }
+    window.gauges.push_back({.module = stem,
+                             .gauge = header.name,
+                             .x = static_cast<int32_t>(std::min<int64_t>(x, INT32_MAX)),
+                             .y = static_cast<int32_t>(std::min<int64_t>(y, INT32_MAX)),
+                             .source = "default panel, gauge " + std::to_string(g)});
+    x += width + GAP;
+    widest = std::max(widest, x);
+    row_height = std::max(row_height, height);
+  }
+  // The host refuses a window beyond its largest picture with the gauge
+  // that made it so; the sizes here only need to stay integers.
+  window.width = static_cast<int32_t>(std::clamp<int64_t>(widest, 1, INT32_MAX));
+  window.height = static_cast<int32_t>(std::clamp<int64_t>(y + row_height + GAP, 1, INT32_MAX));
+  config.windows.push_back(std::move(window));
+  return config;
+}

@@ -17,7 +17,8 @@ BITMAP_SIZE bitmap_size_needed(const BITMAP_SIZE_LOOKUP& sizes, const GAUGEHDR& 
   return *size;
 }
 
-// The face: the root element's bitmap (or a string root's box).
+}  // namespace
+
 BITMAP_SIZE gauge_face_size(const GAUGEHDR& header, const BITMAP_SIZE_LOOKUP& sizes) {
   if (!header.elements || !*header.elements)
     throw MODULE_ERROR("gauge " + gauge_display_name(header) + ": it has no element tree");
@@ -28,6 +29,8 @@ BITMAP_SIZE gauge_face_size(const GAUGEHDR& header, const BITMAP_SIZE_LOOKUP& si
   }
   return bitmap_size_needed(sizes, header, root.bitmap_id);
 }
+
+namespace {
 
 // Screen pixels for a length of background pixels, checked before it is
 // made an integer: a root element at INT_MAX, or a width typed with a

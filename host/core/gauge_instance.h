@@ -60,6 +60,10 @@ struct GAUGE_INSTANCE {
 std::unique_ptr<GAUGE_INSTANCE> gauge_instance_create(GAUGEHDR* header, const GAUGE_PLACEMENT& place,
                                                       const BITMAP_SIZE_LOOKUP& sizes);
 
+// The face: the root element's bitmap (or a string root's box). Throws
+// MODULE_ERROR when the gauge has no tree or the bitmap is missing.
+BITMAP_SIZE gauge_face_size(const GAUGEHDR& header, const BITMAP_SIZE_LOOKUP& sizes);
+
 // Scale for a gauge shown at its background's own size times `scale`.
 GAUGE_PLACEMENT gauge_placement_natural(GAUGEHDR* header, const BITMAP_SIZE_LOOKUP& sizes,
                                         double scale);

@@ -23,9 +23,6 @@ constexpr uint32_t RESOURCE_TYPE_VERSION = 16;
 constexpr uint32_t VERSION_RESOURCE_NAME = 1;
 // The module's resources are US English, as the simulator looks them up.
 constexpr uint32_t RESOURCE_LANGUAGE = 0x0409;
-// The Linux builds carry the compiled resource file in this section.
-constexpr const char* ELF_RESOURCE_SECTION = ".tiveron_res";
-
 uint64_t align4(uint64_t offset) { return (offset + 3) & ~uint64_t{3}; }
 
 struct RESOURCE_SET {
@@ -108,13 +105,14 @@ void elf_parse(const BYTE_READER& in, RESOURCE_SET* set) {
   constexpr uint32_t SECTION_NO_BITS = 8;
   SECTION names = section_at(names_index);
   in.need(names.offset, names.size, "the ELF section name table");
-  const std::string wanted = ELF_RESOURCE_SECTION;
   for (uint16_t i = 0; i < sections; ++i) {
     SECTION section = section_at(i);
     if (section.name >= names.size) continue;
     const char* name = reinterpret_cast<const char*>(in.data() + names.offset + section.name);
     size_t room = names.size - section.name;
-    if (strnlen(name, room) == room || wanted != name) continue;
+    if (strnlen(name, room) == room) continue;
+    const std::string wanted = name;
+    if (wanted != MODULE_RESOURCE_SECTION && wanted != MODULE_RESOURCE_SECTION_OLD) continue;
     if (section.type == SECTION_NO_BITS) in.fail("its " + wanted + " section holds no bytes in the file");
     in.need(section.offset, section.size, "the resource section");
     try {

@@ -11,6 +11,12 @@
 
 #include "host/core/module_library.h"  // MODULE_LIBRARY, MODULE_ERROR
 
+// The ELF section a native module carries its compiled resource file in,
+// named for any gauge module. TIVERON's first Linux builds named it
+// .tiveron_res, which is read too.
+constexpr const char* MODULE_RESOURCE_SECTION = ".gauge_res";
+constexpr const char* MODULE_RESOURCE_SECTION_OLD = ".tiveron_res";
+
 struct MODULE_BITMAP {
   int32_t width = 0, height = 0;
   std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top-down, width*height
@@ -25,6 +31,8 @@ class MODULE_RESOURCES {
   explicit MODULE_RESOURCES(const std::string& file);
 
   std::vector<int32_t> bitmap_ids() const;  // ascending
+  // No bitmap and no version block: a module built without resources.
+  bool empty() const { return bitmaps_.empty() && !version_; }
   // Header, palette and rows, as stored (a BMP file without its file header).
   std::optional<std::vector<uint8_t>> bitmap_dib(int32_t id) const;
   // Decoded; throws MODULE_ERROR if the stored bitmap is malformed.

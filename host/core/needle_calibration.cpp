@@ -9,20 +9,39 @@ double direction_degrees(double from_x, double from_y, double to_x, double to_y)
   return degrees < 0 ? degrees + 360.0 : degrees;
 }
 
+namespace {
+
+// The step from one direction to the next, one way round: in [0, 360).
+double step_degrees(double from, double to, bool counter_clockwise) {
+  double step = std::fmod(counter_clockwise ? from - to : to - from, 360.0);
+  return step < 0 ? step + 360.0 : step;
+}
+
+}  // namespace
+
 NEEDLE_SCALE needle_scale_build(const NONLINEARITY* table, uint32_t points, PIXPOINT pivot) {
   NEEDLE_SCALE scale;
   if (!table) return scale;
+  std::vector<double> directions;
   for (uint32_t i = 0; i < points; ++i) {
     const NONLINEARITY& point = table[i];
-    double angle = point.degrees != 0
-                       ? point.degrees
-                       : direction_degrees(pivot.x, pivot.y, point.point.x, point.point.y);
-    if (!scale.angles.empty()) {
-      double step = std::fmod(angle - scale.angles.back(), 360.0);
-      if (step < 0) step += 360.0;
-      angle = scale.angles.back() + step;
+    directions.push_back(point.degrees != 0 ? point.degrees
+                                            : direction_degrees(pivot.x, pivot.y, point.point.x, point.point.y));
+  }
+  auto sweep = [&](bool counter_clockwise) {
+    double total = 0;
+    for (size_t i = 1; i < directions.size(); ++i)
+      total += step_degrees(directions[i - 1], directions[i], counter_clockwise);
+    return total;
+  };
+  scale.counter_clockwise = sweep(false) > 360.0 && sweep(true) <= 360.0;
+  for (size_t i = 0; i < directions.size(); ++i) {
+    double angle = directions[i];
+    if (i > 0) {
+      double step = step_degrees(directions[i - 1], directions[i], scale.counter_clockwise);
+      angle = scale.angles.back() + (scale.counter_clockwise ? -step : step);
     }
-    scale.values.push_back(point.value);
+    scale.values.push_back(table[i].value);
     scale.angles.push_back(angle);
   }
   return scale;
@@ -49,10 +68,12 @@ double needle_scale_angle(const NEEDLE_SCALE& scale, double value) {
   double span = v[from + 1] - v[from];
   if (span == 0) return held;
   double end_value = past_last ? v.back() : v.front();
-  double turned = held + (value - end_value) * (a[from + 1] - a[from]) / span - a.front();
+  // Within the turn the table covers, whichever way round it runs.
+  double base = std::fmin(a.front(), a.back());
+  double turned = held + (value - end_value) * (a[from + 1] - a[from]) / span - base;
   double within = std::fmod(turned, 360.0);
   if (within < 0) within += 360.0;
-  return a.front() + within;
+  return base + within;
 }
 
 double needle_angle_limit(double shown, double target, int32_t max_per_tick) {

@@ -1,9 +1,14 @@
 // How a needle's value becomes its angle. Each calibration point's angle is
 // its direction from the pivot, clockwise from straight up (or its own
-// degrees, where it gives them). In table order each step sweeps clockwise
-// by (next - this) mod 360, so the angles below run on past 360 where a
-// scale does; values interpolate linearly inside a segment and hold at the
-// end points beyond the table.
+// degrees, where it gives them). A point gives a direction, not a way
+// round, so the host chooses one for the whole table: every step runs
+// clockwise, by (next - this) mod 360, unless that would sweep more than a
+// full turn in all; then every step runs counter-clockwise, as on a dial
+// whose values rise to the left. A table that fits neither way stays
+// clockwise (lint calls it faulty). The angles run on past 360, or below
+// 0, where a scale does; values interpolate linearly inside a segment and
+// hold at the end points beyond the table. The altimeter's single step of
+// 359.5 degrees stays clockwise.
 //
 // Except on a dial that goes round: a table whose sweep is within a degree
 // of a full turn (the altimeter's hands, 0 to 999 in one turn) closes the
@@ -20,7 +25,8 @@
 
 struct NEEDLE_SCALE {
   std::vector<double> values;
-  std::vector<double> angles;  // unwrapped: each at least the one before
+  std::vector<double> angles;  // unwrapped: each on from the one before, the table's way round
+  bool counter_clockwise = false;
 };
 
 // Degrees clockwise from straight up, in [0, 360).

@@ -55,6 +55,8 @@ struct GAUGE_LINT {
 
   std::optional<MODULE_BITMAP> bitmap(int32_t id, const std::string& where, const std::string& role) {
     shown.insert(id);
+    // A module without resources is told once, not for every bitmap.
+    if (resources.empty()) return std::nullopt;
     std::optional<std::vector<uint8_t>> dib = resources.bitmap_dib(id);
     if (!dib) {
       fault(where, role + " bitmap " + std::to_string(id) + " is not among the module's resources");
@@ -123,13 +125,14 @@ struct GAUGE_LINT {
     }
     if (count < 2) fault(where, "its calibration table has one point; a scale needs two");
     NEEDLE_SCALE scale = needle_scale_build(needle.calibration, count, e.position);
-    NEEDLE_TABLE table{.where = name + ", " + where, .pivot = e.position, .token = needle.source.token};
+    NEEDLE_TABLE table{.where = name + ", " + where, .pivot = e.position, .token = needle.source.token,
+                       .counter_clockwise = scale.counter_clockwise};
     for (uint32_t k = 0; k < count; ++k) {
       const NONLINEARITY& p = needle.calibration[k];
-      double step = k ? scale.angles[k] - scale.angles[k - 1] : 0;
+      double step = k ? std::fabs(scale.angles[k] - scale.angles[k - 1]) : 0;
       table.rows.push_back({p.value, p.point, scale.angles[k], step});
     }
-    table.sweep = scale.angles.back() - scale.angles.front();
+    table.sweep = std::fabs(scale.angles.back() - scale.angles.front());
 
     // Strictly monotonic, in the direction its first step takes.
     if (count >= 2) {
@@ -148,8 +151,11 @@ struct GAUGE_LINT {
       }
     }
     if (table.sweep >= 360.0)
-      fault(where, "its calibration table sweeps " + number(table.sweep) +
-                       " degrees clockwise from its first point to its last; a dial turns less than once");
+      fault(where, "its calibration table sweeps " + number(table.sweep) + " degrees " +
+                       (table.counter_clockwise ? "counter-clockwise" : "clockwise") +
+                       " from its first point to its last" +
+                       (!table.counter_clockwise && table.sweep > 360.0 ? ", and more than a turn the other way too" : "") +
+                       "; a dial turns less than once");
     for (uint32_t k = 1; k < count; ++k)
       if (table.rows[k].step == 0 && needle.calibration[k].degrees == 0)
         fault(where, "calibration points " + std::to_string(k) + " and " + std::to_string(k + 1) +
@@ -229,6 +235,8 @@ struct GAUGE_LINT {
         if (!outer_whole) {
           fault(where, "reaches outside its parent, entry " + std::to_string(open.back().entry) + " " +
                            box_text(list[open.back().entry]));
+        } else if (resources.empty()) {
+          // Without its bitmaps the gauge's size is unknown.
         } else if (box.right() <= 0 || box.bottom() <= 0 || box.x >= whole.right() || box.y >= whole.bottom()) {
           fault(where, "lies wholly outside the gauge (" + number(whole.width, 0) + " x " + number(whole.height, 0) +
                            "): no press reaches it on the picture");
@@ -278,6 +286,11 @@ LINT_REPORT module_lint(const MODULE_RECORDS& module, const MODULE_RESOURCES& re
     lint.elements();
     lint.mouse_areas();
   }
+  if (resources.empty())
+    report.findings.push_back({LINT_SEVERITY::NOTE, "resources",
+                               "the module carries none, so its bitmaps, the needles' points against their faces "
+                               "and the mouse areas against their gauges are not checked; a native module carries "
+                               "them in its " + std::string(MODULE_RESOURCE_SECTION) + " section"});
   for (int32_t id : resources.bitmap_ids())
     if (!shown.count(id))
       report.findings.push_back({LINT_SEVERITY::NOTE, "bitmap " + std::to_string(id),
@@ -290,12 +303,14 @@ void lint_report_print(std::ostream& out, const LINT_REPORT& report, const std::
   for (const NEEDLE_TABLE& table : report.needles) {
     out << "\n" << table.where << ", pivot " << point_text(table.pivot.x, table.pivot.y)
         << (table.token ? ", token " + std::to_string(table.token) : "") << ": sweeps " << number(table.sweep)
-        << " degrees clockwise\n";
+        << (table.counter_clockwise ? " degrees counter-clockwise (clockwise would be more than a turn)\n"
+                                    : " degrees clockwise\n");
     char line[128];
     std::snprintf(line, sizeof line, "  %12s  %9s  %8s  %s\n", "value", "angle", "step", "point");
     out << line;
     for (const NEEDLE_TABLE_ROW& row : table.rows) {
       double shown = std::fmod(row.angle, 360.0);
+      if (shown < 0) shown += 360.0;
       std::snprintf(line, sizeof line, "  %12s  %8.1f\xC2\xB0  %7s%s  (%d, %d)\n", value_text(row.value).c_str(), shown,
                     row.step ? number(row.step).c_str() : "", row.step ? "\xC2\xB0" : " ", row.point.x, row.point.y);
       out << line;

@@ -2,14 +2,16 @@
 // simulator meets it:
 //
 // - every needle's calibration table: values strictly ascending or
-//   strictly descending, a clockwise sweep from the first point to the
-//   last of less than a full turn with every step turning the needle, and
-//   every point inside the gauge's face;
+//   strictly descending, a sweep from the first point to the last of less
+//   than a full turn, the way round the host chose (clockwise unless that
+//   is more than a turn), with every step turning the needle, and every
+//   point inside the gauge's face;
 // - every mouse-area list: parents opened and closed in pairs, known entry
 //   types, boxes inside the gauge and each inside its parent, tooltips
 //   with their text and arguments;
 // - every bitmap an element shows (its own, its mask, its frames) present
-//   in the module's resources and readable.
+//   in the module's resources and readable; a module without resources
+//   gets one note instead, and no check that needs a bitmap's size.
 //
 // Faults are what makes a gauge misbehave. Notes are worth a look but may
 // be meant: a box that reaches past the face, a child that does nothing, a
@@ -37,7 +39,7 @@ struct NEEDLE_TABLE_ROW {
   double value = 0;
   PIXPOINT point = {};
   double angle = 0;  // degrees clockwise from straight up, as the table unwinds
-  double step = 0;   // from the row before
+  double step = 0;   // from the row before, the table's way round
 };
 
 struct NEEDLE_TABLE {
@@ -45,7 +47,8 @@ struct NEEDLE_TABLE {
   PIXPOINT pivot = {};
   uint32_t token = 0;
   std::vector<NEEDLE_TABLE_ROW> rows;
-  double sweep = 0;
+  double sweep = 0;  // the table's way round
+  bool counter_clockwise = false;
 };
 
 struct LINT_REPORT {

@@ -1,10 +1,12 @@
 // Needle interpolation on its own: directions, clockwise sweeps that run
-// past 360, both table orders, holding at the ends or going round a dial
+// past 360, tables listed counter-clockwise, both table orders, holding at the ends or going round a dial
 // that closes the circle, the per-tick limit.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "host/core/needle_calibration.h"
 
@@ -88,6 +90,62 @@ TEST(NEEDLE_SCALE, RunsOnPastAFullTurn) {
   NEEDLE_SCALE scale = needle_scale_build(table, 3, {0, 0});
   EXPECT_DOUBLE_EQ(needle_scale_angle(scale, 0), 270);
   EXPECT_DOUBLE_EQ(needle_scale_angle(scale, 1.5), 405);
+}
+
+// Pivot at the origin. A table runs clockwise unless that is more than a
+// turn in all; then counter-clockwise, unless that is more than a turn too.
+TEST(NEEDLE_SCALE, ATableListedCounterClockwiseRunsCounterClockwise) {
+  const PIXPOINT up = {0, -10}, right = {10, 0}, down = {0, 10}, left = {-10, 0};
+  struct CASE {
+    const char* what;
+    std::vector<PIXPOINT> points;
+    bool counter_clockwise;
+    double sweep;  // signed: below 0 counter-clockwise
+  } cases[] = {
+      {"values rising to the left, half a turn", {up, left, down}, true, -180},
+      {"three quarters to the left", {up, left, down, right}, true, -270},
+      {"the same points clockwise", {up, right, down, left}, false, 270},
+      {"a two-point table is never more than a turn", {up, left}, false, 270},
+      {"a turn exactly stays clockwise", {up, right, down, left, up}, false, 360},
+      {"more than a turn either way stays clockwise", {up, down, up, down}, false, 540},
+  };
+  for (const CASE& c : cases) {
+    std::vector<NONLINEARITY> table;
+    for (size_t i = 0; i < c.points.size(); ++i) table.push_back({c.points[i], double(i), 0});
+    NEEDLE_SCALE scale = needle_scale_build(table.data(), uint32_t(table.size()), {0, 0});
+    EXPECT_EQ(scale.counter_clockwise, c.counter_clockwise) << c.what;
+    EXPECT_NEAR(scale.angles.back() - scale.angles.front(), c.sweep, 1e-9) << c.what;
+  }
+}
+
+// Between its points a counter-clockwise dial's needle stays on the arc
+// between them, and beyond them it holds at the ends.
+TEST(NEEDLE_SCALE, ACounterClockwiseDialInterpolatesOnItsOwnSide) {
+  NONLINEARITY tacho[] = {{{0, -10}, 0, 0}, {{-10, 0}, 50, 0}, {{0, 10}, 100, 0}};
+  NEEDLE_SCALE scale = needle_scale_build(tacho, 3, {0, 0});
+  struct CASE {
+    double value, direction;
+  } cases[] = {{0, 0}, {25, 315}, {50, 270}, {75, 225}, {100, 180}, {-10, 0}, {130, 180}};
+  for (const CASE& c : cases) {
+    double direction = std::fmod(needle_scale_angle(scale, c.value) + 720, 360.0);
+    EXPECT_NEAR(direction, c.direction, 1e-9) << c.value;
+  }
+}
+
+// A counter-clockwise table that closes the circle goes round it too,
+// within the turn it covers (up to the end segment's slope against the
+// table's own: a few tenths of a degree here).
+TEST(NEEDLE_SCALE, ACounterClockwiseTableThatClosesTheCircleGoesRound) {
+  NONLINEARITY dial[] = {{{0, -10}, 0, 0}, {{-10, 0}, 25, 0}, {{0, 10}, 50, 0}, {{10, 0}, 75, 0}, {{1, -1000}, 100, 0}};
+  NEEDLE_SCALE scale = needle_scale_build(dial, 5, {0, 0});
+  ASSERT_TRUE(scale.counter_clockwise);
+  double last = scale.angles.back();
+  for (auto [value, reads] : {std::pair{110.0, 10.0}, {-25.0, 75.0}, {150.0, 50.0}}) {
+    double angle = needle_scale_angle(scale, value);
+    EXPECT_GE(angle, last) << value;
+    EXPECT_LE(angle, scale.angles.front()) << value;
+    EXPECT_NEAR(angle, needle_scale_angle(scale, reads), 0.5) << value;
+  }
 }
 
 TEST(NEEDLE_SCALE, OwnDegreesTakePrecedenceOverThePoint) {

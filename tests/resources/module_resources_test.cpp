@@ -244,6 +244,21 @@ const std::vector<uint8_t> SMALL = dib(3, 2, 8, FOUR, {3, 2, 1, 0, 1, 2, 3, 0});
 
 class ELF_CLASS_TEST : public ::testing::TestWithParam<bool> {};
 
+// The section any gauge module may carry, and the name TIVERON's first
+// Linux builds gave it; another section of resources is not looked in.
+TEST_P(ELF_CLASS_TEST, ReadsTheGaugeSectionAndTheOldName) {
+  struct CASE {
+    const char* section;
+    bool read;
+  } cases[] = {{".gauge_res", true}, {".tiveron_res", true}, {".gauge_re", false}, {".rsrc", false}};
+  for (const CASE& c : cases) {
+    TEMPORARY_FILE module(elf_file(GetParam(), c.section, res_file({{2, 7, 0x0409, SMALL}})));
+    MODULE_RESOURCES resources(module.path());
+    EXPECT_EQ(resources.bitmap_ids(), c.read ? std::vector<int32_t>{7} : std::vector<int32_t>{}) << c.section;
+    EXPECT_EQ(resources.empty(), !c.read) << c.section;
+  }
+}
+
 TEST_P(ELF_CLASS_TEST, TakesNumberedUsEnglishBitmapsAndTheVersionBlock) {
   std::vector<uint8_t> version = {0x10, 0, 0, 0, 'v', 0, 0, 0};
   TEMPORARY_FILE module(elf_file(GetParam(), ".tiveron_res",

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#define TEST_RESOURCE_SECTION __attribute__((section(".tiveron_res"), used))
+#define TEST_RESOURCE_SECTION __attribute__((section(".gauge_res"), used))
 
 #pragma pack(push, 2)
 struct RES_ENTRY_HEADER {
