@@ -133,7 +133,8 @@ function pressShow(p) {
 function show(i, fromSlider) {
   index = Math.max(0, Math.min(count - 1, i));
   const t = index / flight.fps;
-  player.show(index).then(drawn => { if (drawn) canvas.dataset.frame = drawn.index; });
+  player.show(index).then(drawn => { if (drawn) canvas.dataset.frame = drawn.index; },
+                          error => console.error("frame " + index + ": " + error));
   if (!fromSlider) slider.value = index;
   clock.textContent = clockText(t) + " / " + clockText(flight.duration);
   preload(index + 1);

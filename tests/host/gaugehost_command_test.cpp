@@ -401,6 +401,18 @@ TEST_F(GAUGEHOST_COMMAND, TheReplayDrawsTheFramesPixels) {
   fs::remove_all(dir / "profile");
 }
 
+// The player the run writes, in Node: the changes it applies going
+// forward, back and past key frames (replay_player_check.js).
+TEST_F(GAUGEHOST_COMMAND, TheReplayAppliesTheChangesSinceWhatItShows) {
+  if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed (scripts/setup.sh)";
+  fs::path out = dir / "out";
+  ASSERT_EQ(run("run --fps 1 --out " + out.string()).status, 0);
+  std::string said = (dir / "said").string();
+  std::string command = "node " + std::string(REPLAY_CHECK_PATH) + " " + (out / "replay.js").string() + " >" + said;
+  EXPECT_EQ(std::system(command.c_str()), 0) << read(said);
+  EXPECT_EQ(read(said), "ok\n");
+}
+
 TEST_F(GAUGEHOST_COMMAND, HotspotsDrawTheMouseAreas) {
   std::string plain = (dir / "plain.png").string(), marked = (dir / "marked.png").string();
   ASSERT_EQ(run("render -o " + plain).status, 0);
