@@ -11,7 +11,7 @@ packages=(
   libcairo2-dev libpixman-1-dev libfontconfig-dev libfreetype-dev libpng-dev
   fonts-liberation fonts-dejavu-core
   libcli11-dev nlohmann-json3-dev libinih-dev libstb-dev
-  chromium
+  chromium nodejs
   wine wine64 wine32:i386
 )
 

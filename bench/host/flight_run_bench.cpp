@@ -1,7 +1,8 @@
 // What flying a scenario costs gaugehost, stage by stage: a tick of the
 // default flight (the aircraft, its tokens and the host's frame), the same
-// with the panel drawn, one picture compressed to PNG, and the whole
-// default flight as `gaugehost run` writes it at 8 pictures a second.
+// with the panel drawn, one picture compressed to PNG, one frame's changes
+// found, and the whole default flight as `gaugehost run` writes it at 8
+// pictures a second: the recording alone, and with every frame whole.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "host/core/module_resources.h"
 #include "host/render/panel_renderer.h"
 #include "host/report/flight_run.h"
+#include "host/report/frame_delta.h"
 #include "host/report/frame_writer.h"
 #include "host/sim/flight_player.h"
 
@@ -80,10 +82,33 @@ void BM_FrameEncode(benchmark::State& state) {
   fs::remove(file);
 }
 
-// The main job's work, threads and all; the flight's own seconds per run.
+// Two frames an eighth of a second apart, the second's changes found.
+void BM_FrameDelta(benchmark::State& state) {
+  BENCH_FLIGHT& b = bench_flight();
+  auto player = b.player();
+  for (int i = 0; i < 100; ++i) player->tick();
+  std::vector<uint8_t> before = picture_rgb(b.renderer.draw(b.host));
+  for (int i = 0; i < player->ticks_per_second() / FLIGHT_FPS_DEFAULT; ++i) player->tick();
+  std::vector<uint8_t> after = picture_rgb(b.renderer.draw(b.host));
+  int32_t width = b.host.screen_width(), height = b.host.screen_height();
+  FRAME_DELTA_ENCODER encoder;
+  size_t regions = 0, bytes = 0;
+  for (auto _ : state) {
+    encoder.encode(before.data(), width, height, true);
+    FRAME_DELTA delta = encoder.encode(after.data(), width, height, false);
+    regions = delta.regions.size();
+    bytes = delta.rgb.size();
+  }
+  state.counters["regions"] = static_cast<double>(regions);
+  state.counters["share"] = static_cast<double>(bytes) / (static_cast<size_t>(width) * height * 3);
+}
+
+// The main job's work, threads and all; the flight's own seconds per run,
+// and what it leaves on disk. Argument 1: with --frames.
 void BM_DefaultFlightRun(benchmark::State& state) {
   BENCH_FLIGHT& b = bench_flight();
   FLIGHT_RUN_OPTIONS options;
+  options.frames = state.range(0) != 0;
   FLIGHT_RUN_RESULT result;
   fs::path out = scratch("run");
   for (auto _ : state) {
@@ -92,15 +117,20 @@ void BM_DefaultFlightRun(benchmark::State& state) {
     result = flight_run(b.host, b.renderer, b.fonts, b.scenario, options, directory, nullptr);
     directory.commit();
   }
+  uintmax_t on_disk = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(out))
+    if (entry.is_regular_file()) on_disk += entry.file_size();
   fs::remove_all(out);
   state.counters["frames"] = static_cast<double>(result.frames);
   state.counters["MB"] = result.frame_bytes / 1e6;
+  state.counters["out_MB"] = on_disk / 1e6;
 }
 
 BENCHMARK(BM_FlightTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlightTickDrawn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameEncode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DefaultFlightRun)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_FrameDelta)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DefaultFlightRun)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(3);
 
 }  // namespace
 

@@ -311,6 +311,7 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
     throw HOST_INPUT_ERROR("--fps must be from 1 to " + std::to_string(FLIGHT_FPS_MAX));
   run.night = options.host.night;
   run.hotspots = options.host.hotspots;
+  run.frames = options.frames;
   run.cancel = cancel;
   run.warn = [&err](const std::string& text) { err << "gaugehost: warning: " << text << "\n"; };
   SCENARIO scenario = options.scenario ? scenario_read(*options.scenario) : default_flight();

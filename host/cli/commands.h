@@ -30,6 +30,7 @@ struct RUN_OPTIONS {
   std::optional<std::string> scenario;  // none: the default flight
   std::string out = "out";
   std::optional<int> fps;  // none: the default
+  bool frames = false;     // a PNG of the whole panel per frame, beside the recording
 };
 
 int command_list(const std::optional<std::string>& module, std::ostream& out);

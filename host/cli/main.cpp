@@ -85,13 +85,14 @@ int main(int argc, char** argv) {
 
   RUN_OPTIONS run_options;
   CLI::App* run = app.add_subcommand(
-      "run", "Fly a scenario on a panel: PNG frames, a contact sheet per gauge and index.html to play it");
+      "run", "Fly a scenario on a panel: a recording, a contact sheet per gauge and index.html to play it");
   add_host_options(*run, run_options.host, false);
   add_picture_options(*run, run_options.host);
   run->add_option("--scenario", run_options.scenario, "Scenario, JSON (default: the built-in two-minute flight)");
   run->add_option("--out", run_options.out, "Directory to write (replaced if a run wrote it)")->capture_default_str();
   run->add_option("--fps", run_options.fps, "Pictures per second of flight (default: " +
                                                 std::to_string(FLIGHT_FPS_DEFAULT) + ")");
+  run->add_flag("--frames", run_options.frames, "Also write every frame whole, as frames/frame-NNNNN.png");
 
   std::optional<std::string> lint_module;
   CLI::App* lint = app.add_subcommand("lint", "Check a module's calibration tables, mouse areas and bitmaps");

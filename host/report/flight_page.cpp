@@ -44,7 +44,9 @@ body { background: #16181b; color: #ddd; font: 14px/1.4 "DejaVu Sans", sans-seri
 h1 { font-size: 20px; margin: 0 0 4px; } h2 { font-size: 15px; margin: 18px 0 6px; }
 p.description { color: #aaa; max-width: 70em; margin: 0 0 12px; }
 #stage { position: relative; display: inline-block; line-height: 0; border: 1px solid #333; }
-#stage img { display: block; image-rendering: pixelated; }
+#stage canvas { display: block; image-rendering: pixelated; }
+body.panel { margin: 0; } body.panel > :not(#stage) { display: none; }
+body.panel #stage { border: 0; } body.panel #marker { visibility: hidden; }
 #marker { position: absolute; width: 22px; height: 22px; margin: -12px 0 0 -12px; border: 2px solid #ff4; border-radius: 50%; display: none; pointer-events: none; box-shadow: 0 0 6px #ff4; }
 #controls { margin: 8px 0; display: flex; gap: 10px; align-items: center; }
 #slider { flex: 1; max-width: 900px; }
@@ -68,13 +70,23 @@ button, select { background: #2a2d31; color: #ddd; border: 1px solid #444; paddi
 const char PAGE_SCRIPT[] = R"js(
 "use strict";
 const flight = JSON.parse(document.getElementById("flight").textContent);
-const frame = document.getElementById("frame"), slider = document.getElementById("slider");
+const canvas = document.getElementById("frame"), slider = document.getElementById("slider");
 const clock = document.getElementById("clock"), play = document.getElementById("play");
 const speed = document.getElementById("speed"), marker = document.getElementById("marker");
 const timeline = document.getElementById("timeline"), pressBox = document.getElementById("press");
-const count = flight.frames.length;
+const count = flight.frame_count;
 const cache = new Map();
 let index = 0, playing = false, startWall = 0, startIndex = 0;
+
+function pictureLoad(path) {
+  const image = new Image();
+  image.src = path;
+  return image.decode().then(() => image);
+}
+const player = new ReplayPlayer(canvas, flight.replay.changes, flight.replay.key_every, i => {
+  if (!cache.has(i)) cache.set(i, pictureLoad(flight.replay.changes[i].picture));
+  return cache.get(i);
+});
 
 function clockText(s) {
   const tenths = Math.round(s * 10);
@@ -82,8 +94,8 @@ function clockText(s) {
 }
 function preload(from) {
   for (let i = from; i < Math.min(count, from + 24); ++i)
-    if (!cache.has(i)) { const image = new Image(); image.src = flight.frames[i]; cache.set(i, image); }
-  if (cache.size > 400) for (const key of cache.keys()) if (key < from - 50) cache.delete(key);
+    if (flight.replay.changes[i] && !cache.has(i)) cache.set(i, pictureLoad(flight.replay.changes[i].picture));
+  if (cache.size > 400) for (const key of cache.keys()) if (key < from - 50 || key > from + 400) cache.delete(key);
 }
 function text(tag, content, cls) {
   const element = document.createElement(tag);
@@ -121,7 +133,8 @@ function pressShow(p) {
 function show(i, fromSlider) {
   index = Math.max(0, Math.min(count - 1, i));
   const t = index / flight.fps;
-  frame.src = flight.frames[index];
+  player.show(index).then(drawn => { if (drawn) canvas.dataset.frame = drawn.index; },
+                          error => console.error("frame " + index + ": " + error));
   if (!fromSlider) slider.value = index;
   clock.textContent = clockText(t) + " / " + clockText(flight.duration);
   preload(index + 1);
@@ -159,9 +172,11 @@ function seek(i) {
   if (playing) { startWall = performance.now(); startIndex = index; }
   else history.replaceState(null, "", "#t=" + (index / flight.fps).toFixed(1));
 }
-// "index.html#t=32.5" opens the flight at that moment.
+// "index.html#t=32.5" opens the flight at that moment; "#t=32.5&panel"
+// shows the panel alone, at the page's corner, for a picture of it.
 function fromHash() {
-  const m = /^#t=([0-9]+(?:\.[0-9]*)?)$/.exec(location.hash);
+  const m = /^#t=([0-9]+(?:\.[0-9]*)?)(&panel)?$/.exec(location.hash);
+  document.body.classList.toggle("panel", Boolean(m && m[2]));
   return m ? Math.round(Number(m[1]) * flight.fps) : 0;
 }
 
@@ -189,7 +204,58 @@ window.addEventListener("hashchange", () => show(fromHash()));
 show(fromHash());
 )js";
 
+const char REPLAY_SCRIPT[] = R"js("use strict";
+// Draws a panel on a canvas from what changed, frame by frame. A change is
+// null (nothing changed) or {key, regions}, where regions holds six numbers
+// per region: x, y, width, height on the panel, and the region's x, y in
+// the change's picture. A key change covers the whole panel. Pictures are
+// opaque and copied unscaled, so the canvas holds the panel's own pixels.
+class ReplayCanvas {
+  constructor(canvas) {
+    this.context = canvas.getContext("2d", { alpha: false });
+    this.context.imageSmoothingEnabled = false;
+  }
+  apply(change, picture) {
+    if (!change) return;
+    const r = change.regions;
+    for (let i = 0; i + 5 < r.length; i += 6)
+      this.context.drawImage(picture, r[i + 4], r[i + 5], r[i + 2], r[i + 3], r[i], r[i + 1], r[i + 2], r[i + 3]);
+  }
+}
+
+// Plays a recording: `changes` per frame, a key change every `keyEvery`
+// frames, and `picture(i)` a promise of frame i's decoded picture. Going
+// forward applies the changes since the frame shown; any other jump starts
+// at the key frame before the target.
+class ReplayPlayer {
+  constructor(canvas, changes, keyEvery, picture) {
+    this.canvas = new ReplayCanvas(canvas);
+    this.changes = changes;
+    this.keyEvery = Math.max(1, keyEvery);
+    this.picture = picture;
+    this.shown = -1;
+    this.ticket = 0;
+  }
+  // Resolves to {index} once frame `target` is on the canvas, or to null
+  // when a later call took its place first.
+  async show(target) {
+    const ticket = ++this.ticket;
+    const key = target - target % this.keyEvery;
+    const from = this.shown >= key && this.shown <= target ? this.shown + 1 : key;
+    const steps = [];
+    for (let i = from; i <= target; ++i) if (this.changes[i]) steps.push(i);
+    const pictures = await Promise.all(steps.map(i => this.picture(i)));
+    if (ticket !== this.ticket) return null;
+    steps.forEach((i, n) => this.canvas.apply(this.changes[i], pictures[n]));
+    this.shown = target;
+    return { index: target };
+  }
+}
+)js";
+
 }  // namespace
+
+const char* flight_page_replay_script() { return REPLAY_SCRIPT; }
 
 nlohmann::json flight_page_data(const FLIGHT_PAGE& page) {
   using JSON = nlohmann::json;
@@ -204,7 +270,9 @@ nlohmann::json flight_page_data(const FLIGHT_PAGE& page) {
                {"ticks_per_second", page.ticks_per_second},
                {"duration", page.duration},
                {"hotspots", page.hotspots},
-               {"frames", page.frames}};
+               {"frames", page.frames},
+               {"frame_count", page.frame_count},
+               {"replay", {{"key_every", page.key_every}, {"changes", page.changes}}}};
   JSON presses = JSON::array();
   if (page.presses)
     for (const FLIGHT_PRESS_RECORD& p : *page.presses)
@@ -243,23 +311,22 @@ nlohmann::json flight_page_data(const FLIGHT_PAGE& page) {
 
 std::string flight_page_html(const nlohmann::json& data) {
   std::string title = data.value("title", std::string("gaugehost flight"));
-  std::string first = data["frames"].empty() ? "" : data["frames"][0].get<std::string>();
   std::string html;
   html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   html += "<title>" + html_escape(title) + " \xE2\x80\x94 gaugehost</title>\n";
   html += "<style>" + std::string(PAGE_STYLE) + "</style>\n</head>\n<body>\n";
   html += "<h1>" + html_escape(title) + "</h1>\n";
   html += "<p class=\"description\">" + html_escape(data.value("description", std::string())) + "</p>\n";
-  html += "<div id=\"stage\"><img id=\"frame\" src=\"" + html_escape(first) + "\" width=\"" +
-          std::to_string(data.value("width", 0)) + "\" height=\"" + std::to_string(data.value("height", 0)) +
-          "\" alt=\"the panel\"><div id=\"marker\"></div></div>\n";
+  html += "<div id=\"stage\"><canvas id=\"frame\" width=\"" + std::to_string(data.value("width", 0)) +
+          "\" height=\"" + std::to_string(data.value("height", 0)) +
+          "\" aria-label=\"the panel\"></canvas><div id=\"marker\"></div></div>\n";
   html += "<div id=\"controls\"><button id=\"play\" type=\"button\">Play</button>"
           "<input id=\"slider\" type=\"range\" min=\"0\" max=\"0\" value=\"0\" step=\"1\" aria-label=\"time\">"
           "<span id=\"clock\"></span>"
           "<select id=\"speed\" aria-label=\"speed\"><option value=\"0.25\">\xC2\xBC\xC3\x97</option>"
           "<option value=\"0.5\">\xC2\xBD\xC3\x97</option><option value=\"1\" selected>1\xC3\x97</option>"
           "<option value=\"2\">2\xC3\x97</option><option value=\"4\">4\xC3\x97</option></select></div>\n";
-  html += "<noscript><p>The player needs JavaScript; the frames are in frames/ and the data in flight.json.</p></noscript>\n";
+  html += "<noscript><p>The player needs JavaScript; the recording is in replay/ and the data in flight.json.</p></noscript>\n";
   html += "<div id=\"columns\">\n<div><h2>What happens</h2><ol id=\"timeline\"></ol></div>\n"
           "<div id=\"press\"></div>\n</div>\n";
   html += "<h2>Contact sheets</h2>\n<div id=\"sheets\">\n";
@@ -271,6 +338,7 @@ std::string flight_page_html(const nlohmann::json& data) {
   }
   html += "</div>\n";
   html += "<script id=\"flight\" type=\"application/json\">" + script_safe(data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) + "</script>\n";
+  html += "<script src=\"replay.js\"></script>\n";
   html += "<script>" + std::string(PAGE_SCRIPT) + "</script>\n</body>\n</html>\n";
   return html;
 }

@@ -1,9 +1,10 @@
-// index.html, which plays a flight in a browser from the frames beside it:
-// the picture, a time slider, play and speed, the timeline of what
+// index.html, which plays a flight in a browser from the recording beside
+// it: the picture, a time slider, play and speed, the timeline of what
 // happened, and for each press the point, the cursor, help id and tooltip
 // it met and the host calls and events it made. Self-contained: the
-// flight's data sits inside the page, the frames are named by relative
-// paths, and nothing is fetched from the network.
+// flight's data sits inside the page, the recording's pictures are named
+// by relative paths, the player is replay.js beside it, and nothing is
+// fetched from the network.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -21,7 +22,10 @@ struct FLIGHT_PAGE {
   int ticks_per_second = 0;
   double duration = 0;
   bool hotspots = false;
-  std::vector<std::string> frames;  // relative paths, frame i at i / fps seconds
+  std::vector<std::string> frames;  // relative paths, frame i at i / fps seconds; may be empty
+  int64_t frame_count = 0;
+  int64_t key_every = 1;     // frames from one key frame to the next
+  nlohmann::json changes;    // per frame, what changed (flight_run.cpp)
   const std::vector<FLIGHT_PRESS_RECORD>* presses = nullptr;
   const std::vector<FLIGHT_EVENT>* events = nullptr;
   std::vector<std::pair<std::string, std::string>> sheets;  // gauge name, relative path
@@ -30,3 +34,6 @@ struct FLIGHT_PAGE {
 // The data the page plays, also written beside it as flight.json.
 nlohmann::json flight_page_data(const FLIGHT_PAGE& page);
 std::string flight_page_html(const nlohmann::json& data);
+// The player the page loads as replay.js: plain JavaScript that draws a
+// panel on a canvas from its changes, for a recording or a live panel.
+const char* flight_page_replay_script();

@@ -12,6 +12,7 @@
 #include "host/core/host_error.h"
 #include "host/render/hotspot_painter.h"
 #include "host/report/contact_sheet.h"
+#include "host/report/frame_delta.h"
 #include "host/report/flight_page.h"
 #include "host/report/flight_states.h"
 #include "host/report/frame_writer.h"
@@ -23,6 +24,23 @@ std::string frame_name(int64_t index) {
   char name[48];
   std::snprintf(name, sizeof name, "frames/frame-%05lld.png", static_cast<long long>(index));
   return name;
+}
+
+std::string change_name(int64_t index) {
+  char name[48];
+  std::snprintf(name, sizeof name, "replay/change-%05lld.png", static_cast<long long>(index));
+  return name;
+}
+
+// A frame's entry in the recording: null when nothing changed, else its
+// picture and regions, each region as x, y, width, height, from_x, from_y.
+nlohmann::json change_json(const FRAME_DELTA& delta, const std::string& picture) {
+  if (delta.regions.empty()) return nullptr;
+  std::vector<int32_t> regions;
+  regions.reserve(delta.regions.size() * 6);
+  for (const FRAME_DELTA_REGION& r : delta.regions)
+    regions.insert(regions.end(), {r.x, r.y, r.width, r.height, r.from_x, r.from_y});
+  return {{"picture", picture}, {"key", delta.key}, {"regions", regions}};
 }
 
 // A gauge name as a file name: letters, digits, "-" and "_" kept.
@@ -51,9 +69,13 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
   int64_t last_frame = (player.last_tick() + per_frame - 1) / per_frame;
   int64_t frames = last_frame + 1;
 
-  out.directory_make("frames");
+  if (options.frames) out.directory_make("frames");
+  out.directory_make("replay");
   out.directory_make("contact");
   FRAME_WRITER writer;
+  FRAME_DELTA_ENCODER encoder;
+  int64_t key_every = int64_t{FLIGHT_KEY_SECONDS} * options.fps;
+  nlohmann::json changes = nlohmann::json::array();
 
   // One sheet per gauge name, from whichever of its instances shows.
   std::vector<SHEET> sheets;
@@ -113,11 +135,11 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
       cairo_destroy(cr);
       written = marked;
     }
-    if (frame == 0 && options.warn) {
+    int32_t w = cairo_image_surface_get_width(written), h = cairo_image_surface_get_height(written);
+    std::vector<uint8_t> rgb = picture_rgb(written);
+    if (frame == 0 && options.frames && options.warn) {
       // The first frame, compressed as every frame is, times their number.
-      int w = cairo_image_surface_get_width(written), h = cairo_image_surface_get_height(written);
-      uint64_t estimate = png_rgb_encode(frame_name(0), w, h, picture_rgb(written).data()).size() *
-                          static_cast<uint64_t>(frames);
+      uint64_t estimate = png_rgb_encode(frame_name(0), w, h, rgb.data()).size() * static_cast<uint64_t>(frames);
       if (estimate > FLIGHT_FRAMES_WARN_BYTES) {
         char text[160];
         std::snprintf(text, sizeof text, "the %lld frames will take about %.1f GB; a lower --fps or a shorter "
@@ -125,15 +147,21 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
         options.warn(text);
       }
     }
-    names.push_back(frame_name(frame));
+    FRAME_DELTA change = encoder.encode(rgb.data(), w, h, frame % key_every == 0);
+    changes.push_back(change_json(change, change_name(frame)));
     try {
-      writer.add(written, out.path(names.back()));
+      if (options.frames) {
+        names.push_back(frame_name(frame));
+        writer.add(std::move(rgb), w, h, out.path(names.back()));
+      }
+      if (!change.regions.empty())
+        writer.add(std::move(change.rgb), change.width, change.height, out.path(change_name(frame)));
     } catch (...) {
       if (marked) cairo_surface_destroy(marked);
       throw;
     }
-    result.width = cairo_image_surface_get_width(written);
-    result.height = cairo_image_surface_get_height(written);
+    result.width = w;
+    result.height = h;
     while (next_cell < cells && cell_frame(next_cell) == frame) {
       for (SHEET& sheet : sheets) {
         cairo_surface_t* layer = nullptr;
@@ -167,6 +195,9 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
   page.duration = scenario.duration_ms / 1000.0;
   page.hotspots = options.hotspots;
   page.frames = names;
+  page.frame_count = frames;
+  page.key_every = key_every;
+  page.changes = std::move(changes);
   page.presses = &player.presses();
   page.events = &player.events();
   for (SHEET& sheet : sheets) {
@@ -181,16 +212,20 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
   result.sheets = static_cast<int>(sheets.size());
   nlohmann::json data = flight_page_data(page);
   out.file_write("index.html", flight_page_html(data));
+  out.file_write("replay.js", flight_page_replay_script());
   states.close();
   if (!states) states_fail();
   {
-    // The page's data with "states" added as its last member.
+    // The page's data with "states" added as its last member, and the
+    // recording's many numbers on one line rather than one a line.
+    nlohmann::json replay = std::move(data["replay"]);
+    data.erase("replay");
     std::string head = data.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
     head.pop_back();  // the closing brace
     while (!head.empty() && std::isspace(static_cast<unsigned char>(head.back()))) head.pop_back();
     std::ofstream json(out.path("flight.json"), std::ios::binary);
     std::ifstream part(out.path(states_part), std::ios::binary);
-    json << head << ",\n \"states\": [\n";
+    json << head << ",\n \"replay\": " << replay.dump() << ",\n \"states\": [\n";
     if (frames) json << part.rdbuf();
     json << "\n ]\n}\n";
     json.close();

@@ -1,7 +1,11 @@
 // `gaugehost run`'s work: flies a scenario on a loaded panel and writes
 // what a reader looks at afterwards, into a run directory:
 //
-//   frames/frame-00000.png ...   the panel at each picture time
+//   replay/change-00000.png ...  what changed in the panel at each
+//                                picture time, the recording index.html
+//                                plays (see frame_delta.h)
+//   frames/frame-00000.png ...   with `frames`, the whole panel at each
+//                                picture time
 //   contact/GAUGE.png            one contact sheet per gauge
 //   index.html                   the flight in a browser
 //   flight.json                  the same data, for tools
@@ -20,18 +24,22 @@
 
 constexpr int FLIGHT_FPS_DEFAULT = 8;
 constexpr int FLIGHT_FPS_MAX = 60;
+// The recording carries the whole panel this often, so that a player can
+// jump to any moment by replaying a few seconds at most.
+constexpr int FLIGHT_KEY_SECONDS = 10;
 
 struct FLIGHT_RUN_OPTIONS {
   int fps = FLIGHT_FPS_DEFAULT;
   double night = 0;
   bool hotspots = false;
+  bool frames = false;  // a PNG of the whole panel per frame, too
   int sheet_cells = 20;
   int sheet_columns = 5;
   std::string panel_source, module;  // named in the page
   // Set from another thread (a signal) to stop between frames.
   const std::atomic<bool>* cancel = nullptr;
-  // Told, before the frames are written, when they would take more than
-  // FLIGHT_FRAMES_WARN_BYTES.
+  // Told, before the frames are written, when `frames` is set and they
+  // would take more than FLIGHT_FRAMES_WARN_BYTES.
   std::function<void(const std::string&)> warn;
 };
 
@@ -41,7 +49,7 @@ constexpr uint64_t FLIGHT_FRAMES_WARN_BYTES = uint64_t{4} << 30;
 
 struct FLIGHT_RUN_RESULT {
   int64_t frames = 0;
-  uint64_t frame_bytes = 0;
+  uint64_t frame_bytes = 0;  // of the recording and the frames
   int sheets = 0;
   int32_t width = 0, height = 0;
 };

@@ -90,8 +90,11 @@ void FRAME_WRITER::error_check() {
 }
 
 void FRAME_WRITER::add(cairo_surface_t* picture, const std::string& path) {
-  JOB job{path, cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture),
-          picture_rgb(picture)};
+  add(picture_rgb(picture), cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture), path);
+}
+
+void FRAME_WRITER::add(std::vector<uint8_t> rgb, int32_t width, int32_t height, const std::string& path) {
+  JOB job{path, width, height, std::move(rgb)};
   std::unique_lock<std::mutex> lock(mutex_);
   room_.wait(lock, [&] { return queue_.empty() || queued_bytes_ + job.rgb.size() <= QUEUE_BYTES_MAX || !error_.empty(); });
   error_check();

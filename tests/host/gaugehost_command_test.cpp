@@ -6,6 +6,8 @@
 #include <cairo.h>
 #include <sys/wait.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -227,7 +229,7 @@ TEST_F(GAUGEHOST_COMMAND, RunLeavesSomeoneElsesDirectoryAlone) {
 // plays them from relative paths, its data the same as flight.json.
 TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
   fs::path out = dir / "out";
-  RUN result = run("run --fps 1 --out " + out.string());
+  RUN result = run("run --fps 1 --frames --out " + out.string());
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("open " + out.string() + "/index.html"), std::string::npos) << result.out;
   EXPECT_NE(result.err.find("flying: 100% 121/121"), std::string::npos) << result.err;
@@ -240,14 +242,17 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
 
   std::string html = read(out / "index.html");
   nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
-  std::smatch embedded;
-  ASSERT_TRUE(std::regex_search(html, embedded, std::regex("<script id=\"flight\" type=\"application/json\">([^<]*)</script>")));
+  // Found by hand: the page's data is too long for std::regex's recursion.
+  const std::string open = "<script id=\"flight\" type=\"application/json\">";
+  size_t begin = html.find(open), end = html.find("</script>", begin);
+  ASSERT_TRUE(begin != std::string::npos && end != std::string::npos);
+  begin += open.size();
   nlohmann::json page_data = data;
   page_data.erase("states");
-  EXPECT_EQ(nlohmann::json::parse(embedded[1].str()), page_data)
+  EXPECT_EQ(nlohmann::json::parse(html.substr(begin, end - begin)), page_data)
       << "the page carries its own data; only the per-frame states stay in flight.json";
   for (const char* part : {"<input id=\"slider\" type=\"range\"", "<button id=\"play\"", "<ol id=\"timeline\">",
-                           "<img id=\"frame\" src=\"frames/frame-00000.png\""})
+                           "<canvas id=\"frame\"", "<script src=\"replay.js\">"})
     EXPECT_NE(html.find(part), std::string::npos) << part;
   for (const char* network : {"http:", "https:", "//cdn", "src=\"/"}) EXPECT_EQ(html.find(network), std::string::npos) << network;
 
@@ -258,6 +263,19 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
     EXPECT_TRUE(fs::exists(out / path)) << path;
   }
   for (const auto& sheet : data["contact_sheets"]) EXPECT_TRUE(fs::exists(out / sheet["file"].get<std::string>()));
+  // The recording: a key frame every ten seconds, and a picture for each
+  // frame in which anything changed.
+  EXPECT_EQ(data["frame_count"], 121);
+  const nlohmann::json& changes = data["replay"]["changes"];
+  ASSERT_EQ(changes.size(), 121u);
+  EXPECT_EQ(data["replay"]["key_every"], 10);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    if (changes[i].is_null()) continue;
+    EXPECT_EQ(changes[i]["key"], i % 10 == 0) << i;
+    EXPECT_EQ(changes[i]["regions"].size() % 6, 0u) << i;
+    EXPECT_TRUE(fs::exists(out / changes[i]["picture"].get<std::string>())) << i;
+  }
+  EXPECT_TRUE(fs::exists(out / "replay.js"));
   bool map_request = false, tooltip = false, toggle = false;
   for (const auto& press : data["presses"]) {
     for (const auto& call : press["host_calls"])
@@ -293,9 +311,13 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
       << "the compass strip's offset";
 
   // A second run replaces the first, frames and all.
-  result = run("run --fps 2 --out " + out.string());
+  result = run("run --fps 2 --frames --out " + out.string());
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(files_in(out / "frames"), 241u);
+  // And a run without --frames leaves none of the first run's frames.
+  result = run("run --fps 2 --out " + out.string());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(fs::exists(out / "frames"));
   EXPECT_EQ(std::vector<std::string>{"out"}, outputs()) << "no staging directory left beside it";
 }
 
@@ -305,6 +327,7 @@ TEST_F(GAUGEHOST_COMMAND, PagePlaysInABrowser) {
   if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
   fs::path out = dir / "out";
   ASSERT_EQ(run("run --fps 2 --out " + out.string()).status, 0);
+  EXPECT_FALSE(fs::exists(out / "frames")) << "whole frames only with --frames";
   nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
   std::string dom_file = (dir / "dom.html").string();
   std::string command = "chromium --headless --no-sandbox --disable-gpu --user-data-dir=" + (dir / "profile").string() +
@@ -314,7 +337,8 @@ TEST_F(GAUGEHOST_COMMAND, PagePlaysInABrowser) {
   fs::remove_all(dir / "profile");
   fs::remove(dom_file);
   EXPECT_NE(dom.find("<span id=\"clock\">0:32.5 / 2:00.0</span>"), std::string::npos) << dom.substr(0, 4000);
-  EXPECT_NE(dom.find("src=\"frames/frame-00065.png\""), std::string::npos);
+  EXPECT_NE(dom.find("<canvas id=\"frame\" width=\"1000\" height=\"440\" aria-label=\"the panel\" data-frame=\"65\">"),
+            std::string::npos) << "frame 65 drawn from the recording";
   size_t items = 0;
   for (size_t at = dom.find("<li"); at != std::string::npos; at = dom.find("<li", at + 1)) ++items;
   EXPECT_EQ(items, data["events"].size()) << "one timeline entry per event";
@@ -322,6 +346,72 @@ TEST_F(GAUGEHOST_COMMAND, PagePlaysInABrowser) {
   EXPECT_NE(dom.find("Ground Speed: 109 knots"), std::string::npos);
   EXPECT_NE(dom.find("<div id=\"marker\" style=\"display: block; left: 705px; top: 205px;\">"), std::string::npos)
       << "the click's point marked on the frame";
+}
+
+// Every pixel of the page's picture at a moment, the panel alone in a
+// browser window its size, is the PNG frame --frames wrote for it: the
+// first key frame, a few changes after a key frame, and many.
+TEST_F(GAUGEHOST_COMMAND, TheReplayDrawsTheFramesPixels) {
+  if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
+  fs::path out = dir / "out";
+  ASSERT_EQ(run("run --fps 2 --frames --out " + out.string()).status, 0);
+  auto load = [](const fs::path& path) {
+    cairo_surface_t* picture = cairo_image_surface_create_from_png(path.string().c_str());
+    EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << path;
+    return picture;
+  };
+  // How many pixels differ, and where the first is.
+  auto differences = [](cairo_surface_t* a, cairo_surface_t* b, std::string* first) {
+    int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
+    if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b)) return -1;
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        uint32_t pa = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a))[x];
+        uint32_t pb = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b))[x];
+        if ((pa & 0xFFFFFF) != (pb & 0xFFFFFF) && count++ == 0)
+          *first = std::to_string(x) + ", " + std::to_string(y);
+      }
+    return count;
+  };
+  for (const char* moment : {"0", "32.5", "119.5"}) {
+    int frame = static_cast<int>(std::lround(std::stod(moment) * 2));
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", frame);
+    fs::path shot = dir / "shot.png";
+    std::string command = "chromium --headless=new --no-sandbox --disable-gpu --hide-scrollbars "
+                          "--force-device-scale-factor=1 --window-size=1000,440 --virtual-time-budget=10000 "
+                          "--user-data-dir=" + (dir / "profile").string() + " --screenshot=" + shot.string() +
+                          " 'file://" + (out / "index.html").string() + "#t=" + moment + "&panel' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    cairo_surface_t* page = load(shot);
+    cairo_surface_t* expected = load(out / "frames" / name);
+    std::string first;
+    EXPECT_EQ(differences(page, expected, &first), 0) << "at " << moment << " s, first at " << first;
+    if (frame > 0) {
+      // The frame before differs, so the comparison tells the frames apart.
+      std::snprintf(name, sizeof name, "frame-%05d.png", frame - 1);
+      cairo_surface_t* before = load(out / "frames" / name);
+      EXPECT_GT(differences(before, expected, &first), 0) << moment;
+      cairo_surface_destroy(before);
+    }
+    cairo_surface_destroy(page);
+    cairo_surface_destroy(expected);
+    fs::remove(shot);
+  }
+  fs::remove_all(dir / "profile");
+}
+
+// The player the run writes, in Node: the changes it applies going
+// forward, back and past key frames (replay_player_check.js).
+TEST_F(GAUGEHOST_COMMAND, TheReplayAppliesTheChangesSinceWhatItShows) {
+  if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed (scripts/setup.sh)";
+  fs::path out = dir / "out";
+  ASSERT_EQ(run("run --fps 1 --out " + out.string()).status, 0);
+  std::string said = (dir / "said").string();
+  std::string command = "node " + std::string(REPLAY_CHECK_PATH) + " " + (out / "replay.js").string() + " >" + said;
+  EXPECT_EQ(std::system(command.c_str()), 0) << read(said);
+  EXPECT_EQ(read(said), "ok\n");
 }
 
 TEST_F(GAUGEHOST_COMMAND, HotspotsDrawTheMouseAreas) {

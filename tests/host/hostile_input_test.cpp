@@ -411,8 +411,8 @@ TEST_F(HOSTILE_INPUT, APipeThatIsReadGetsThePicture) {
   EXPECT_TRUE(is_kind(dir / "pipe", S_IFIFO));
 }
 
-// A run whose frames would fill a disk is warned about before they are
-// written; the user can stop it, and nothing is left.
+// A run whose whole frames would fill a disk is warned about before they
+// are written; the user can stop it, and nothing is left.
 TEST_F(HOSTILE_INPUT, AHugeRunIsWarnedAboutFirst) {
   file_write(dir / "hour.json",
              "{\"keyframes\": [{\"t\": 0, \"position\": {\"lat\": 47.6, \"lon\": -122.3}, \"heading\": 30,"
@@ -427,7 +427,7 @@ TEST_F(HOSTILE_INPUT, AHugeRunIsWarnedAboutFirst) {
     dup2(null, 1);
     close(errors[0]);
     std::string scenario = (dir / "hour.json").string(), out = (dir / "out").string();
-    execl(GAUGEHOST_PATH, GAUGEHOST_PATH, "run", "--scenario", scenario.c_str(), "--fps", "60", "--out", out.c_str(),
+    execl(GAUGEHOST_PATH, GAUGEHOST_PATH, "run", "--frames", "--scenario", scenario.c_str(), "--fps", "60", "--out", out.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }

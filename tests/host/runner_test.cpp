@@ -166,10 +166,10 @@ TEST_F(RUNNER_TEST, OtherVersionsAreWarnedOfNotRefused) {
   EXPECT_TRUE(fs::exists(dir / "out.png"));
 }
 
-// Each frame's bytes, by file name.
-std::map<std::string, std::string> frames_of(const fs::path& out) {
+// Each file's bytes in a run's folder (frames, replay), by file name.
+std::map<std::string, std::string> frames_of(const fs::path& out, const char* folder = "frames") {
   std::map<std::string, std::string> frames;
-  for (const auto& entry : fs::directory_iterator(out / "frames")) {
+  for (const auto& entry : fs::directory_iterator(out / folder)) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -191,20 +191,23 @@ constexpr const char* SHORT_FLIGHT = R"({"duration": 6,
 
 TEST_F(RUNNER_TEST, FourBuildsFlyTheSameFrames) {
   std::string flight = file("short.json", SHORT_FLIGHT);
-  std::map<std::string, std::string> first;
+  std::map<std::string, std::string> first, first_changes;
   for (const char* module : {LINUX64_MODULE, LINUX32_MODULE, WIN32_MODULE, WIN64_MODULE}) {
     SCOPED_TRACE(module);
     ASSERT_TRUE(fs::exists(module)) << "build its preset first";
     fs::path out = dir / fs::path(module).filename();
-    RUN result = run("run --module " + std::string(module) + " --scenario " + flight + " --out " + out.string());
+    RUN result = run("run --frames --module " + std::string(module) + " --scenario " + flight + " --out " + out.string());
     ASSERT_EQ(result.status, 0) << result.err;
-    std::map<std::string, std::string> frames = frames_of(out);
+    std::map<std::string, std::string> frames = frames_of(out), changes = frames_of(out, "replay");
     ASSERT_EQ(frames.size(), 49u);
+    ASSERT_FALSE(changes.empty());
     if (first.empty()) {
       first = frames;
+      first_changes = changes;
       continue;
     }
     for (const auto& [name, bytes] : frames) EXPECT_TRUE(bytes == first[name]) << name << " differs";
+    EXPECT_TRUE(changes == first_changes) << "the recording differs";
   }
 }
 
@@ -217,7 +220,7 @@ TEST_F(RUNNER_TEST, EveryCommandWorksThroughAWindowsRunner) {
       "render --hotspots --set 65=1300 -o OUT.png",
       "click 1012 402 --hold 500 -o OUT.png",
       "lint",
-      "run --scenario " + flight + " --fps 2 --out OUT",
+      "run --frames --scenario " + flight + " --fps 2 --out OUT",
   };
   for (const std::string& command : commands) {
     SCOPED_TRACE(command);
