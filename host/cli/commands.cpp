@@ -91,6 +91,27 @@ std::vector<int32_t> module_bitmap_ids_shown(const std::string& path) {
   return {ids.begin(), ids.end()};
 }
 
+// The module a session runs: the one given (--module, or
+// $GAUGEHOST_MODULE); for a panel file, the library its first gauge line
+// names, looked up by name; else the built one.
+std::string session_module(const HOST_OPTIONS& options) {
+  if (options.module || !options.panel) return module_locate(options.module);
+  if (const char* environment = std::getenv("GAUGEHOST_MODULE"); environment && *environment)
+    return environment;
+  PANEL_CONFIG panel = panel_ini_read(*options.panel);
+  for (const PANEL_WINDOW_CONFIG& window : panel.windows)
+    for (const PANEL_GAUGE_CONFIG& gauge : window.gauges) {
+      if (std::optional<std::string> found = module_find_by_name(gauge.module, *options.panel, options.gauge_folders))
+        return *found;
+      std::string built = module_locate(std::nullopt);
+      if (module_name_matches(gauge.module, built)) return built;
+      throw HOST_INPUT_ERROR(gauge.source + ": no library named " + gauge.module +
+                             " beside the panel, in a folder given with --gauges or beside gaugehost; "
+                             "give it with --module");
+    }
+  return module_locate(std::nullopt);
+}
+
 // What every command that runs gauges sets up, in the order it may fail:
 // the command line's own values first, then the module, its bitmaps and
 // the panel.
@@ -100,7 +121,7 @@ struct HOST_SESSION {
   // The panel reader's warnings go to `err`. `draws`: the command makes
   // pictures.
   HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err, bool draws)
-      : path(module_locate(options.module)),
+      : path(session_module(options)),
         resources(resources_read(path)),
         bare(resources.empty() && !draws),
         bitmaps(bitmap_source_of(resources), path),

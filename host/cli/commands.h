@@ -23,6 +23,7 @@ struct HOST_OPTIONS {
   bool cold = false;      // every token 0, instead of level flight on a standard day
   std::optional<std::string> output;
   std::optional<std::string> plan;  // a flight plan for the GPS, JSON
+  std::vector<std::string> gauge_folders;  // --gauges: where a panel's libraries are looked up by name
 };
 
 struct RUN_OPTIONS {

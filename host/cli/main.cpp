@@ -26,6 +26,8 @@ extern "C" void interrupt_note(int) { interrupted = true; }
 void add_host_options(CLI::App& command, HOST_OPTIONS& options, bool state = true) {
   command.add_option("--module", options.module, "Gauge module to load (default: the built TIVERON module)");
   command.add_option("--panel", options.panel, "Panel configuration, INI (default: the built-in panel)");
+  command.add_option("--gauges", options.gauge_folders,
+                     "A gauge folder where the panel's libraries are looked up by name (repeatable)");
   if (state) {
     command.add_option("--set", options.sets, "Token value, NAME=VALUE in its unit or TOKEN=RAW (see tokens); repeatable")
         ->allow_extra_args(false);

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/core/gauge_host.h"
 #include "host/core/host_error.h"
 
 namespace {
@@ -46,4 +48,42 @@ std::string module_locate(const std::optional<std::string>& given) {
   std::string tried;
   for (const std::string& candidate : candidates) tried += "\n  " + candidate;
   throw HOST_INPUT_ERROR("no gauge module given (--module), and none found at:" + tried);
+}
+
+std::optional<std::string> module_find_by_name(const std::string& name, const std::string& panel_file,
+                                                const std::vector<std::string>& gauge_folders) {
+  namespace fs = std::filesystem;
+  // A name that walks out of its folder names no library in it.
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+    return std::nullopt;
+  std::vector<fs::path> folders;
+  folders.push_back(fs::path(panel_file).parent_path());
+  for (const std::string& folder : gauge_folders) folders.push_back(folder);
+  if (std::string directory = executable_directory(); !directory.empty()) folders.push_back(directory);
+  for (const fs::path& folder : folders) {
+    fs::path here = folder.empty() ? fs::path(".") : folder;
+    std::error_code error;
+    for (const char* extension : {".so", ".dll"})
+      if (fs::is_regular_file(here / (name + extension), error)) return (here / (name + extension)).string();
+    auto lower = [](std::string text) {
+      std::transform(text.begin(), text.end(), text.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      return text;
+    };
+    // The name in another case before its other build, a .so before a
+    // .dll, and then by file name: the same choice whatever order the
+    // folder lists.
+    std::vector<std::pair<int, std::string>> matches;
+    for (fs::directory_iterator it(here, error), end; !error && it != end; it.increment(error)) {
+      const fs::path& file = it->path();
+      std::string extension = lower(file.extension().string());
+      std::error_code type_error;
+      if ((extension == ".so" || extension == ".dll") && fs::is_regular_file(file, type_error) &&
+          module_name_matches(name, file.string()))
+        matches.push_back({(lower(file.stem().string()) == lower(name) ? 0 : 2) + (extension == ".dll"),
+                           file.string()});
+    }
+    if (!matches.empty()) return std::min_element(matches.begin(), matches.end())->second;
+  }
+  return std::nullopt;
 }

@@ -682,4 +682,37 @@ TEST_F(GAUGEHOST_COMMAND, AModuleWithoutResourcesIsListedAndSaysSoOnce) {
   EXPECT_NE(lint.out.find("clean: 0 faults, 1 note"), std::string::npos) << lint.out;
 }
 
+// A panel line names its library as the simulator finds it: beside the
+// panel file, then in a gauge folder given, then beside gaugehost.
+TEST_F(GAUGEHOST_COMMAND, APanelsLibraryIsFoundByName) {
+  const std::string panel_text = "[Window00]\nsize=100,80\ngauge00=other_gauges!Tacho, 0, 0\n";
+  fs::create_directories(dir / "beside");
+  fs::copy_file(OTHER_MODULE_PATH, dir / "beside" / "OTHER_GAUGES.so");
+  std::ofstream(dir / "beside" / "panel.ini") << panel_text;
+  fs::create_directories(dir / "folder");
+  fs::copy_file(OTHER_MODULE_PATH, dir / "folder" / "OTHER_GAUGES.so");
+  std::string alone = file("alone.ini", panel_text);
+  std::string out = (dir / "found.png").string();
+  struct CASE {
+    std::string arguments;
+    int status;
+    std::string said;
+  } cases[] = {
+      {"--panel " + (dir / "beside" / "panel.ini").string(), 0, "wrote"},
+      {"--panel " + alone + " --gauges " + (dir / "nowhere").string() + " --gauges " + (dir / "folder").string(), 0,
+       "wrote"},
+      {"--panel " + alone, 2, "alone.ini:3: no library named other_gauges beside the panel, in a folder given with "
+                              "--gauges or beside gaugehost"},
+  };
+  for (const CASE& c : cases) {
+    RUN result = run("render " + c.arguments + " -o " + out);
+    EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.err;
+    EXPECT_NE((result.out + result.err).find(c.said), std::string::npos) << c.arguments << "\n" << result.err;
+    if (c.status == 0) {
+      EXPECT_EQ(png_pixel(out, 60, 60), OTHER_FACE) << c.arguments;
+    }
+    fs::remove(out);
+  }
+}
+
 }  // namespace
