@@ -112,6 +112,18 @@ std::string session_module(const HOST_OPTIONS& options) {
   return module_locate(std::nullopt);
 }
 
+// The bitmaps a session's runner is told the sizes of: the module's own,
+// or, for a module without resources, those its elements show, which it
+// cannot draw. A module whose gauges show none (string boxes alone)
+// needs none.
+std::vector<int32_t> session_bitmaps(const std::string& path, const MODULE_RESOURCES& resources, bool draws,
+                                     std::ostream& err) {
+  if (!resources.empty()) return resources.bitmap_ids();
+  std::vector<int32_t> shown = module_bitmap_ids_shown(path);
+  if (!shown.empty()) resources_none_say(path, draws, err);
+  return shown;
+}
+
 // What every command that runs gauges sets up, in the order it may fail:
 // the command line's own values first, then the module, its bitmaps and
 // the panel.
@@ -123,13 +135,13 @@ struct HOST_SESSION {
   HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err, bool draws)
       : path(session_module(options)),
         resources(resources_read(path)),
-        bare(resources.empty() && !draws),
+        bare(resources.empty()),
+        shown(session_bitmaps(path, resources, draws, err)),
         bitmaps(bitmap_source_of(resources), path),
         sizes(bare ? bitmap_sizes_unit() : bitmaps.size_lookup()),
-        host(path, bare ? module_bitmap_ids_shown(path) : resources.bitmap_ids(), sizes),
+        host(path, shown, sizes),
         renderer(bitmaps, fonts) {
     version_notes_print(host);
-    if (resources.empty()) resources_none_say(path, draws, err);
     if (options.gauge)
       host.gauge_load(*options.gauge, options.scale);
     else {
@@ -142,6 +154,7 @@ struct HOST_SESSION {
   std::string path;
   MODULE_RESOURCES resources;
   bool bare;
+  std::vector<int32_t> shown;  // the bitmaps the module's elements show
   BITMAP_LIBRARY bitmaps;
   BITMAP_SIZE_LOOKUP sizes;
   FONT_LIBRARY fonts;

@@ -630,7 +630,7 @@ TEST_F(GAUGEHOST_COMMAND, TheDefaultPanelAndFlightFitAnotherModule) {
   EXPECT_EQ(gauges[1]["y"], 10);
 
   fs::path flight = dir / "flight";
-  RUN flown = run("run --fps 1" + module + " --out " + flight.string());
+  RUN flown = run("run --fps 1 --frames" + module + " --out " + flight.string());
   ASSERT_EQ(flown.status, 0) << flown.err;
   EXPECT_EQ(files_in(flight / "frames"), 121u);
   // One note for each click of the flight, each naming its line and gauge.
