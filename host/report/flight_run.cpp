@@ -12,9 +12,9 @@
 #include "host/core/host_error.h"
 #include "host/render/hotspot_painter.h"
 #include "host/report/contact_sheet.h"
-#include "host/report/frame_delta.h"
 #include "host/report/flight_page.h"
 #include "host/report/flight_states.h"
+#include "host/report/frame_delta.h"
 #include "host/report/frame_writer.h"
 #include "host/sim/flight_player.h"
 

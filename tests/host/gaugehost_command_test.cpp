@@ -171,6 +171,29 @@ uint32_t png_pixel(const std::string& path, int x, int y, int* width = nullptr, 
   return pixel;
 }
 
+cairo_surface_t* png_load(const fs::path& path) {
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(path.string().c_str());
+  EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << path;
+  return picture;
+}
+
+// How many pixels' colours differ, and where the first is; -1 for
+// pictures of different sizes.
+int differences(cairo_surface_t* a, cairo_surface_t* b, std::string* first) {
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
+  if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b)) return -1;
+  int count = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint32_t pa = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a))[x];
+      uint32_t pb = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b))[x];
+      if ((pa & 0xFFFFFF) != (pb & 0xFFFFFF) && count++ == 0) *first = std::to_string(x) + ", " + std::to_string(y);
+    }
+  return count;
+}
+
 size_t files_in(const fs::path& directory) {
   size_t count = 0;
   for (const auto& entry : fs::directory_iterator(directory)) count += entry.is_regular_file();
@@ -355,25 +378,6 @@ TEST_F(GAUGEHOST_COMMAND, TheReplayDrawsTheFramesPixels) {
   if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
   fs::path out = dir / "out";
   ASSERT_EQ(run("run --fps 2 --frames --out " + out.string()).status, 0);
-  auto load = [](const fs::path& path) {
-    cairo_surface_t* picture = cairo_image_surface_create_from_png(path.string().c_str());
-    EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << path;
-    return picture;
-  };
-  // How many pixels differ, and where the first is.
-  auto differences = [](cairo_surface_t* a, cairo_surface_t* b, std::string* first) {
-    int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
-    if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b)) return -1;
-    int count = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        uint32_t pa = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a))[x];
-        uint32_t pb = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b))[x];
-        if ((pa & 0xFFFFFF) != (pb & 0xFFFFFF) && count++ == 0)
-          *first = std::to_string(x) + ", " + std::to_string(y);
-      }
-    return count;
-  };
   for (const char* moment : {"0", "32.5", "119.5"}) {
     int frame = static_cast<int>(std::lround(std::stod(moment) * 2));
     char name[32];
@@ -384,14 +388,14 @@ TEST_F(GAUGEHOST_COMMAND, TheReplayDrawsTheFramesPixels) {
                           "--user-data-dir=" + (dir / "profile").string() + " --screenshot=" + shot.string() +
                           " 'file://" + (out / "index.html").string() + "#t=" + moment + "&panel' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    cairo_surface_t* page = load(shot);
-    cairo_surface_t* expected = load(out / "frames" / name);
+    cairo_surface_t* page = png_load(shot);
+    cairo_surface_t* expected = png_load(out / "frames" / name);
     std::string first;
     EXPECT_EQ(differences(page, expected, &first), 0) << "at " << moment << " s, first at " << first;
     if (frame > 0) {
       // The frame before differs, so the comparison tells the frames apart.
       std::snprintf(name, sizeof name, "frame-%05d.png", frame - 1);
-      cairo_surface_t* before = load(out / "frames" / name);
+      cairo_surface_t* before = png_load(out / "frames" / name);
       EXPECT_GT(differences(before, expected, &first), 0) << moment;
       cairo_surface_destroy(before);
     }
@@ -400,6 +404,44 @@ TEST_F(GAUGEHOST_COMMAND, TheReplayDrawsTheFramesPixels) {
     fs::remove(shot);
   }
   fs::remove_all(dir / "profile");
+}
+
+// The recording, its changes copied in order as the page copies them,
+// gives every frame that --frames writes, pixel for pixel.
+TEST_F(GAUGEHOST_COMMAND, TheRecordingHoldsEveryFrame) {
+  fs::path out = dir / "out";
+  ASSERT_EQ(run("run --fps 2 --frames --out " + out.string()).status, 0);
+  nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
+  const nlohmann::json& changes = data["replay"]["changes"];
+  ASSERT_EQ(changes.size(), 241u);
+  cairo_surface_t* played = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1000, 440);
+  double area = 0;  // of the regions, in frames
+  for (size_t i = 0; i < changes.size(); ++i) {
+    if (!changes[i].is_null()) {
+      cairo_surface_t* picture = png_load(out / changes[i]["picture"].get<std::string>());
+      cairo_t* cr = cairo_create(played);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      std::vector<int> r = changes[i]["regions"].get<std::vector<int>>();
+      for (size_t n = 0; n + 5 < r.size(); n += 6) {
+        area += r[n + 2] * r[n + 3] / (1000.0 * 440);
+        cairo_set_source_surface(cr, picture, r[n] - r[n + 4], r[n + 1] - r[n + 5]);
+        cairo_rectangle(cr, r[n], r[n + 1], r[n + 2], r[n + 3]);
+        cairo_fill(cr);
+      }
+      cairo_destroy(cr);
+      cairo_surface_destroy(picture);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05zu.png", i);
+    cairo_surface_t* frame = png_load(out / "frames" / name);
+    std::string first;
+    EXPECT_EQ(differences(played, frame, &first), 0) << "frame " << i << ", first at " << first;
+    cairo_surface_destroy(frame);
+  }
+  cairo_surface_destroy(played);
+  // 13 key frames, one every ten seconds, and between them what moves
+  // (needles, cards, the map): a few hundredths of the panel a frame.
+  EXPECT_LT(area, 13 + 0.1 * 228) << "only what changed";
 }
 
 // The player the run writes, in Node: the changes it applies going
