@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
   generate->add_option("--out", out, "folder for the bitmaps")->capture_default_str();
 
   std::string resources = "resources", module, sheet = "contact-sheet.png";
-  CLI::App* sheet_command = app.add_subcommand("sheet", "compose a contact sheet PNG of the bitmaps");
+  CLI::App* sheet_command =
+      app.add_subcommand("sheet", "compose a contact sheet PNG: every gauge as gaugehost draws it, and every bitmap");
   sheet_command->add_option("--resources", resources, "folder of the committed bitmaps")->capture_default_str();
   sheet_command->add_option("--module", module, "read the bitmaps from a built module (.so or .dll) instead");
   std::string run = TIVERON_MODULE_PATH;
