@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int RUNNER_SPIN_US = 50;
+constexpr int RUNNER_SPIN_US = 300;
 
 // Surfaces and layouts cross in one write rather than in pipe-sized
 // pieces; the descriptor gaugehost reads from does not block, so that it

@@ -103,10 +103,12 @@ bool write_all(const void* data, size_t size) {
   return true;
 }
 
-// Between two ticks of a flight gaugehost takes tens of microseconds:
-// waiting awake that long for the next request is quicker than being
-// woken for it on a busy machine. Past it, poll sleeps.
-constexpr int64_t SPIN_NS = 150000;
+// Between two ticks of a flight gaugehost takes tens of microseconds, and
+// a picture about a millisecond: waiting awake that long for the next
+// request is quicker than being woken for it, which on a virtual machine
+// costs a tenth of a millisecond and more. Past it, poll sleeps, so a
+// paused or idle runner takes no processor.
+constexpr int64_t SPIN_NS = 2000000;
 
 int64_t now_ns() {
   timespec t;
