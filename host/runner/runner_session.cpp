@@ -130,6 +130,7 @@ void RUNNER_SESSION::changes_out(WIRE_WRITER& w) {
 // stays as it was.
 void RUNNER_SESSION::surfaces_out(WIRE_WRITER& w) {
   GAUGE_HOST& h = host();
+  constexpr int32_t BLOCK = 16;  // pixels compared at a time
   constexpr int32_t MERGE = 16;  // a gap of fewer unchanged pixels joins two spans
   struct SPAN {
     int32_t row, x, count;
@@ -156,14 +157,12 @@ void RUNNER_SESSION::surfaces_out(WIRE_WRITER& w) {
           const uint32_t* a = copy.data() + static_cast<size_t>(y) * width;
           const uint32_t* b = now + static_cast<size_t>(y) * width;
           if (std::memcmp(a, b, static_cast<size_t>(width) * 4) == 0) continue;
-          // Two pixels at a time, as one 64-bit word each side.
+          // A block of pixels at a time: a span may carry a few pixels
+          // that did not change, which costs less than finding them.
           int32_t start = -1, last = -1;
-          for (int32_t x = 0; x < width; x += 2) {
-            int32_t n = std::min(2, width - x);
-            uint64_t old_pair = 0, new_pair = 0;
-            std::memcpy(&old_pair, a + x, static_cast<size_t>(n) * 4);
-            std::memcpy(&new_pair, b + x, static_cast<size_t>(n) * 4);
-            if (old_pair == new_pair) continue;
+          for (int32_t x = 0; x < width; x += BLOCK) {
+            int32_t n = std::min(BLOCK, width - x);
+            if (std::memcmp(a + x, b + x, static_cast<size_t>(n) * 4) == 0) continue;
             if (start >= 0 && x - last > MERGE) {
               found.push_back({y, start, last - start});
               start = -1;
