@@ -44,7 +44,6 @@ class REMOTE_HOST final : public PANEL_HOST {
   const MODULE_RECORDS& records() const { return records_; }
   // Link and header versions other than this host's, in words.
   const std::vector<std::string>& version_notes() const { return notes_; }
-  const RUNNER_PROCESS& runner() const { return *runner_; }
 
  private:
   void load(const std::vector<int32_t>& bitmap_ids);

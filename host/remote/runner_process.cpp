@@ -265,6 +265,11 @@ RUNNER_PROCESS::RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& 
   // A runner that has gone must not take gaugehost with it on a write.
   signal(SIGPIPE, SIG_IGN);
   hello_wait();
+  // The runner found for a build must be built for it.
+  if (hello_.pointer_bits != static_cast<uint32_t>(build.bits) || hello_.platform != (windows_ ? "windows" : "linux"))
+    lost("is built for " + hello_.platform + " " + std::to_string(hello_.pointer_bits) + "-bit modules, not " +
+             build.name() + " ones (" + program_ + "), and was stopped",
+         "its start");
 }
 
 RUNNER_PROCESS::RUNNER_PROCESS(pid_t pid, int to_runner, int from_runner, const RUNNER_OPTIONS& options)
@@ -365,17 +370,14 @@ void RUNNER_PROCESS::lost(const std::string& what, const std::string& during, st
 }
 
 void RUNNER_PROCESS::hello_wait() {
-  auto started = std::chrono::steady_clock::now();
-  std::vector<uint8_t> reply;
   try {
-    reply = request({}, "its start", true);
+    request({}, "its start", true);
   } catch (const RUNNER_LOST& e) {
     if (!windows_) throw;
     throw RUNNER_LOST(std::string(e.what()) +
                           " (a 32-bit Windows module needs Wine's 32-bit part: the Debian package wine32:i386)",
                       e.last_words);
   }
-  start_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 std::vector<uint8_t> RUNNER_PROCESS::request(const std::vector<uint8_t>& message, const std::string& what,

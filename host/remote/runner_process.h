@@ -45,7 +45,6 @@ class RUNNER_PROCESS {
   RUNNER_PROCESS& operator=(const RUNNER_PROCESS&) = delete;
 
   const RUNNER_HELLO& hello() const { return hello_; }
-  const std::string& program() const { return program_; }
   const RUNNER_OPTIONS& options() const { return options_; }
   // What the runner must be told of a module path: a Windows path for Wine.
   std::string module_path_for_runner(const std::string& path) const;
@@ -54,9 +53,6 @@ class RUNNER_PROCESS {
   // RUNNER_FAILED, anything else as RUNNER_LOST. `what` names the request
   // in messages.
   std::vector<uint8_t> request(const std::vector<uint8_t>& message, const std::string& what, bool starting = false);
-
-  // Seconds the runner took to say HELLO: Wine's start, for Windows modules.
-  double start_seconds() const { return start_seconds_; }
 
  private:
   void hello_wait();
@@ -71,7 +67,6 @@ class RUNNER_PROCESS {
   bool windows_ = false;
   std::string program_;
   RUNNER_HELLO hello_;
-  double start_seconds_ = 0;
 };
 
 // FAILED: what the runner's core threw.

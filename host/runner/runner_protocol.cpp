@@ -161,6 +161,18 @@ PANEL_CONFIG panel_config_read(WIRE_READER& r) {
   return config;
 }
 
+namespace {
+
+// Every field of a GPS record up to its plan count is laid out the same in
+// both pointer widths.
+constexpr size_t GPS_PORTABLE_BLOCK = offsetof(GPS_DATA_BLOCK, waypoint_count) + sizeof(uint32_t);
+constexpr size_t GPS_PLAN_BYTES = sizeof(GPS_WAYPOINT) * GPS_PLAN_CAPACITY;
+static_assert(GPS_PORTABLE_BLOCK == 172);
+static_assert(sizeof(GPS_WAYPOINT) == 64);
+constexpr size_t GPS_PORTABLE_SIZE = 2 * (GPS_PORTABLE_BLOCK + GPS_PLAN_BYTES);
+
+}  // namespace
+
 void panel_sync_write(WIRE_WRITER& w, const PANEL_SYNC& sync) {
   w.boolean(sync.has_tokens);
   if (sync.has_tokens) {
@@ -198,7 +210,7 @@ PANEL_SYNC panel_sync_read(WIRE_READER& r) {
   sync.has_gps = r.boolean();
   if (sync.has_gps) {
     uint32_t n = r.count(RUNNER_COUNT_MAX, 1);
-    if (n != gps_portable_bytes(GPS_RECORDS{}).size())
+    if (n != GPS_PORTABLE_SIZE)
       throw PROTOCOL_ERROR("the GPS records sent are " + std::to_string(n) + " bytes, not the size both sides use");
     sync.gps.resize(n);
     r.raw(sync.gps.data(), n);
@@ -206,19 +218,9 @@ PANEL_SYNC panel_sync_read(WIRE_READER& r) {
   return sync;
 }
 
-namespace {
-
-// Every field of a GPS record up to its plan count is laid out the same in
-// both pointer widths.
-constexpr size_t GPS_PORTABLE_BLOCK = offsetof(GPS_DATA_BLOCK, waypoint_count) + sizeof(uint32_t);
-constexpr size_t GPS_PLAN_BYTES = sizeof(GPS_WAYPOINT) * GPS_PLAN_CAPACITY;
-static_assert(GPS_PORTABLE_BLOCK == 172);
-static_assert(sizeof(GPS_WAYPOINT) == 64);
-
-}  // namespace
 
 std::vector<uint8_t> gps_portable_bytes(const GPS_RECORDS& records) {
-  std::vector<uint8_t> bytes(2 * (GPS_PORTABLE_BLOCK + GPS_PLAN_BYTES));
+  std::vector<uint8_t> bytes(GPS_PORTABLE_SIZE);
   uint8_t* p = bytes.data();
   std::memcpy(p, &records.data, GPS_PORTABLE_BLOCK), p += GPS_PORTABLE_BLOCK;
   std::memcpy(p, &records.request, GPS_PORTABLE_BLOCK), p += GPS_PORTABLE_BLOCK;
@@ -228,7 +230,7 @@ std::vector<uint8_t> gps_portable_bytes(const GPS_RECORDS& records) {
 }
 
 void gps_portable_apply(GPS_RECORDS& records, const std::vector<uint8_t>& bytes) {
-  if (bytes.size() != 2 * (GPS_PORTABLE_BLOCK + GPS_PLAN_BYTES)) return;
+  if (bytes.size() != GPS_PORTABLE_SIZE) return;
   // The records' own sizes and pointers stay this side's.
   uint32_t data_size = records.data.size, request_size = records.request.size;
   const uint8_t* p = bytes.data();

@@ -51,7 +51,6 @@ constexpr uint32_t RUNNER_PROTOCOL_VERSION = 1;
 constexpr uint32_t RUNNER_MESSAGE_MAX = 256u << 20;
 constexpr uint32_t RUNNER_TEXT_MAX = 1u << 20;
 constexpr uint32_t RUNNER_COUNT_MAX = 1u << 20;
-constexpr uint32_t RUNNER_SURFACE_PIXELS_MAX = 64u << 20;
 
 enum class RUNNER_MESSAGE : uint8_t {
   HELLO = 1,

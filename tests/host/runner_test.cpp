@@ -154,6 +154,23 @@ TEST_F(RUNNER_TEST, AWindowsModuleWithoutWineNamesThePackages) {
   }
 }
 
+// A runner found beside gaugehost under a build's name must be built for
+// that build.
+TEST_F(RUNNER_TEST, ARunnerOfAnotherBuildIsRefused) {
+  fs::path gaugehost = dir / "gaugehost";
+  fs::copy_file(GAUGEHOST_PATH, gaugehost);
+  fs::copy_file(fs::path(LINUX32_MODULE).parent_path() / "gaugehost-runner-linux32", dir / "gaugehost-runner-linux64");
+  std::string command = gaugehost.string() + " render --module " + LINUX64_MODULE + " -o " +
+                        (dir / "out.png").string() + " 2>" + (dir / "err").string();
+  int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+  std::vector<std::string> said = messages(read(dir / "err"));
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("its runner is built for linux 32-bit modules, not linux64 ones"), std::string::npos)
+      << said[0];
+  EXPECT_FALSE(fs::exists(dir / "out.png"));
+}
+
 TEST_F(RUNNER_TEST, OtherVersionsAreWarnedOfNotRefused) {
   RUN result = run("render --module " + std::string(HOSTILE_OTHER_VERSIONS) + " --panel " +
                    panel_of(HOSTILE_OTHER_VERSIONS, "Hostile") + " -o " + (dir / "out.png").string());
