@@ -77,20 +77,6 @@ BITMAP_SIZE_LOOKUP bitmap_sizes_unit() {
   return [](int32_t) { return std::optional<BITMAP_SIZE>({1, 1}); };
 }
 
-// The bitmaps the module's elements show, from its records, for a runner
-// that places its gauges by their sizes.
-std::vector<int32_t> module_bitmap_ids_shown(const std::string& path) {
-  REMOTE_HOST reader(path, {}, nullptr);
-  std::set<int32_t> ids;
-  for (GAUGEHDR* gauge : reader.records().gauges) try {
-      for (const ELEMENT_NODE& node : element_tree_walk(*gauge).nodes)
-        for (int32_t id : element_bitmap_ids(*node.element)) ids.insert(id);
-    } catch (const MODULE_ERROR&) {
-      // The panel's own load names what is wrong with this gauge.
-    }
-  return {ids.begin(), ids.end()};
-}
-
 // The module a session runs: the one given (--module, or
 // $GAUGEHOST_MODULE); for a panel file, the library its first gauge line
 // names, looked up by name; else the built one.
@@ -112,16 +98,11 @@ std::string session_module(const HOST_OPTIONS& options) {
   return module_locate(std::nullopt);
 }
 
-// The bitmaps a session's runner is told the sizes of: the module's own,
-// or, for a module without resources, those its elements show, which it
-// cannot draw. A module whose gauges show none (string boxes alone)
-// needs none.
-std::vector<int32_t> session_bitmaps(const std::string& path, const MODULE_RESOURCES& resources, bool draws,
-                                     std::ostream& err) {
-  if (!resources.empty()) return resources.bitmap_ids();
-  std::vector<int32_t> shown = module_bitmap_ids_shown(path);
-  if (!shown.empty()) resources_none_say(path, draws, err);
-  return shown;
+// A module without resources is sized as one-pixel bitmaps, which the
+// runner is told for the bitmaps its elements show; a module whose gauges
+// show none (string boxes alone) needs none, and is said nothing of.
+void resources_check(const REMOTE_HOST& host, bool bare, bool draws, std::ostream& err) {
+  if (bare && !module_bitmap_ids_shown(host.records()).empty()) resources_none_say(host.module_path(), draws, err);
 }
 
 // What every command that runs gauges sets up, in the order it may fail:
@@ -136,12 +117,12 @@ struct HOST_SESSION {
       : path(session_module(options)),
         resources(resources_read(path)),
         bare(resources.empty()),
-        shown(session_bitmaps(path, resources, draws, err)),
         bitmaps(bitmap_source_of(resources), path),
         sizes(bare ? bitmap_sizes_unit() : bitmaps.size_lookup()),
-        host(path, shown, sizes),
+        host(path, resources.bitmap_ids(), sizes),
         renderer(bitmaps, fonts) {
     version_notes_print(host);
+    resources_check(host, bare, draws, err);
     if (options.gauge)
       host.gauge_load(*options.gauge, options.scale);
     else {
@@ -154,7 +135,6 @@ struct HOST_SESSION {
   std::string path;
   MODULE_RESOURCES resources;
   bool bare;
-  std::vector<int32_t> shown;  // the bitmaps the module's elements show
   BITMAP_LIBRARY bitmaps;
   BITMAP_SIZE_LOOKUP sizes;
   FONT_LIBRARY fonts;
@@ -410,10 +390,9 @@ int command_tokens(const std::optional<std::string>& module_path, std::ostream& 
   MODULE_RESOURCES resources = resources_read(path);
   BITMAP_LIBRARY bitmaps(bitmap_source_of(resources), path);
   bool bare = resources.empty();
-  REMOTE_HOST host(path, bare ? module_bitmap_ids_shown(path) : resources.bitmap_ids(),
-                   bare ? bitmap_sizes_unit() : bitmaps.size_lookup());
+  REMOTE_HOST host(path, resources.bitmap_ids(), bare ? bitmap_sizes_unit() : bitmaps.size_lookup());
   version_notes_print(host);
-  if (bare) resources_none_say(path, false, std::cerr);
+  resources_check(host, bare, false, std::cerr);
   std::vector<std::string> names;
   for (GAUGEHDR* gauge : host.records().gauges)
     if (gauge->name) names.push_back(gauge->name);

@@ -1,6 +1,7 @@
 #include "host/remote/remote_host.h"
 
 #include <cstdio>
+#include <set>
 
 #include "host/core/element_tree.h"
 #include "host/core/host_error.h"
@@ -49,28 +50,43 @@ void REMOTE_HOST::load(const std::vector<int32_t>& bitmap_ids) {
   gps_records_reset(gps_own_);
   WIRE_WRITER w(RUNNER_MESSAGE::LOAD);
   w.text(runner_->module_path_for_runner(path_));
-  // Each bitmap's size, or why it has none, for the runner to say when a
-  // gauge needs it.
-  w.u32(sizes_ ? static_cast<uint32_t>(bitmap_ids.size()) : 0);
-  for (int32_t id : sizes_ ? bitmap_ids : std::vector<int32_t>{}) {
-    w.i32(id);
-    try {
-      std::optional<BITMAP_SIZE> size = sizes_(id);
-      w.boolean(size.has_value());
-      w.i32(size ? size->width : 0), w.i32(size ? size->height : 0);
-      w.text("");
-    } catch (const MODULE_ERROR& e) {
-      w.boolean(false);
-      w.i32(0), w.i32(0);
-      w.text(e.what());
-    }
-  }
   reply_read(exchange(w, "loading"), "copy of the module's records", [&](WIRE_READER& r) {
     uint32_t notes = r.count(RUNNER_COUNT_MAX, 4);
     for (uint32_t i = 0; i < notes; ++i) notes_.push_back(r.text(4096));
     records_ = module_records_read(r, store_, path_);
   });
   sent_gps_ = gps_portable_bytes(gps_own_);
+  if (!sizes_) return;
+  // Each bitmap's size, or why it has none, for the runner to say when a
+  // gauge needs it.
+  std::vector<int32_t> ids = bitmap_ids.empty() ? module_bitmap_ids_shown(records_) : bitmap_ids;
+  WIRE_WRITER sizes(RUNNER_MESSAGE::SIZES);
+  sizes.u32(static_cast<uint32_t>(ids.size()));
+  for (int32_t id : ids) {
+    sizes.i32(id);
+    try {
+      std::optional<BITMAP_SIZE> size = sizes_(id);
+      sizes.boolean(size.has_value());
+      sizes.i32(size ? size->width : 0), sizes.i32(size ? size->height : 0);
+      sizes.text("");
+    } catch (const MODULE_ERROR& e) {
+      sizes.boolean(false);
+      sizes.i32(0), sizes.i32(0);
+      sizes.text(e.what());
+    }
+  }
+  reply_read(exchange(sizes, "sizing the bitmaps"), "answer", [](WIRE_READER&) {});
+}
+
+std::vector<int32_t> module_bitmap_ids_shown(const MODULE_RECORDS& records) {
+  std::set<int32_t> ids;
+  for (GAUGEHDR* gauge : records.gauges) try {
+      for (const ELEMENT_NODE& node : element_tree_walk(*gauge).nodes)
+        for (int32_t id : element_bitmap_ids(*node.element)) ids.insert(id);
+    } catch (const MODULE_ERROR&) {
+      // The panel's own load names what is wrong with this gauge.
+    }
+  return {ids.begin(), ids.end()};
 }
 
 std::string REMOTE_HOST::flight_time_text() const {

@@ -22,7 +22,8 @@ class REMOTE_HOST final : public PANEL_HOST {
  public:
   // Starts the runner for the module's build and loads the module in it.
   // `bitmap_ids` and `sizes` are the module's bitmaps, which gaugehost
-  // reads itself; the runner places gauges by their sizes.
+  // reads itself; the runner places gauges by their sizes. With a lookup
+  // and no ids, the ids are those the module's elements show.
   REMOTE_HOST(const std::string& module_path, const std::vector<int32_t>& bitmap_ids, BITMAP_SIZE_LOOKUP sizes,
               const RUNNER_OPTIONS& options = runner_options_from_environment());
   // For tests: a runner already started.
@@ -78,3 +79,6 @@ class REMOTE_HOST final : public PANEL_HOST {
   // Whether a request since the last fetch may have changed a surface.
   mutable bool surfaces_stale_ = true;
 };
+
+// The bitmaps the module's elements show, from its records.
+std::vector<int32_t> module_bitmap_ids_shown(const MODULE_RECORDS& records);

@@ -14,7 +14,8 @@
 //
 // The conversation:
 //   runner → HELLO {magic, version, pointer bits, platform}
-//   host   → LOAD {module path, bitmap sizes}       ← DONE {the module's records} | FAILED
+//   host   → LOAD {module path}                     ← DONE {the module's records} | FAILED
+//   host   → SIZES {bitmap sizes, or why none}      ← DONE {}
 //   host   → PANEL {panel configuration, scale}     ← DONE {layout}               | FAILED
 //         or GAUGE {gauge name, scale}
 //   host   → FRAME {sync, record}                   ← DONE {sync, changes[, host calls]} | FAILED
@@ -63,6 +64,7 @@ enum class RUNNER_MESSAGE : uint8_t {
   HOVER = 8,
   QUIT = 9,
   SURFACES = 10,
+  SIZES = 11,
   DONE = 20,
   FAILED = 21,
   CRASHED = 22,

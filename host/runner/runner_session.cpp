@@ -25,16 +25,6 @@ GAUGE_HOST& RUNNER_SESSION::host() {
 void RUNNER_SESSION::load(WIRE_READER& r, WIRE_WRITER& w) {
   if (module_) throw PROTOCOL_ERROR("a second LOAD");
   std::string path = r.text(4096);
-  uint32_t sizes = r.count(RUNNER_COUNT_MAX, 17);
-  for (uint32_t i = 0; i < sizes; ++i) {
-    int32_t id = r.i32();
-    bool known = r.boolean();
-    BITMAP_SIZE size;
-    size.width = r.i32(), size.height = r.i32();
-    std::string why = r.text(4096);
-    if (known) sizes_[id] = size;
-    else if (!why.empty()) unusable_[id] = why;
-  }
   r.finish();
   module_activity_set(MODULE_STEP::LOADING);
   module_ = std::make_unique<MODULE_LIBRARY>(path);
@@ -52,6 +42,20 @@ void RUNNER_SESSION::load(WIRE_READER& r, WIRE_WRITER& w) {
   module_records_write(w, *module_);
   gps_ = gps_portable_bytes(host_->gps());
   token_revision_ = host_->tokens().revision;
+}
+
+void RUNNER_SESSION::sizes_in(WIRE_READER& r) {
+  uint32_t sizes = r.count(RUNNER_COUNT_MAX, 17);
+  for (uint32_t i = 0; i < sizes; ++i) {
+    int32_t id = r.i32();
+    bool known = r.boolean();
+    BITMAP_SIZE size;
+    size.width = r.i32(), size.height = r.i32();
+    std::string why = r.text(4096);
+    if (known) sizes_[id] = size;
+    else if (!why.empty()) unusable_[id] = why;
+  }
+  r.finish();
 }
 
 void RUNNER_SESSION::sync_in(WIRE_READER& r) {
@@ -225,6 +229,9 @@ bool RUNNER_SESSION::handle(const std::vector<uint8_t>& request, std::vector<uin
         changes_out(w);
         break;
       }
+      case RUNNER_MESSAGE::SIZES:
+        sizes_in(r);
+        break;
       case RUNNER_MESSAGE::SURFACES:
         r.finish();
         surfaces_out(w);

@@ -24,6 +24,7 @@ class RUNNER_SESSION {
 
  private:
   void load(WIRE_READER& r, WIRE_WRITER& w);
+  void sizes_in(WIRE_READER& r);
   void sync_in(WIRE_READER& r);
   void changes_out(WIRE_WRITER& w);
   void surfaces_out(WIRE_WRITER& w);
