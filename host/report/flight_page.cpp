@@ -78,10 +78,15 @@ const count = flight.frame_count;
 const cache = new Map();
 let index = 0, playing = false, startWall = 0, startIndex = 0;
 
+// Settled by the load event, which a browser's virtual clock waits for,
+// rather than by decode(), which it does not; drawImage decodes anyway.
 function pictureLoad(path) {
-  const image = new Image();
-  image.src = path;
-  return image.decode().then(() => image);
+  return new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onload = () => resolve(image);
+    image.onerror = () => reject(new Error(path + " did not load"));
+    image.src = path;
+  });
 }
 const player = new ReplayPlayer(canvas, flight.replay.changes, flight.replay.key_every, i => {
   if (!cache.has(i)) cache.set(i, pictureLoad(flight.replay.changes[i].picture));

@@ -353,8 +353,11 @@ TEST_F(GAUGEHOST_COMMAND, PagePlaysInABrowser) {
   EXPECT_FALSE(fs::exists(out / "frames")) << "whole frames only with --frames";
   nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
   std::string dom_file = (dir / "dom.html").string();
-  std::string command = "chromium --headless --no-sandbox --disable-gpu --user-data-dir=" + (dir / "profile").string() +
-                        " --dump-dom 'file://" + (out / "index.html").string() + "#t=32.5' >" + dom_file + " 2>/dev/null";
+  // The frame's pictures load after the page does: virtual time lets them
+  // in before the page is read, however busy the machine.
+  std::string command = "chromium --headless=new --no-sandbox --disable-gpu --virtual-time-budget=10000 --user-data-dir=" +
+                        (dir / "profile").string() + " --dump-dom 'file://" + (out / "index.html").string() +
+                        "#t=32.5' >" + dom_file + " 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::string dom = read(dom_file);
   fs::remove_all(dir / "profile");
