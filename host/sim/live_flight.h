@@ -1,0 +1,82 @@
+// The flight `gaugehost live` flies in real time: a scenario playing as
+// `run` would fly it, or the pilot at the controls. The pilot can take a
+// scenario over at any moment, and does at its end: the aircraft flies on
+// from where the scenario left it, with no jump in any reading.
+//
+// The pilot's controls are keys held, each from -1 to 1, as the page reads
+// them; they move the aircraft as a pilot's hands would, and what they
+// leave holds when they are let go (a banked aircraft stays banked, a
+// climb goes on) until moved again. The aircraft's physics is the
+// scripted flight's (host/sim/aircraft.h): the turn from bank and speed,
+// the vertical speed, fuel, the day's air.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/core/panel_host.h"
+#include "host/sim/aircraft.h"
+#include "host/sim/cockpit_tokens.h"
+#include "host/sim/flight_player.h"
+#include "host/sim/scenario.h"
+
+struct LIVE_CONTROLS {
+  double roll = 0;      // right wing down positive
+  double pitch = 0;     // nose up positive: climbs
+  double rudder = 0;    // right positive: the ball out to the left, the nose yawing right
+  double throttle = 0;  // faster positive
+};
+
+class LIVE_FLIGHT {
+ public:
+  // Without a scenario the pilot flies from the standard-day state: level
+  // at 3,000 ft and 110 kt, heading north, settings as before a flight.
+  // Throws HOST_INPUT_ERROR as FLIGHT_PLAYER does for a scenario the panel
+  // cannot fly.
+  LIVE_FLIGHT(PANEL_HOST& host, std::optional<SCENARIO> scenario, int ticks_per_second);
+  ~LIVE_FLIGHT();
+
+  // The flight goes on in another host (the module or panel reloaded),
+  // whose tokens, failures and GPS records the caller has carried over. A
+  // scenario's press being held is let go.
+  void host_set(PANEL_HOST& host);
+
+  int ticks_per_second() const { return ticks_per_second_; }
+  double time() const;  // seconds flown, at the last tick
+  // What is due by the next tick happens, the aircraft flies on to it,
+  // its tokens (the overrides over them) and GPS records are written, and
+  // the host runs its frame.
+  void tick();
+
+  bool scenario_playing() const;
+  void take_over();
+  void controls_set(const LIVE_CONTROLS& controls);
+  const LIVE_CONTROLS& controls() const { return controls_; }
+
+  // A setting made by hand, as a scenario's keyframe makes it; its time is
+  // not read.
+  void setting_apply(const SCENARIO_SETTING& setting);
+  // A token held at a raw value over what the aircraft writes; nullopt
+  // lets it go.
+  void token_override(uint32_t token, std::optional<double> raw);
+  const std::map<uint32_t, double>& overrides() const { return overrides_; }
+
+  const AIRCRAFT_STATE& aircraft() const;
+  const COCKPIT_RADIOS& radios() const;
+  // The scenario's events and presses so far; empty without one.
+  const std::vector<FLIGHT_EVENT>& events() const;
+  const std::vector<FLIGHT_PRESS_RECORD>& presses() const;
+
+ private:
+  struct PILOT;
+  PANEL_HOST* host_;
+  int ticks_per_second_;
+  std::optional<SCENARIO> scenario_;
+  std::unique_ptr<FLIGHT_PLAYER> player_;  // while the scenario plays
+  std::unique_ptr<PILOT> pilot_;           // once the pilot flies
+  LIVE_CONTROLS controls_;
+  std::map<uint32_t, double> overrides_;
+};
