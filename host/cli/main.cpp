@@ -12,6 +12,7 @@
 #include "host/core/host_error.h"
 #include "host/core/name_suggest.h"
 #include "host/core/module_library.h"
+#include "host/live/live_loop.h"
 #include "host/report/flight_run.h"
 
 namespace {
@@ -104,6 +105,19 @@ int main(int argc, char** argv) {
   CLI::App* tokens = app.add_subcommand("tokens", "Print the token and failure names, their units and the gauges that read them");
   tokens->add_option("module", tokens_module, "Gauge module (default: the built TIVERON module)");
 
+  LIVE_OPTIONS live_options;
+  CLI::App* live = app.add_subcommand(
+      "live", "Fly a panel live in a browser: press, hold and hover its gauges, fly it with the keyboard, inspect it");
+  add_host_options(*live, live_options.host);
+  add_picture_options(*live, live_options.host);
+  add_plan_option(*live, live_options.host);
+  live->add_option("--scenario", live_options.scenario, "Scenario to play live, JSON (default: level flight, paused)");
+  live->add_option("--port", live_options.port, "Port to serve on; the next free one if it is taken")
+      ->capture_default_str();
+  live->add_option("--bind", live_options.bind,
+                   "Address to serve on (default: this machine only; another makes the panel reachable from elsewhere)")
+      ->capture_default_str();
+
   // A mistyped command would otherwise be reported as an unexpected argument.
   if (argc > 1 && argv[1][0] != '-') {
     std::vector<std::string> names;
@@ -145,6 +159,11 @@ int main(int argc, char** argv) {
     if (*click) return command_click(click_options, x, y, hold_ms, std::cout, std::cerr);
     if (*tokens) return command_tokens(tokens_module, std::cout);
     if (*lint) return command_lint(lint_module, std::cout);
+    if (*live) {
+      std::signal(SIGINT, interrupt_note);
+      std::signal(SIGTERM, interrupt_note);
+      return command_live(live_options, std::cout, std::cerr, interrupted);
+    }
     if (*run) {
       std::signal(SIGINT, interrupt_note);
       std::signal(SIGTERM, interrupt_note);

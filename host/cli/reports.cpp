@@ -427,3 +427,12 @@ void report_state_json(std::ostream& out, const PANEL_HOST& host, BITMAP_LIBRARY
                {"gauges", gauges}};
   out << root.dump(2, ' ', false, JSON::error_handler_t::replace) << "\n";
 }
+
+std::string report_gauge_json(const PANEL_HOST& host, size_t gauge, BITMAP_LIBRARY& bitmaps) {
+  int window = -1;
+  for (size_t w = 0; w < host.windows().size(); ++w)
+    for (size_t g : host.windows()[w].gauges)
+      if (g == gauge) window = static_cast<int>(w);
+  bool shown = window >= 0 && host.windows()[static_cast<size_t>(window)].visible;
+  return gauge_json(*host.gauges()[gauge], gauge, window, shown, bitmaps).dump(-1, ' ', false, JSON::error_handler_t::replace);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "host/core/module_library.h"
 #include "host/core/panel_host.h"
@@ -23,3 +24,6 @@ void report_press(std::ostream& out, const PRESS_REPORT& press, const PANEL_HOST
 // sizes that turn a moving image's place into pixels.
 void report_state_json(std::ostream& out, const PANEL_HOST& host, BITMAP_LIBRARY& bitmaps,
                        const std::string& panel);
+
+// One gauge of the host's as report_state_json gives it, compact.
+std::string report_gauge_json(const PANEL_HOST& host, size_t gauge, BITMAP_LIBRARY& bitmaps);

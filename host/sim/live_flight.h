@@ -50,6 +50,10 @@ class LIVE_FLIGHT {
   // its tokens (the overrides over them) and GPS records are written, and
   // the host runs its frame.
   void tick();
+  // The aircraft's tokens (the overrides over them) written again and the
+  // host's frame run, without flying on: what a paused flight shows after
+  // a setting, an override or a failure changed.
+  void refresh();
 
   bool scenario_playing() const;
   void take_over();

@@ -1,0 +1,84 @@
+// Where the live loop and the server's threads meet. The page's messages
+// wait in a short queue for the loop, each with a promise of its answer;
+// the loop's pictures, state and notices wait for the page as the latest
+// of each, so a slow or vanished browser skips pictures rather than
+// piling them up. The loop never waits on a server thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/live/live_messages.h"
+
+struct LIVE_REPLY {
+  int status = 200;   // as HTTP has it: 400 for a message refused
+  std::string body;   // JSON
+};
+
+struct LIVE_REQUEST {
+  LIVE_INPUT input;
+  std::promise<LIVE_REPLY> reply;
+};
+
+// One picture of the whole screen, opaque RGB rows.
+struct LIVE_PICTURE {
+  uint64_t number = 0;
+  int32_t width = 0, height = 0;
+  double scale = 1;
+  std::vector<uint8_t> rgb;
+  // The last message the loop had acted on when it drew this, so the page
+  // can tell when what it asked for is on screen.
+  uint64_t input_id = 0;
+};
+
+// What a page has been sent so far.
+struct LIVE_CURSOR {
+  uint64_t picture = 0, state = 0, notice = 0;
+};
+
+struct LIVE_UPDATE {
+  std::shared_ptr<const LIVE_PICTURE> picture;  // newer than the cursor's, or null
+  std::optional<std::string> state;             // JSON
+  std::vector<std::string> notices;             // JSON each, oldest first
+};
+
+constexpr size_t LIVE_QUEUE_MAX = 64;
+constexpr size_t LIVE_NOTICES_KEPT = 16;
+
+class LIVE_CHANNEL {
+ public:
+  // The page's side. Null when the queue is full or the channel closed.
+  std::optional<std::future<LIVE_REPLY>> submit(const LIVE_INPUT& input);
+  // Waits until there is something newer than `cursor`, the channel is
+  // closed, or `timeout` passes; moves the cursor past what it returns.
+  LIVE_UPDATE wait(LIVE_CURSOR& cursor, std::chrono::milliseconds timeout);
+
+  // The loop's side. Waits until a message comes or `until`.
+  void wait_input(std::chrono::steady_clock::time_point until);
+  std::deque<LIVE_REQUEST> take();
+  void picture_publish(std::shared_ptr<const LIVE_PICTURE> picture);
+  void state_publish(std::string json);
+  void notice_publish(std::string json);
+
+  void close();
+  bool closed() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable input_, output_;
+  std::deque<LIVE_REQUEST> queue_;
+  std::shared_ptr<const LIVE_PICTURE> picture_;
+  std::string state_;
+  uint64_t state_number_ = 0;
+  std::deque<std::pair<uint64_t, std::string>> notices_;
+  uint64_t notice_number_ = 0;
+  bool closed_ = false;
+};

@@ -1,0 +1,534 @@
+#include "host/live/live_loop.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <thread>
+
+#include "host/cli/reports.h"
+#include "host/core/gauge_inputs.h"
+#include "host/core/host_error.h"
+#include "host/core/mouse_areas.h"
+#include "host/core/tooltip_format.h"
+#include "host/live/live_server.h"
+#include "host/render/hotspot_painter.h"
+#include "host/report/frame_writer.h"
+#include "host/sim/flight_player.h"
+#include "model/token_names.h"
+
+namespace {
+
+using JSON = nlohmann::json;
+using namespace std::chrono_literals;
+
+// The flight's state goes to the page this often while it flies.
+constexpr auto STATE_EVERY = 250ms;
+// The files are looked at this often; a change is taken once it has held
+// still for one look, so a file being written is not loaded half-done.
+constexpr auto WATCH_EVERY = 250ms;
+// A held button whose page stops saying so is let go.
+constexpr auto HOLD_QUIET_MAX = 1000ms;
+constexpr auto DRAW_EVERY = std::chrono::microseconds(1000000 / LIVE_FPS);
+
+std::string reply_error(const std::string& text) { return JSON{{"error", text}}.dump(); }
+
+// The cursor the page shows for a mouse area's.
+const char* css_cursor(int32_t cursor) {
+  switch (cursor) {
+    case CURSOR_UPARROW: return "n-resize";
+    case CURSOR_DOWNARROW: return "s-resize";
+    case CURSOR_HAND: return "pointer";
+    case CURSOR_NONE: return "default";
+    default: return "crosshair";
+  }
+}
+
+std::vector<NAV_STATION> stations_of(const SCENARIO& scenario) {
+  std::vector<NAV_STATION> stations;
+  for (const SCENARIO_SETTING& setting : scenario.settings)
+    if (setting.station && !setting.station->ident.empty() &&
+        std::none_of(stations.begin(), stations.end(),
+                     [&](const NAV_STATION& s) { return s.ident == setting.station->ident; }))
+      stations.push_back(*setting.station);
+  return stations;
+}
+
+std::optional<std::pair<std::filesystem::file_time_type, uintmax_t>> file_stamp(const std::filesystem::path& path) {
+  std::error_code error;
+  auto time = std::filesystem::last_write_time(path, error);
+  if (error) return std::nullopt;
+  uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  return std::make_pair(time, size);
+}
+
+double number_or_null(double value) { return std::isfinite(value) ? value : 0; }
+
+}  // namespace
+
+LIVE_LOOP::LIVE_LOOP(const LIVE_OPTIONS& options, LIVE_CHANNEL& channel, std::ostream& err)
+    : options_(options), channel_(channel) {
+  HOST_STATE state = options_check(options_.host);
+  if (options_.host.gauge) throw HOST_INPUT_ERROR("live flies a panel; --gauge is for render and click");
+  if (options_.host.output) throw HOST_INPUT_ERROR("live draws in the browser; it takes no -o");
+  if (options_.scenario) scenario_ = scenario_read(*options_.scenario);
+  stations_ = stations_of(scenario_ ? *scenario_ : default_flight());
+  scale_ = options_.host.scale;
+  night_ = options_.host.night;
+  hotspots_ = options_.host.hotspots;
+  paused_ = !scenario_;
+
+  session_ = session_open(err);
+  PANEL_HOST& host = session_->host;
+  for (uint32_t key : state.fails) host.failures().insert(key);
+  if (state.plan) gps_plan_write(host.gps(), state.plan->plan, state.plan->active_waypoint);
+  flight_ = std::make_unique<LIVE_FLIGHT>(host, scenario_, flight_ticks_per_second(LIVE_FPS));
+  for (auto [token, raw] : state.sets) flight_->token_override(token, raw);
+  GAUGE_INPUTS inputs = panel_inputs(host);
+  tokens_read_ = inputs.tokens;
+  failures_read_ = inputs.failure_keys;
+  state_frame(host, state, err);
+  flight_->tick();
+  files_watch();
+  flown_until_ = drawn_at_ = state_at_ = watched_at_ = CLOCK::now();
+}
+
+LIVE_LOOP::~LIVE_LOOP() = default;
+
+std::unique_ptr<HOST_SESSION> LIVE_LOOP::session_open(std::ostream& err) {
+  HOST_OPTIONS options = options_.host;
+  options.scale = scale_;
+  auto session = std::make_unique<HOST_SESSION>(options, err, true);
+  session->renderer.bitmaps_check(session->host);
+  return session;
+}
+
+// What the pilot and the page set lives in the host's stores; the new
+// session starts from them, so the flight goes on as it was.
+void LIVE_LOOP::session_carry(HOST_SESSION& from, HOST_SESSION& to) {
+  for (const auto& [token, value] : from.host.tokens().values) token_store_set(to.host.tokens(), token, value);
+  for (uint32_t key : from.host.failures()) to.host.failures().insert(key);
+  to.host.gps() = from.host.gps();
+}
+
+void LIVE_LOOP::files_watch() {
+  watched_.clear();
+  watched_.push_back({session_->path, file_stamp(session_->path), std::nullopt});
+  if (options_.host.panel) watched_.push_back({*options_.host.panel, file_stamp(*options_.host.panel), std::nullopt});
+}
+
+bool LIVE_LOOP::files_changed() {
+  bool ready = false;
+  for (WATCHED& file : watched_) {
+    auto now = file_stamp(file.path);
+    if (now == file.stamp) {
+      file.pending.reset();
+      continue;
+    }
+    if (now && now == file.pending) ready = true;
+    file.pending = now;
+  }
+  return ready;
+}
+
+void LIVE_LOOP::reload(const std::string& why) {
+  std::ostringstream said;
+  std::unique_ptr<HOST_SESSION> fresh;
+  GAUGE_INPUTS inputs;
+  try {
+    fresh = session_open(said);
+    session_carry(*session_, *fresh);
+    // Its first frames run before it takes over, so a module that fails
+    // at once leaves the one before it running.
+    inputs = panel_inputs(fresh->host);
+    fresh->host.frame();
+  } catch (const std::exception& e) {
+    for (WATCHED& file : watched_) file.stamp = file_stamp(file.path);
+    std::string kept = error_.empty() ? "; the module loaded before runs on" : "";
+    notice_send("error", why + ", but " + e.what() + kept);
+    return;
+  }
+  held_.reset();
+  flight_->host_set(fresh->host);
+  session_ = std::move(fresh);
+  tokens_read_ = inputs.tokens;
+  failures_read_ = inputs.failure_keys;
+  files_watch();
+  error_.clear();
+  std::string warnings = said.str();
+  notice_send("reload", why + ": reloaded, with the flight kept" +
+                            (warnings.empty() ? std::string() : " (" + warnings.substr(0, warnings.size() - 1) + ")"));
+  changed_ = true;
+  refresh();
+}
+
+// The runner has gone with the module; the host's stores are gaugehost's
+// own and still hold the flight, so a session started again from the
+// file carries on from them.
+void LIVE_LOOP::crashed(const std::string& what) {
+  held_.reset();
+  error_ = what;
+  notice_send("error", what);
+  reload("started the module again after it failed");
+}
+
+void LIVE_LOOP::notice_send(const std::string& level, const std::string& text) {
+  channel_.notice_publish(JSON{{"kind", "notice"}, {"level", level}, {"text", text}}.dump());
+}
+
+void LIVE_LOOP::refresh() {
+  if (!error_.empty()) return;
+  flight_->refresh();
+  changed_ = true;
+}
+
+LIVE_REPLY LIVE_LOOP::press_start(int32_t x, int32_t y) {
+  PANEL_HOST& host = session_->host;
+  if (x >= host.screen_width() || y >= host.screen_height())
+    return {400, reply_error("the point (" + std::to_string(x) + ", " + std::to_string(y) +
+                             ") lies outside the panel's " + std::to_string(host.screen_width()) + " x " +
+                             std::to_string(host.screen_height()) + " pixels")};
+  press_end();
+  std::vector<bool> before;
+  for (const PANEL_WINDOW& window : host.windows()) before.push_back(window.visible);
+  TOKEN_STORE tokens_before = host.tokens();
+  PRESS_REPORT press = host.press_start(x, y);
+  std::ostringstream report;
+  report_press(report, press, host, before, tokens_before);
+  last_press_ = report.str();
+  JSON answer = {{"press", last_press_}, {"repeats", press.repeats}};
+  if (press.repeats) {
+    auto now = CLOCK::now();
+    held_ = HELD{std::move(press), now, now};
+  }
+  refresh();
+  return {200, answer.dump(-1, ' ', false, JSON::error_handler_t::replace)};
+}
+
+void LIVE_LOOP::press_end() {
+  if (!held_) return;
+  held_.reset();
+}
+
+std::string LIVE_LOOP::hover_json(int32_t x, int32_t y) {
+  PANEL_HOST& host = session_->host;
+  if (x >= host.screen_width() || y >= host.screen_height()) return JSON{{"cursor", "default"}}.dump();
+  PRESS_REPORT under = host.hover(x, y);
+  // The held button is let go once the pointer leaves its area.
+  if (held_ && under.area != held_->press.area) press_end();
+  JSON answer = {{"cursor", css_cursor(under.cursor)}, {"help_id", under.help_id}};
+  if (under.window) answer["window"] = under.window->ident;
+  if (under.gauge) answer["gauge"] = under.gauge->name;
+  if (under.area) answer["cursor_name"] = mouse_cursor_name(under.cursor);
+  if (under.has_tooltip) answer["tooltip"] = text_cp1252_to_utf8(under.tooltip);
+  return answer.dump(-1, ' ', false, JSON::error_handler_t::replace);
+}
+
+LIVE_REPLY LIVE_LOOP::handle(const LIVE_INPUT& input) {
+  if (input.id) input_id_ = std::max(input_id_, *input.id);
+  if (!error_.empty() && input.kind != LIVE_INPUT_KIND::PAUSE && input.kind != LIVE_INPUT_KIND::RATE)
+    return {409, reply_error("no module runs: " + error_)};
+  PANEL_HOST& host = session_->host;
+  const std::string done = R"({"ok":true})";
+  switch (input.kind) {
+    case LIVE_INPUT_KIND::PRESS: return press_start(input.x, input.y);
+    case LIVE_INPUT_KIND::HOLD:
+      if (held_) held_->seen = CLOCK::now();
+      return {200, done};
+    case LIVE_INPUT_KIND::RELEASE: press_end(); return {200, done};
+    case LIVE_INPUT_KIND::HOVER: return {200, hover_json(input.x, input.y)};
+    case LIVE_INPUT_KIND::CONTROLS: {
+      const LIVE_CONTROLS& c = input.controls;
+      if (flight_->scenario_playing() && (c.roll || c.pitch || c.rudder || c.throttle)) {
+        flight_->take_over();
+        notice_send("info", "you have the controls: the scenario stopped at " +
+                                std::to_string(static_cast<int>(flight_->time())) + " s");
+      }
+      flight_->controls_set(c);
+      return {200, done};
+    }
+    case LIVE_INPUT_KIND::TAKE_OVER:
+      if (flight_->scenario_playing()) flight_->take_over();
+      return {200, done};
+    case LIVE_INPUT_KIND::PAUSE:
+      paused_ = input.flag;
+      flown_until_ = CLOCK::now();
+      tick_debt_ = 0;
+      break;
+    case LIVE_INPUT_KIND::RATE:
+      rate_ = input.value;
+      break;
+    case LIVE_INPUT_KIND::SETTING: {
+      SCENARIO_SETTING setting;
+      setting.kind = input.setting;
+      setting.value = input.value;
+      setting.source = "the live page";
+      if (input.station) {
+        auto found = std::find_if(stations_.begin(), stations_.end(),
+                                  [&](const NAV_STATION& s) { return s.ident == *input.station; });
+        if (found == stations_.end()) return {400, reply_error("there is no station \"" + *input.station + "\"")};
+        setting.station = *found;
+      }
+      flight_->setting_apply(setting);
+      refresh();
+      break;
+    }
+    case LIVE_INPUT_KIND::OVERRIDE: {
+      std::optional<double> raw;
+      if (input.override_value) {
+        const TOKEN_NAME* name = token_name_of(input.token);
+        raw = *input.override_value * (name ? name->raw_per_unit : 1);
+      }
+      flight_->token_override(input.token, raw);
+      refresh();
+      break;
+    }
+    case LIVE_INPUT_KIND::FAILURE:
+      if (input.flag)
+        host.failures().insert(input.key);
+      else
+        host.failures().erase(input.key);
+      refresh();
+      break;
+    case LIVE_INPUT_KIND::NIGHT:
+      night_ = input.value;
+      changed_ = true;
+      break;
+    case LIVE_INPUT_KIND::HOTSPOTS:
+      hotspots_ = input.flag;
+      changed_ = true;
+      break;
+    case LIVE_INPUT_KIND::INSPECT:
+      if (input.gauge >= host.gauges().size())
+        return {400, reply_error("the panel has no gauge " + std::to_string(input.gauge))};
+      return {200, report_gauge_json(host, input.gauge, session_->bitmaps)};
+    case LIVE_INPUT_KIND::SCALE:
+      if (input.value != scale_) {
+        scale_ = input.value;
+        reload("the scale is now " + std::to_string(scale_).substr(0, 4));
+      }
+      break;
+  }
+  state_at_ = {};  // the page hears of it at once
+  return {200, done};
+}
+
+void LIVE_LOOP::ticks_fly() {
+  auto now = CLOCK::now();
+  double elapsed = std::chrono::duration<double>(now - flown_until_).count();
+  flown_until_ = now;
+  if (paused_) return;
+  tick_debt_ += elapsed * rate_ * flight_->ticks_per_second();
+  // A loop that falls behind flies the flight slower rather than ever
+  // further behind.
+  double most = std::max(2.0, rate_ * flight_->ticks_per_second() / 4);
+  if (tick_debt_ > most) tick_debt_ = most;
+  while (tick_debt_ >= 1) {
+    tick_debt_ -= 1;
+    flight_->tick();
+    changed_ = true;
+  }
+}
+
+void LIVE_LOOP::repeats_run() {
+  if (!held_) return;
+  auto now = CLOCK::now();
+  if (now - held_->seen > HOLD_QUIET_MAX) {
+    press_end();
+    return;
+  }
+  int32_t held_ms = static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - held_->started).count());
+  PANEL_HOST& host = session_->host;
+  bool acted = false;
+  while (held_ && held_->next_ms <= held_ms && held_->next_ms <= MOUSE_HOLD_MAX_MS) {
+    host.press_repeat(held_->press, held_->next_ms);
+    held_->next_ms += MOUSE_REPEAT_MS;
+    acted = true;
+  }
+  if (acted) refresh();
+}
+
+void LIVE_LOOP::picture_draw() {
+  HOST_SESSION& session = *session_;
+  cairo_surface_t* picture = session.renderer.draw(session.host, night_);
+  auto shown = std::make_shared<LIVE_PICTURE>();
+  if (hotspots_) {
+    int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+    cairo_surface_t* marked = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(marked);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_paint(cr);
+    hotspots_paint(cr, session.host, session.fonts);
+    cairo_destroy(cr);
+    shown->rgb = picture_rgb(marked);
+    cairo_surface_destroy(marked);
+  } else {
+    shown->rgb = picture_rgb(picture);
+  }
+  shown->number = ++pictures_;
+  shown->width = cairo_image_surface_get_width(picture);
+  shown->height = cairo_image_surface_get_height(picture);
+  shown->scale = scale_;
+  shown->input_id = input_id_;
+  channel_.picture_publish(std::move(shown));
+}
+
+void LIVE_LOOP::state_send() {
+  JSON state = {{"kind", "state"}, {"paused", paused_}, {"rate", rate_}, {"night", night_},
+                {"hotspots", hotspots_}, {"scale", scale_}, {"error", error_}};
+  state["scenario"] = scenario_ ? JSON{{"name", scenario_->name.empty() ? scenario_->source : scenario_->name},
+                                       {"playing", flight_->scenario_playing()},
+                                       {"duration", scenario_->duration_ms / 1000.0}}
+                                : JSON(nullptr);
+  state["time"] = flight_->time();
+  const AIRCRAFT_STATE& a = flight_->aircraft();
+  state["aircraft"] = {{"altitude", a.altitude_ft}, {"speed", a.speed_kt},      {"heading", a.heading},
+                       {"bank", a.bank},            {"pitch", a.pitch},         {"vertical_speed", a.vertical_speed_fpm},
+                       {"slip", a.slip},            {"fuel", a.fuel_gal},       {"turn_rate", a.turn_rate}};
+  const LIVE_CONTROLS& c = flight_->controls();
+  state["controls"] = {{"roll", c.roll}, {"pitch", c.pitch}, {"rudder", c.rudder}, {"throttle", c.throttle}};
+  const PANEL_HOST& host = session_->host;
+  JSON tokens = JSON::array();
+  for (uint32_t token : tokens_read_) {
+    const TOKEN_NAME* name = token_name_of(token);
+    double raw = token_store_get(host.tokens(), token);
+    double per = name ? name->raw_per_unit : 1;
+    tokens.push_back({{"token", token},
+                      {"name", name ? name->name : ""},
+                      {"unit", name ? name->unit : "raw"},
+                      {"meaning", name ? name->meaning : ""},
+                      {"value", number_or_null(raw / per)},
+                      {"raw", number_or_null(raw)},
+                      {"overridden", flight_->overrides().count(token) > 0}});
+  }
+  state["tokens"] = tokens;
+  JSON failures = JSON::array();
+  std::set<uint32_t> keys = failures_read_;
+  for (const FAILURE_NAME& name : FAILURE_NAMES) keys.insert(name.key);
+  for (uint32_t key : host.failures()) keys.insert(key);
+  for (uint32_t key : keys) {
+    const FAILURE_NAME* name = failure_name_of(key);
+    failures.push_back({{"key", key},
+                        {"name", name ? name->name : std::to_string(key)},
+                        {"meaning", name ? name->meaning : ""},
+                        {"read", failures_read_.count(key) > 0},
+                        {"on", host.failures().count(key) > 0}});
+  }
+  state["failures"] = failures;
+  const COCKPIT_RADIOS& radios = flight_->radios();
+  state["settings"] = {
+      {"altimeter_setting", token_store_get(host.tokens(), TOKEN_ALTIMETER_SETTING)},
+      {"nav1_course", token_store_get(host.tokens(), TOKEN_VOR1_COURSE)},
+      {"nav2_course", token_store_get(host.tokens(), TOKEN_VOR2_COURSE)},
+      {"nav1_station", radios.nav1 ? JSON(radios.nav1->ident) : JSON(nullptr)},
+      {"nav2_station", radios.nav2 ? JSON(radios.nav2->ident) : JSON(nullptr)},
+      {"fuel_quantity", a.fuel_gal},
+      {"fuel_selector", token_store_get(host.tokens(), TOKEN_FUEL_SELECTOR)},
+      {"temperature_units", token_store_get(host.tokens(), TOKEN_TEMPERATURE_UNITS)}};
+  JSON stations = JSON::array();
+  for (const NAV_STATION& station : stations_) stations.push_back(station.ident);
+  state["stations"] = stations;
+  JSON windows = JSON::array(), gauges = JSON::array();
+  for (const PANEL_WINDOW& window : host.windows()) {
+    windows.push_back({{"number", window.number}, {"ident", window.ident}, {"visible", window.visible},
+                       {"x", window.x}, {"y", window.y}, {"width", window.width}, {"height", window.height}});
+    for (size_t index : window.gauges) {
+      const GAUGE_INSTANCE& gauge = *host.gauges()[index];
+      gauges.push_back({{"index", index}, {"name", gauge.name}, {"window", window.ident}, {"visible", window.visible},
+                        {"x", window.x + gauge.x}, {"y", window.y + gauge.y}, {"width", gauge.width},
+                        {"height", gauge.height}, {"design_width", gauge.design_width},
+                        {"design_height", gauge.design_height}});
+    }
+  }
+  state["windows"] = windows;
+  state["gauges"] = gauges;
+  state["screen"] = {host.screen_width(), host.screen_height()};
+  state["module"] = session_->path;
+  state["panel"] = options_.host.panel ? *options_.host.panel : "default panel";
+  state["press"] = last_press_;
+  if (scenario_) {
+    JSON events = JSON::array();
+    for (const FLIGHT_EVENT& event : flight_->events())
+      events.push_back({{"at", event.at_ms / 1000.0}, {"text", event.text}});
+    state["events"] = events;
+  }
+  channel_.state_publish(state.dump(-1, ' ', false, JSON::error_handler_t::replace));
+}
+
+void LIVE_LOOP::turn() {
+  auto now = CLOCK::now();
+  try {
+    for (LIVE_REQUEST& request : channel_.take()) {
+      LIVE_REPLY reply;
+      try {
+        reply = handle(request.input);
+      } catch (const MODULE_ERROR&) {
+        request.reply.set_value({500, reply_error("the module failed while it acted on this")});
+        throw;
+      } catch (const std::exception& e) {
+        reply = {400, reply_error(e.what())};
+      }
+      request.reply.set_value(std::move(reply));
+    }
+    if (error_.empty()) {
+      ticks_fly();
+      repeats_run();
+    }
+  } catch (const MODULE_ERROR& e) {
+    crashed(e.what());
+  }
+  if (now - watched_at_ >= WATCH_EVERY) {
+    watched_at_ = now;
+    if (files_changed()) reload("the module or panel file changed");
+  }
+  if (error_.empty() && changed_ && now - drawn_at_ >= DRAW_EVERY) {
+    drawn_at_ = now;
+    changed_ = false;
+    try {
+      session_->host.surfaces_fetch();
+      picture_draw();
+    } catch (const MODULE_ERROR& e) {
+      crashed(e.what());
+    }
+  }
+  if (now - state_at_ >= (paused_ ? STATE_EVERY * 8 : STATE_EVERY)) {
+    state_at_ = now;
+    state_send();
+  }
+}
+
+void LIVE_LOOP::run(const std::atomic<bool>& stop) {
+  while (!stop && !channel_.closed()) {
+    turn();
+    // The next thing due: a tick, a repeat, a picture, a look at the files.
+    auto now = CLOCK::now();
+    auto next = now + WATCH_EVERY;
+    if (!paused_ && error_.empty()) {
+      double wait = std::max(0.0, (1 - tick_debt_) / (rate_ * flight_->ticks_per_second()));
+      next = std::min(next, now + std::chrono::duration_cast<CLOCK::duration>(std::chrono::duration<double>(wait)));
+    }
+    if (held_) next = std::min(next, held_->started + std::chrono::milliseconds(held_->next_ms));
+    if (changed_) next = std::min(next, drawn_at_ + DRAW_EVERY);
+    channel_.wait_input(next);
+  }
+}
+
+int command_live(const LIVE_OPTIONS& options, std::ostream& out, std::ostream& err, const std::atomic<bool>& stop) {
+  LIVE_CHANNEL channel;
+  LIVE_LOOP loop(options, channel, err);
+  LIVE_SERVER server(channel, options.bind, options.port);
+  if (server.port() != options.port)
+    out << "gaugehost: port " << options.port << " is taken; serving on " << server.port() << " instead\n";
+  bool loopback_only = options.bind.rfind("127.", 0) == 0 || options.bind == "::1" || options.bind == "localhost";
+  if (!loopback_only)
+    err << "gaugehost: WARNING: serving on " << options.bind
+        << ": the panel can be seen and driven from other machines that reach this address\n";
+  server.start();
+  out << "gaugehost live: open " << server.url() << " (Ctrl-C stops)" << std::endl;
+  loop.run(stop);
+  server.stop();
+  out << "gaugehost live: stopped" << std::endl;
+  return 0;
+}

@@ -1,0 +1,109 @@
+// The live view's loop: the panel, its module and the flight, run on the
+// program's main thread at the tick rate `run` uses for pictures at
+// LIVE_FPS. Each turn takes the page's messages, flies the ticks that
+// are due at the flight's time rate, repeats a held button every 100 ms,
+// and draws a picture when something changed, at most LIVE_FPS a second;
+// paused with nothing changing it only waits.
+//
+// When the module's file or the panel file changes, the session is built
+// anew from them and the flight, overrides and failures carried over;
+// one that fails to load, or to run its first frame, is dropped and the
+// last good one runs on. A module that crashes while flying is started
+// again from its file, and until one runs, the page shows why.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/cli/commands.h"
+#include "host/cli/host_session.h"
+#include "host/live/live_channel.h"
+#include "host/sim/live_flight.h"
+#include "host/sim/scenario.h"
+
+constexpr int LIVE_FPS = 30;
+
+struct LIVE_OPTIONS {
+  HOST_OPTIONS host;
+  std::optional<std::string> scenario;
+  std::string bind = "127.0.0.1";
+  int port = 8080;
+};
+
+class LIVE_LOOP {
+ public:
+  // Opens the session and the flight: throws as the other commands do for
+  // a module or panel that cannot run.
+  LIVE_LOOP(const LIVE_OPTIONS& options, LIVE_CHANNEL& channel, std::ostream& err);
+  ~LIVE_LOOP();
+
+  // Until `stop` is set or the channel is closed.
+  void run(const std::atomic<bool>& stop);
+
+  // One turn, for tests: what is waiting is acted on, due ticks flown.
+  void turn();
+
+ private:
+  using CLOCK = std::chrono::steady_clock;
+  struct HELD {
+    PRESS_REPORT press;
+    CLOCK::time_point started, seen;
+    int32_t next_ms = MOUSE_REPEAT_MS;
+  };
+  struct WATCHED {
+    std::filesystem::path path;
+    std::optional<std::pair<std::filesystem::file_time_type, uintmax_t>> stamp, pending;
+  };
+
+  std::unique_ptr<HOST_SESSION> session_open(std::ostream& err);
+  void session_carry(HOST_SESSION& from, HOST_SESSION& to);
+  void files_watch();
+  bool files_changed();
+  void reload(const std::string& why);
+  void crashed(const std::string& what);
+
+  LIVE_REPLY handle(const LIVE_INPUT& input);
+  LIVE_REPLY press_start(int32_t x, int32_t y);
+  void press_end();
+  void ticks_fly();
+  void repeats_run();
+  void refresh();
+  void picture_draw();
+  void state_send();
+  void notice_send(const std::string& level, const std::string& text);
+  std::string hover_json(int32_t x, int32_t y);
+
+  LIVE_OPTIONS options_;
+  LIVE_CHANNEL& channel_;
+  std::optional<SCENARIO> scenario_;
+  std::vector<NAV_STATION> stations_;
+  std::unique_ptr<HOST_SESSION> session_;
+  std::unique_ptr<LIVE_FLIGHT> flight_;
+  std::set<uint32_t> tokens_read_, failures_read_;
+  std::vector<WATCHED> watched_;
+  std::string error_;  // why no module runs, or what the last reload said
+
+  bool paused_ = true;
+  double rate_ = 1;
+  double night_ = 0;
+  bool hotspots_ = false;
+  double scale_ = 1;
+  std::optional<HELD> held_;
+  std::string last_press_;  // what the last press did, as click prints it
+
+  CLOCK::time_point flown_until_;  // the wall time the flight has caught up with
+  double tick_debt_ = 0;           // ticks due, not yet flown
+  CLOCK::time_point drawn_at_, state_at_, watched_at_;
+  bool changed_ = true;
+  uint64_t pictures_ = 0;
+  uint64_t input_id_ = 0;
+};
+
+int command_live(const LIVE_OPTIONS& options, std::ostream& out, std::ostream& err, const std::atomic<bool>& stop);

@@ -1,0 +1,401 @@
+"use strict";
+// The live panel: pictures come down one stream as the regions that
+// changed, and everything the user does goes up as one small message.
+
+const $ = id => document.getElementById(id);
+const canvas = $("panel"), context = canvas.getContext("2d");
+const tooltip = $("tooltip");
+let state = null;
+let nextId = 1;
+// When each press was sent, so the page can tell how long until its
+// picture was on screen (window.liveLatencies, in milliseconds).
+const pending = new Map();
+window.liveLatencies = [];
+window.liveFrames = 0;
+
+function send(message) {
+  message.id = nextId++;
+  return fetch("/input", {method: "POST", headers: {"Content-Type": "application/json"}, body: JSON.stringify(message)})
+    .then(response => response.json().then(body => {
+      if (!response.ok) notice("error", body.error || ("the server answered " + response.status));
+      return body;
+    }))
+    .catch(error => { notice("error", "the message did not reach gaugehost: " + error.message); return {}; });
+}
+
+function notice(level, text) {
+  const box = document.createElement("div");
+  box.className = level;
+  box.textContent = text;
+  $("notices").prepend(box);
+  while ($("notices").children.length > 4) $("notices").lastChild.remove();
+  if (level !== "error") setTimeout(() => box.remove(), 8000);
+}
+
+// ---- the stream -------------------------------------------------------
+
+let drawing = Promise.resolve();
+function frameApply(header, payload) {
+  drawing = drawing.then(async () => {
+    if (canvas.width !== header.width || canvas.height !== header.height) {
+      canvas.width = header.width;
+      canvas.height = header.height;
+    }
+    sizeSet(header.scale);
+    const regions = header.regions;
+    if (regions.length) {
+      const picture = await createImageBitmap(new Blob([payload], {type: "image/png"}));
+      for (let i = 0; i < regions.length; i += 6) {
+        const [x, y, w, h, fx, fy] = regions.slice(i, i + 6);
+        context.drawImage(picture, fx, fy, w, h, x, y, w, h);
+      }
+      picture.close();
+    }
+    window.liveFrames++;
+    const acknowledged = header.input;
+    requestAnimationFrame(() => {
+      const now = performance.now();
+      for (const [id, sent] of pending)
+        if (id <= acknowledged) { window.liveLatencies.push(now - sent); pending.delete(id); }
+    });
+  }).catch(error => notice("error", "a picture could not be drawn: " + error.message));
+}
+
+function sizeSet(scale) {
+  const width = canvas.width / scale + "px", height = canvas.height / scale + "px";
+  if (canvas.style.width !== width) { canvas.style.width = width; canvas.style.height = height; }
+  const select = $("scale");
+  if (document.activeElement !== select) select.value = String(scale);
+  const ratio = window.devicePixelRatio || 1;
+  $("sharp").textContent = Math.abs(ratio - scale) > 0.01 ? "this screen draws " + ratio + " pixels a point: ×" + ratio + " is sharpest" : "";
+}
+
+function record(buffer, at) {
+  if (buffer.length - at < 8) return null;
+  const view = new DataView(buffer.buffer, buffer.byteOffset + at, 8);
+  const headerLength = view.getUint32(0, true), payloadLength = view.getUint32(4, true);
+  if (buffer.length - at < 8 + headerLength + payloadLength) return null;
+  const header = JSON.parse(new TextDecoder().decode(buffer.subarray(at + 8, at + 8 + headerLength)));
+  const payload = buffer.slice(at + 8 + headerLength, at + 8 + headerLength + payloadLength);
+  return {header, payload, next: at + 8 + headerLength + payloadLength};
+}
+
+async function watch() {
+  for (;;) {
+    try {
+      const response = await fetch("/stream");
+      if (!response.ok) throw new Error((await response.json()).error || "status " + response.status);
+      statusSet(true);
+      const reader = response.body.getReader();
+      let buffer = new Uint8Array(0);
+      for (;;) {
+        const {done, value} = await reader.read();
+        if (done) break;
+        const joined = new Uint8Array(buffer.length + value.length);
+        joined.set(buffer);
+        joined.set(value, buffer.length);
+        buffer = joined;
+        let at = 0, found;
+        while ((found = record(buffer, at))) {
+          at = found.next;
+          const h = found.header;
+          if (h.kind === "frame") frameApply(h, found.payload);
+          else if (h.kind === "state") stateShow(h);
+          else if (h.kind === "notice") notice(h.level, h.text);
+          else if (h.kind === "closed") notice("error", "gaugehost stopped");
+        }
+        buffer = buffer.slice(at);
+      }
+    } catch (error) {
+      notice("error", "lost gaugehost: " + error.message);
+    }
+    statusSet(false);
+    await new Promise(resolve => setTimeout(resolve, 1000));
+  }
+}
+
+function statusSet(connected) {
+  $("status").className = connected ? "status" : "status off";
+  if (!connected) $("status").textContent = "not connected";
+}
+
+// ---- the mouse --------------------------------------------------------
+
+function point(event) {
+  const box = canvas.getBoundingClientRect();
+  return {
+    x: Math.max(0, Math.min(canvas.width - 1, Math.floor((event.clientX - box.left) * canvas.width / box.width))),
+    y: Math.max(0, Math.min(canvas.height - 1, Math.floor((event.clientY - box.top) * canvas.height / box.height))),
+    px: event.clientX - box.left, py: event.clientY - box.top,
+  };
+}
+
+let hovering = false, hoverNext = null, lastPoint = null, held = false, holdTimer = 0;
+function hover(p) {
+  lastPoint = p;
+  if (hovering) { hoverNext = p; return; }
+  hovering = true;
+  send({type: "hover", x: p.x, y: p.y}).then(answer => {
+    hovering = false;
+    if (answer.cursor) canvas.style.cursor = answer.cursor;
+    const text = [answer.tooltip, answer.help_id ? "help id " + answer.help_id : ""].filter(Boolean).join("\n");
+    tooltip.hidden = !text || !lastPoint;
+    if (text && lastPoint) {
+      tooltip.textContent = text;
+      tooltip.style.left = (lastPoint.px + 14) + "px";
+      tooltip.style.top = (lastPoint.py + 18) + "px";
+    }
+    if (hoverNext) { const again = hoverNext; hoverNext = null; hover(again); }
+  });
+}
+canvas.addEventListener("pointermove", event => hover(point(event)));
+// The tooltip's values are live: asked again while the pointer rests.
+setInterval(() => { if (lastPoint && !hovering) hover(lastPoint); }, 500);
+
+function release() {
+  if (!held) return;
+  held = false;
+  clearInterval(holdTimer);
+  send({type: "release"});
+}
+canvas.addEventListener("pointerdown", event => {
+  if (event.button !== 0) return;
+  canvas.focus();
+  const p = point(event);
+  if (event.altKey) { gaugeAt(p); return; }
+  const message = {type: "press", x: p.x, y: p.y};
+  held = true;
+  send(message).then(answer => {
+    if (answer.press !== undefined) $("press").textContent = answer.press;
+    if (!answer.repeats) { held = false; return; }
+    if (!held) { send({type: "release"}); return; }
+    holdTimer = setInterval(() => send({type: "hold"}), 250);
+  });
+  pending.set(message.id, performance.now());
+  event.preventDefault();
+});
+canvas.addEventListener("pointerup", release);
+canvas.addEventListener("pointerleave", () => { release(); lastPoint = null; tooltip.hidden = true; });
+window.addEventListener("blur", release);
+document.addEventListener("visibilitychange", () => { if (document.hidden) release(); });
+canvas.addEventListener("contextmenu", event => event.preventDefault());
+
+// ---- the keyboard -----------------------------------------------------
+
+const axes = {
+  ArrowLeft: ["roll", -1], ArrowRight: ["roll", 1],
+  ArrowUp: ["pitch", -1], ArrowDown: ["pitch", 1],
+  z: ["rudder", -1], x: ["rudder", 1], Z: ["rudder", -1], X: ["rudder", 1],
+  "-": ["throttle", -1], "=": ["throttle", 1], "+": ["throttle", 1],
+};
+const down = new Set();
+function controlsSend() {
+  const controls = {type: "controls", roll: 0, pitch: 0, rudder: 0, throttle: 0};
+  for (const key of down) controls[axes[key][0]] += axes[key][1];
+  for (const axis of ["roll", "pitch", "rudder", "throttle"]) controls[axis] = Math.max(-1, Math.min(1, controls[axis]));
+  send(controls);
+}
+function typing(event) {
+  const tag = event.target.tagName;
+  return tag === "INPUT" || tag === "SELECT" || tag === "TEXTAREA";
+}
+const rates = [0.25, 0.5, 1, 2, 4, 8];
+document.addEventListener("keydown", event => {
+  if (typing(event) || event.ctrlKey || event.metaKey || event.altKey) return;
+  if (axes[event.key]) {
+    event.preventDefault();
+    if (!down.has(event.key)) { down.add(event.key); controlsSend(); }
+  } else if (event.key === " " || event.key === "p") {
+    event.preventDefault();
+    pauseToggle();
+  } else if (event.key === "[" || event.key === "]") {
+    const at = rates.indexOf(Number($("rate").value));
+    const next = rates[Math.max(0, Math.min(rates.length - 1, at + (event.key === "]" ? 1 : -1)))];
+    $("rate").value = String(next);
+    send({type: "rate", value: next});
+  }
+});
+document.addEventListener("keyup", event => {
+  if (down.delete(event.key)) controlsSend();
+});
+window.addEventListener("blur", () => { if (down.size) { down.clear(); controlsSend(); } });
+
+// ---- the bar and the side panel ---------------------------------------
+
+function pauseToggle() { send({type: "pause", on: !(state && state.paused)}); }
+$("pause").addEventListener("click", pauseToggle);
+$("rate").addEventListener("change", () => send({type: "rate", value: Number($("rate").value)}));
+$("scale").addEventListener("change", () => send({type: "scale", value: Number($("scale").value)}));
+$("night").addEventListener("input", () => send({type: "night", value: Number($("night").value)}));
+$("hotspots").addEventListener("change", () => send({type: "hotspots", on: $("hotspots").checked}));
+$("takeover").addEventListener("click", () => send({type: "take_over"}));
+
+for (const name of ["altimeter_setting", "nav1_course", "nav2_course", "fuel_quantity", "fuel_selector",
+                    "temperature_units", "nav1_station", "nav2_station"]) {
+  const input = $("set-" + name);
+  input.addEventListener("change", () => {
+    const station = name.endsWith("_station");
+    send({type: "setting", name, value: station ? (input.value || null) : Number(input.value)});
+  });
+}
+
+function clockText(s) {
+  const tenths = Math.round(s * 10);
+  return Math.floor(tenths / 600) + ":" + String(Math.floor(tenths / 10) % 60).padStart(2, "0") + "." + tenths % 10;
+}
+function cell(row, text, className) {
+  const td = row.insertCell();
+  td.textContent = text;
+  if (className) td.className = className;
+  return td;
+}
+function fixed(value, digits) { return Number(value).toFixed(digits); }
+function quiet(input) { return document.activeElement !== input; }
+
+let tokenRows = "", failureRows = "", gaugeRows = "", stationRows = "";
+function stateShow(s) {
+  state = s;
+  window.liveState = s;
+  $("status").textContent = s.error ? "no module runs" : s.paused ? "paused" : "flying ×" + s.rate;
+  $("source").textContent = s.module + " · " + s.panel;
+  $("pause").textContent = s.paused ? "Resume" : "Pause";
+  $("clock").textContent = clockText(s.time);
+  $("takeover").hidden = !(s.scenario && s.scenario.playing);
+  if (quiet($("rate"))) $("rate").value = String(s.rate);
+  if (quiet($("night"))) $("night").value = String(s.night);
+  $("hotspots").checked = s.hotspots;
+
+  const a = s.aircraft, table = $("aircraft");
+  table.replaceChildren();
+  for (const [name, value] of [["altitude", fixed(a.altitude, 0) + " ft"], ["vertical speed", fixed(a.vertical_speed, 0) + " ft/min"],
+                               ["speed", fixed(a.speed, 0) + " kt"], ["heading", fixed(a.heading, 0) + "°"],
+                               ["bank", fixed(a.bank, 1) + "°"], ["pitch", fixed(a.pitch, 1) + "°"],
+                               ["slip", fixed(a.slip, 1) + "°"], ["fuel", fixed(a.fuel, 1) + " gal"],
+                               ["scenario", s.scenario ? s.scenario.name + (s.scenario.playing ? " (playing)" : " (taken over)") : "none: you fly"]]) {
+    const row = table.insertRow();
+    cell(row, name);
+    cell(row, value, "number");
+  }
+
+  const stations = JSON.stringify(s.stations);
+  for (const which of ["nav1_station", "nav2_station"]) {
+    const select = $("set-" + which);
+    if (stations !== stationRows) {
+      select.replaceChildren(new Option("none", ""));
+      for (const ident of s.stations) select.add(new Option(ident, ident));
+    }
+    if (quiet(select)) select.value = s.settings[which] || "";
+  }
+  stationRows = stations;
+  for (const [name, digits] of [["altimeter_setting", 2], ["nav1_course", 0], ["nav2_course", 0]])
+    if (quiet($("set-" + name))) $("set-" + name).value = fixed(s.settings[name], digits);
+  if (quiet($("set-fuel_quantity"))) $("set-fuel_quantity").value = String(s.settings.fuel_quantity);
+  $("fuel-text").textContent = fixed(s.settings.fuel_quantity, 1) + " gal";
+  if (quiet($("set-fuel_selector"))) $("set-fuel_selector").value = String(s.settings.fuel_selector);
+  if (quiet($("set-temperature_units"))) $("set-temperature_units").value = String(s.settings.temperature_units);
+
+  tokensShow(s.tokens);
+  failuresShow(s.failures);
+  gaugesShow(s.gauges);
+  if (s.press) $("press").textContent = s.press;
+  if (s.events) {
+    $("events-box").hidden = false;
+    const list = $("events");
+    if (list.children.length !== s.events.length) {
+      list.replaceChildren();
+      for (const event of s.events) {
+        const item = document.createElement("li");
+        item.textContent = clockText(event.at) + "  " + event.text;
+        list.appendChild(item);
+      }
+    }
+  }
+}
+
+function tokensShow(tokens) {
+  const table = $("tokens");
+  const shape = tokens.map(t => t.token).join(",");
+  if (shape !== tokenRows) {
+    tokenRows = shape;
+    table.replaceChildren();
+    for (const t of tokens) {
+      const row = table.insertRow();
+      row.id = "token-" + t.token;
+      cell(row, t.name || "token " + t.token).title = t.meaning + " (token " + t.token + ")";
+      cell(row, "", "number");
+      cell(row, t.unit);
+      const input = document.createElement("input");
+      input.type = "number";
+      input.step = "any";
+      input.placeholder = "hold at";
+      input.addEventListener("change", () => {
+        if (input.value === "") send({type: "override", token: t.token, value: null});
+        else send({type: "override", token: t.token, value: Number(input.value)});
+      });
+      row.insertCell().appendChild(input);
+      const free = document.createElement("button");
+      free.type = "button";
+      free.textContent = "let go";
+      free.addEventListener("click", () => { input.value = ""; send({type: "override", token: t.token, value: null}); });
+      row.insertCell().appendChild(free);
+    }
+  }
+  for (const t of tokens) {
+    const row = $("token-" + t.token);
+    row.className = t.overridden ? "overridden" : "";
+    row.cells[1].textContent = Math.abs(t.value) >= 100 ? fixed(t.value, 0) : fixed(t.value, 2);
+  }
+}
+
+function failuresShow(failures) {
+  const box = $("failures");
+  const shape = failures.map(f => f.key).join(",");
+  if (shape !== failureRows) {
+    failureRows = shape;
+    box.replaceChildren();
+    for (const f of failures) {
+      const label = document.createElement("label");
+      const check = document.createElement("input");
+      check.type = "checkbox";
+      check.id = "failure-" + f.name;
+      check.addEventListener("change", () => send({type: "failure", key: f.key, on: check.checked}));
+      label.append(check, " " + f.name + (f.meaning ? " — " + f.meaning : ""));
+      if (!f.read) label.className = "unread";
+      box.appendChild(label);
+    }
+  }
+  for (const f of failures) $("failure-" + f.name).checked = f.on;
+}
+
+function gaugesShow(gauges) {
+  const select = $("inspect");
+  const shape = gauges.map(g => g.index + g.name + g.visible).join(",");
+  if (shape === gaugeRows) return;
+  gaugeRows = shape;
+  const chosen = select.value;
+  select.replaceChildren(new Option("(choose a gauge)", ""));
+  for (const g of gauges) select.add(new Option(g.name + " on " + g.window + (g.visible ? "" : " (hidden)"), String(g.index)));
+  select.value = chosen;
+}
+
+function gaugeAt(p) {
+  if (!state) return;
+  for (const g of state.gauges.slice().reverse())
+    if (g.visible && p.x >= g.x && p.y >= g.y && p.x < g.x + g.width && p.y < g.y + g.height) {
+      $("inspect").value = String(g.index);
+      $("inspect-box").open = true;
+      inspect();
+      return;
+    }
+}
+function inspect() {
+  const chosen = $("inspect").value;
+  if (chosen === "" || !$("inspect-box").open) return;
+  send({type: "inspect", gauge: Number(chosen)}).then(tree => {
+    if (!tree.error && $("inspect").value === chosen) $("tree").textContent = JSON.stringify(tree, null, 1);
+  });
+}
+$("inspect").addEventListener("change", inspect);
+setInterval(inspect, 1000);
+
+watch();

@@ -1,0 +1,207 @@
+// The live view's server and messages without a module: what it accepts,
+// what it refuses, and that a page that reads slowly is sent the latest
+// picture rather than every one.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <thread>
+
+#include "host/live/live_channel.h"
+#include "host/live/live_messages.h"
+#include "host/live/live_server.h"
+
+namespace {
+
+TEST(LiveMessages, AcceptsEachKindWithItsFields) {
+  LIVE_INPUT press = live_message_parse(R"({"type":"press","x":12,"y":340,"id":7})");
+  EXPECT_EQ(press.kind, LIVE_INPUT_KIND::PRESS);
+  EXPECT_EQ(press.x, 12);
+  EXPECT_EQ(press.y, 340);
+  EXPECT_EQ(press.id, 7u);
+  LIVE_INPUT controls = live_message_parse(R"({"type":"controls","roll":1,"pitch":-0.5,"rudder":0,"throttle":0})");
+  EXPECT_EQ(controls.controls.roll, 1);
+  EXPECT_EQ(controls.controls.pitch, -0.5);
+  LIVE_INPUT station = live_message_parse(R"({"type":"setting","name":"nav1_station","value":"SEA"})");
+  EXPECT_EQ(station.setting, SCENARIO_SETTING_KIND::NAV1_STATION);
+  EXPECT_EQ(station.station, "SEA");
+  EXPECT_FALSE(live_message_parse(R"({"type":"setting","name":"nav2_station","value":null})").station);
+  EXPECT_FALSE(live_message_parse(R"({"type":"override","token":74,"value":null})").override_value);
+  EXPECT_EQ(live_message_parse(R"({"type":"override","token":74,"value":5000})").override_value, 5000);
+  EXPECT_TRUE(live_message_parse(R"({"type":"failure","key":3,"on":true})").flag);
+}
+
+TEST(LiveMessages, RefusesWhatIsMalformedSayingWhy) {
+  struct CASE {
+    const char* message;
+    const char* said;
+  } cases[] = {
+      {"", "not JSON"},
+      {"{\"type\":\"press\",\"x\":1", "not JSON"},
+      {"[1,2]", "JSON object"},
+      {"{\"x\":1}", "needs a \"type\""},
+      {"{\"type\":7}", "needs a \"type\""},
+      {"{\"type\":\"format\"}", "no message type \"format\""},
+      {"{\"type\":\"press\",\"x\":1}", "needs \"y\""},
+      {"{\"type\":\"press\",\"x\":-1,\"y\":0}", "\"x\" must be from 0 to 8191"},
+      {"{\"type\":\"press\",\"x\":1.5,\"y\":0}", "whole number"},
+      {"{\"type\":\"press\",\"x\":99999999999999999999,\"y\":0}", "\"x\" must be"},
+      {"{\"type\":\"press\",\"x\":1,\"y\":2,\"z\":3}", "no field \"z\""},
+      {"{\"type\":\"rate\",\"value\":9}", "from 0.25 to 8"},
+      {"{\"type\":\"rate\",\"value\":\"fast\"}", "must be a number"},
+      {"{\"type\":\"night\",\"value\":1e999}", "not JSON"},
+      {"{\"type\":\"controls\",\"roll\":2,\"pitch\":0,\"rudder\":0,\"throttle\":0}", "\"roll\" must be from -1 to 1"},
+      {"{\"type\":\"pause\",\"on\":1}", "true or false"},
+      {"{\"type\":\"setting\",\"name\":\"autopilot\",\"value\":1}", "names no setting"},
+      {"{\"type\":\"setting\",\"name\":\"fuel_selector\",\"value\":4}", "from 0 to 3"},
+      {"{\"type\":\"setting\",\"name\":\"nav1_station\",\"value\":5}", "station's ident"},
+      {"{\"type\":\"override\",\"token\":0,\"value\":1}", "\"token\" must be from 1"},
+      {"{\"type\":\"inspect\",\"gauge\":-2}", "\"gauge\" must be"},
+      {"{\"type\":\"hold\",\"id\":-1}", "\"id\" must be"},
+  };
+  for (const CASE& c : cases) {
+    try {
+      live_message_parse(c.message);
+      ADD_FAILURE() << c.message << " was accepted";
+    } catch (const LIVE_MESSAGE_ERROR& e) {
+      EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << c.message << ": " << e.what();
+    }
+  }
+  EXPECT_THROW(live_message_parse(std::string(LIVE_MESSAGE_MAX_BYTES + 1, ' ')), LIVE_MESSAGE_ERROR);
+}
+
+TEST(LiveServer, AnswersOnlyRequestsAddressedToIt) {
+  struct CASE {
+    const char* address;
+    const char* host;
+    const char* origin;  // null: none sent
+    bool addressed;
+  } cases[] = {
+      {"127.0.0.1", "127.0.0.1:8080", nullptr, true},
+      {"127.0.0.1", "localhost:8080", "http://localhost:8080", true},
+      {"127.0.0.1", "[::1]:8080", nullptr, true},
+      {"127.0.0.1", "127.0.0.1:8081", nullptr, false},
+      {"127.0.0.1", "127.0.0.1", nullptr, false},
+      {"127.0.0.1", "evil.example:8080", nullptr, false},
+      {"127.0.0.1", "127.0.0.1.evil.example:8080", nullptr, false},
+      {"127.0.0.1", "127.0.0.1:8080", "http://evil.example", false},
+      {"127.0.0.1", "127.0.0.1:8080", "null", false},
+      {"127.0.0.1", "127.0.0.1:8080", "http://localhost:8080", false},
+      {"192.0.2.7", "192.0.2.7:8080", nullptr, true},
+      {"192.0.2.7", "localhost:8080", nullptr, false},
+      {"0.0.0.0", "192.0.2.7:8080", "http://192.0.2.7:8080", true},
+      {"0.0.0.0", "panel.example:8080", nullptr, false},
+  };
+  for (const CASE& c : cases) {
+    std::string why, origin = c.origin ? c.origin : "";
+    EXPECT_EQ(live_request_addressed(c.address, 8080, c.host, c.origin ? &origin : nullptr, why), c.addressed)
+        << c.address << " " << c.host << " " << origin << ": " << why;
+    EXPECT_EQ(why.empty(), c.addressed);
+  }
+}
+
+TEST(LiveChannel, QueueIsBoundedAndClosingAnswersWhatWaits) {
+  LIVE_CHANNEL channel;
+  std::vector<std::future<LIVE_REPLY>> waiting;
+  for (size_t i = 0; i < LIVE_QUEUE_MAX; ++i) waiting.push_back(*channel.submit({}));
+  EXPECT_FALSE(channel.submit({}));
+  channel.close();
+  EXPECT_EQ(waiting.front().get().status, 503);
+  EXPECT_FALSE(channel.submit({}));
+}
+
+// A server on a free port with a loop of the test's own behind it.
+class LiveServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<LIVE_SERVER>(channel, "127.0.0.1", 23100);
+    server->start();
+    loop = std::thread([this] {
+      while (!channel.closed()) {
+        channel.wait_input(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        for (LIVE_REQUEST& request : channel.take()) {
+          ++acted;
+          request.reply.set_value({200, R"({"ok":true})"});
+        }
+      }
+    });
+  }
+  void TearDown() override {
+    server->stop();
+    loop.join();
+  }
+  httplib::Client client() {
+    httplib::Client c("127.0.0.1", server->port());
+    c.set_read_timeout(std::chrono::seconds(5));
+    return c;
+  }
+
+  LIVE_CHANNEL channel;
+  std::unique_ptr<LIVE_SERVER> server;
+  std::thread loop;
+  std::atomic<int> acted{0};
+};
+
+TEST_F(LiveServerTest, RefusesBeforeAnythingActs) {
+  httplib::Client c = client();
+  auto page = c.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("live.js"), std::string::npos);
+  EXPECT_EQ(c.Get("/live.js")->status, 200);
+  for (const char* path : {"/etc/passwd", "/../live.js", "/index.html/"})
+    EXPECT_EQ(c.Get(path)->status, 404) << path;
+  EXPECT_EQ(c.Get("/", {{"Host", "evil.example"}})->status, 403);
+  EXPECT_EQ(c.Post("/input", {{"Origin", "http://evil.example"}}, R"({"type":"release"})", "application/json")->status,
+            403);
+  EXPECT_EQ(c.Post("/input", R"({"type":"release","extra":1})", "application/json")->status, 400);
+  EXPECT_EQ(acted, 0) << "nothing refused reaches the loop";
+  auto accepted = c.Post("/input", R"({"type":"release"})", "application/json");
+  EXPECT_EQ(accepted->status, 200);
+  EXPECT_EQ(acted, 1);
+}
+
+TEST_F(LiveServerTest, ASlowPageIsSentTheLatestPictureOnly) {
+  auto picture = [](uint64_t number, uint8_t shade) {
+    auto p = std::make_shared<LIVE_PICTURE>();
+    p->number = number;
+    p->width = 64;
+    p->height = 32;
+    p->rgb.assign(64 * 32 * 3, shade);
+    return p;
+  };
+  // Ten pictures before the page reads any.
+  for (uint64_t n = 1; n <= 10; ++n) channel.picture_publish(picture(n, static_cast<uint8_t>(n * 20)));
+  std::vector<nlohmann::json> records;
+  std::string buffer;
+  httplib::Client c = client();
+  c.Get("/stream", [&](const char* data, size_t size) {
+    buffer.append(data, size);
+    while (buffer.size() >= 8) {
+      auto length = [&](size_t at) {
+        uint32_t n = 0;
+        for (int i = 0; i < 4; ++i) n |= uint32_t{static_cast<uint8_t>(buffer[at + i])} << (8 * i);
+        return n;
+      };
+      uint32_t header = length(0), payload = length(4);
+      if (buffer.size() < 8 + header + payload) break;
+      nlohmann::json record = nlohmann::json::parse(buffer.substr(8, header));
+      record["payload"] = payload;
+      records.push_back(record);
+      buffer.erase(0, 8 + header + payload);
+      if (record["kind"] == "frame" && records.size() == 2) channel.picture_publish(picture(11, 7));
+    }
+    return records.size() < 3;
+  });
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0]["kind"], "hello");
+  EXPECT_EQ(records[1]["kind"], "frame");
+  EXPECT_EQ(records[1]["number"], 10);
+  EXPECT_EQ(records[1]["key"], true);
+  EXPECT_GT(records[1]["payload"], 0u);
+  EXPECT_EQ(records[2]["number"], 11);
+  EXPECT_EQ(records[2]["key"], false);
+}
+
+}  // namespace

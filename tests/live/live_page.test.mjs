@@ -1,0 +1,277 @@
+// The live view through a real browser: Playwright drives the system's
+// Chromium against `gaugehost live`, pressing, holding, hovering and
+// flying the default panel as a user would.
+import {test, after} from "node:test";
+import assert from "node:assert/strict";
+import {spawn, execFileSync} from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import {chromium} from "playwright-core";
+
+const GAUGEHOST = process.env.GAUGEHOST;
+const OTHER_MODULE = process.env.OTHER_MODULE, BARE_MODULE = process.env.BARE_MODULE;
+assert.ok(GAUGEHOST, "GAUGEHOST names the gaugehost to test");
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || "").split(path.delimiter))
+    for (const name of ["chromium", "chromium-browser"])
+      if (fs.existsSync(path.join(dir, name))) return path.join(dir, name);
+  throw new Error("no chromium on PATH: set CHROMIUM");
+}
+
+const browser = await chromium.launch({
+  executablePath: chromiumPath(),
+  headless: true,
+  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync"],
+});
+const servers = [];
+after(async () => {
+  await browser.close();
+  for (const server of servers) server.kill("SIGINT");
+});
+
+// A live server of its own for each test, on a port of its own.
+let nextPort = 20000 + (process.pid % 2000) * 10;
+async function live(args = []) {
+  const server = spawn(GAUGEHOST, ["live", "--port", String(nextPort), ...args], {stdio: ["ignore", "pipe", "pipe"]});
+  nextPort += 25;
+  servers.push(server);
+  let said = "";
+  server.stderr.on("data", chunk => { said += chunk; });
+  const url = await new Promise((resolve, reject) => {
+    let out = "";
+    server.stdout.on("data", chunk => {
+      out += chunk;
+      const found = out.match(/open (http:\/\/\S+)/);
+      if (found) resolve(found[1]);
+    });
+    server.on("exit", code => reject(new Error("gaugehost live exited " + code + ": " + said)));
+    setTimeout(() => reject(new Error("gaugehost live did not start: " + said)), 60000);
+  });
+  const page = await browser.newPage();
+  page.on("pageerror", error => { throw error; });
+  await page.goto(url);
+  await page.waitForFunction(() => window.liveState && window.liveFrames > 0);
+  return {server, url, page, stop: async () => { await page.close(); server.kill("SIGINT"); }};
+}
+
+const state = page => page.evaluate(() => window.liveState);
+const gauge = async (page, name, window = "MAIN_PANEL") =>
+  (await state(page)).gauges.find(g => g.name === name && g.window === window);
+
+// A point of a gauge's background, where the page's mouse finds it.
+async function at(page, name, dx, dy) {
+  const g = await gauge(page, name);
+  const box = await page.locator("#panel").boundingBox();
+  const scale = box.width / (await state(page)).screen[0];
+  return {x: box.x + (g.x + dx * g.width / g.design_width) * scale, y: box.y + (g.y + dy * g.height / g.design_height) * scale};
+}
+
+// What the page shows of a gauge, as a short digest of its pixels.
+async function pixels(page, name, window = "MAIN_PANEL") {
+  const g = await gauge(page, name, window);
+  return page.evaluate(([x, y, w, h]) => {
+    const data = document.getElementById("panel").getContext("2d").getImageData(x, y, w, h).data;
+    let hash = 0;
+    for (let i = 0; i < data.length; ++i) hash = (hash * 31 + data[i]) | 0;
+    return hash;
+  }, [g.x, g.y, g.width, g.height]);
+}
+
+const settle = (page, ms) => page.waitForTimeout(ms);
+async function until(page, check, what, ms = 5000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const s = await state(page);
+    if (check(s)) return s;
+    if (Date.now() > end) throw new Error("timed out waiting for " + what + "; state: " + JSON.stringify(s).slice(0, 400));
+    await settle(page, 100);
+  }
+}
+
+test("holding the altimeter knob's upper half raises the setting, and the picture shows it", async () => {
+  const {page, stop} = await live();
+  const before = await state(page), drawn = await pixels(page, "Altimetro");
+  assert.equal(before.settings.altimeter_setting.toFixed(2), "29.92");
+  const knob = await at(page, "Altimetro", 50, 270);
+  await page.mouse.move(knob.x, knob.y);
+  await page.mouse.down();
+  await settle(page, 1000);
+  await page.mouse.up();
+  const after = await until(page, s => s.settings.altimeter_setting > 29.97, "the setting to rise");
+  // About ten repeats of a hundredth each, and no more once let go.
+  assert.ok(after.settings.altimeter_setting < 30.2, "setting " + after.settings.altimeter_setting);
+  await settle(page, 400);
+  const held = (await state(page)).settings.altimeter_setting;
+  await settle(page, 400);
+  assert.equal((await state(page)).settings.altimeter_setting, held, "the repeats stop on release");
+  assert.notEqual(await pixels(page, "Altimetro"), drawn);
+  assert.match(await page.locator("#press").textContent(), /altimeter setting 29\.92/);
+  await stop();
+});
+
+test("hovering the map shows its tooltip with live values", async () => {
+  const {page, stop} = await live();
+  const map = await at(page, "FlightMap", 140, 150);
+  await page.mouse.move(map.x, map.y);
+  await page.locator("#tooltip").waitFor({state: "visible"});
+  assert.match(await page.locator("#tooltip").textContent(), /Ground Speed: \d+ knots, Track: \d+°/);
+  assert.equal(await page.locator("#panel").evaluate(canvas => canvas.style.cursor), "pointer");
+  await stop();
+});
+
+// The turn coordinator's elements' angles at a right turn, from list --json.
+function rightTurnAngles() {
+  const listed = JSON.parse(execFileSync(GAUGEHOST, ["list", "--json", "--gauge", "turn", "--set", "TURN_RATE=3"],
+                                         {encoding: "utf8", stdio: ["ignore", "pipe", "ignore"]}));
+  return angles(listed.gauges[0]);
+}
+function angles(node, found = []) {
+  if (node && typeof node === "object") {
+    if (typeof node.angle === "number" && Math.abs(node.angle) > 0.01) found.push(node.angle);
+    for (const value of Object.values(node)) angles(value, found);
+  }
+  return found;
+}
+
+test("a bank key tilts the attitude indicator and turns the turn coordinator's aircraft the right way", async () => {
+  const {page, stop} = await live();
+  const level = await pixels(page, "Attitude");
+  await page.locator("#pause").click();
+  await page.locator("#panel").focus();
+  await page.keyboard.down("ArrowRight");
+  await settle(page, 1200);
+  await page.keyboard.up("ArrowRight");
+  const banked = await until(page, s => s.aircraft.bank > 5 && s.aircraft.turn_rate > 0, "a right bank and turn");
+  const token = banked.tokens.find(t => t.name === "BANK");
+  assert.ok(token.value > 5, "the BANK token reads " + token.value);
+  await settle(page, 200);
+  assert.notEqual(await pixels(page, "Attitude"), level);
+
+  // The gauge's tree through the page's inspector, against a right turn's.
+  await page.locator("#inspect-box summary").click();
+  const turn = await gauge(page, "turn");
+  await page.locator("#inspect").selectOption(String(turn.index));
+  await page.waitForFunction(() => document.getElementById("tree").textContent.includes("\"name\""));
+  const live = angles(JSON.parse(await page.locator("#tree").textContent()));
+  const expected = rightTurnAngles();
+  assert.ok(expected.length > 0 && live.length > 0, "the turn coordinator has turned elements");
+  assert.equal(Math.sign(live[0]), Math.sign(expected[0]), "live " + live + ", right turn " + expected);
+  await stop();
+});
+
+test("the pitot-static failure freezes the altimeter while the aircraft climbs", async () => {
+  const {page, stop} = await live();
+  await page.locator("#pause").click();
+  await page.locator("#panel").focus();
+  await page.keyboard.down("ArrowDown");
+  await settle(page, 1500);
+  await page.keyboard.up("ArrowDown");
+  await until(page, s => s.aircraft.vertical_speed > 300, "a climb");
+  await page.locator("#failure-pitot_static").check();
+  await until(page, s => s.failures.find(f => f.name === "pitot_static").on, "the failure");
+  await settle(page, 300);
+  const frozen = await pixels(page, "Altimetro"), low = (await state(page)).aircraft.altitude;
+  await settle(page, 1500);
+  assert.ok((await state(page)).aircraft.altitude > low + 5, "the aircraft climbs on");
+  assert.equal(await pixels(page, "Altimetro"), frozen, "the altimeter stands still");
+  await page.locator("#failure-pitot_static").uncheck();
+  await settle(page, 800);
+  assert.notEqual(await pixels(page, "Altimetro"), frozen, "repaired, it moves again");
+  await stop();
+});
+
+test("a dial click opens the pop-up window and a second click closes it", async () => {
+  const {page, stop} = await live();
+  const dial = await at(page, "Altimetro", 150, 100);
+  const shown = s => s.windows.find(w => w.ident === "1003").visible;
+  await page.mouse.click(dial.x, dial.y);
+  await until(page, s => shown(s), "window 1003 to show");
+  await settle(page, 200);
+  const open = await pixels(page, "Altimetro", "1003");
+  await page.mouse.click(dial.x, dial.y);
+  await until(page, s => !shown(s), "window 1003 to hide");
+  await settle(page, 200);
+  assert.notEqual(await pixels(page, "Altimetro", "1003"), open, "the pop-up is gone from the picture");
+  await stop();
+});
+
+test("a rebuilt module is reloaded with the flight kept, and a broken one leaves the last good one running", async (t) => {
+  if (!OTHER_MODULE || !BARE_MODULE) return t.skip("OTHER_MODULE and BARE_MODULE name the stand-in modules");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "gaugehost-live-"));
+  const module = path.join(dir, "OTHER_GAUGES.so");
+  // As a linker writes its output: a new file renamed over the old one.
+  const rebuild = from => { fs.copyFileSync(from, module + ".new"); fs.renameSync(module + ".new", module); };
+  rebuild(OTHER_MODULE);
+  const {page, stop} = await live(["--module", module]);
+  await page.locator("#pause").click();
+  await settle(page, 1200);
+  const flown = (await state(page)).time;
+  assert.ok(flown > 0.5, "flew " + flown + " s");
+
+  rebuild(BARE_MODULE);
+  await page.locator("#notices .error").waitFor({timeout: 5000});
+  assert.match(await page.locator("#notices .error").first().textContent(), /no resources|runs on/);
+  const frames = await page.evaluate(() => window.liveFrames);
+  await settle(page, 600);
+  assert.equal((await state(page)).error, "", "the last good module runs on");
+  assert.ok((await state(page)).time > flown);
+
+  rebuild(OTHER_MODULE);
+  await page.locator("#notices .reload").waitFor({timeout: 5000});
+  const kept = await state(page);
+  assert.ok(kept.time > flown, "the flight went on: " + kept.time + " s after " + flown + " s");
+  assert.ok(await page.evaluate(() => window.liveFrames) >= frames);
+  await stop();
+  fs.rmSync(dir, {recursive: true, force: true});
+});
+
+// One raw request, so every header and the path are as given.
+function request(url, {method = "GET", path: target = "/", headers = {}, body} = {}) {
+  const {hostname, port} = new URL(url);
+  return new Promise((resolve, reject) => {
+    const sent = http.request({hostname, port, method, path: target, headers, setHost: !("Host" in headers)}, response => {
+      let text = "";
+      response.on("data", chunk => { text += chunk; });
+      response.on("end", () => resolve({status: response.statusCode, text}));
+    });
+    sent.on("error", reject);
+    if (body !== undefined) sent.write(body);
+    sent.end();
+  });
+}
+
+test("requests from elsewhere, paths outside the assets and malformed messages are refused", async () => {
+  const {url, page, stop} = await live();
+  const {host} = new URL(url);
+  const json = {"Content-Type": "application/json", Origin: "http://" + host};
+  const cases = [
+    {name: "another Host", options: {headers: {Host: "evil.example:" + new URL(url).port}}, status: 403},
+    {name: "another site's page", options: {method: "POST", path: "/input", headers: {...json, Origin: "http://evil.example"},
+                                            body: JSON.stringify({type: "pause", on: false})}, status: 403},
+    {name: "a path up the tree", options: {path: "/../../../../etc/passwd"}, status: 404},
+    {name: "an encoded path", options: {path: "/%2e%2e%2fetc%2fpasswd"}, status: 404},
+    {name: "a file beside the page", options: {path: "/live_page.test.mjs"}, status: 404},
+    {name: "not JSON", options: {method: "POST", path: "/input", headers: json, body: "{type: pause"}, status: 400},
+    {name: "an unknown type", options: {method: "POST", path: "/input", headers: json, body: '{"type":"format_disk"}'}, status: 400},
+    {name: "a rate out of range", options: {method: "POST", path: "/input", headers: json, body: '{"type":"rate","value":100}'}, status: 400},
+    {name: "a field of the wrong type", options: {method: "POST", path: "/input", headers: json, body: '{"type":"pause","on":"yes"}'}, status: 400},
+    {name: "a huge message", options: {method: "POST", path: "/input", headers: json, body: JSON.stringify({type: "hover", x: 1, y: 1, pad: "x".repeat(10000)})}, status: [400, 413]},
+  ];
+  for (const c of cases) {
+    const answer = await request(url, c.options);
+    assert.ok([c.status].flat().includes(answer.status), c.name + ": " + answer.status + " " + answer.text);
+    assert.doesNotMatch(answer.text, /root:/, c.name);
+  }
+  const refused = await request(url, {method: "POST", path: "/input", headers: json, body: '{"type":"rate","value":100}'});
+  assert.match(JSON.parse(refused.text).error, /"value" must be from 0.25 to 8/);
+  await settle(page, 300);
+  const s = await state(page);
+  assert.equal(s.rate, 1, "a refused message changes nothing");
+  assert.equal(s.paused, true);
+  await stop();
+});
