@@ -459,8 +459,10 @@ void LIVE_LOOP::state_send() {
 
 void LIVE_LOOP::turn() {
   auto now = CLOCK::now();
+  bool answered = false;
   try {
     for (LIVE_REQUEST& request : channel_.take()) {
+      answered = true;
       LIVE_REPLY reply;
       try {
         reply = handle(request.input);
@@ -483,7 +485,9 @@ void LIVE_LOOP::turn() {
     watched_at_ = now;
     if (files_changed()) reload("the module or panel file changed");
   }
-  if (error_.empty() && changed_ && now - drawn_at_ >= DRAW_EVERY) {
+  // What the page asked for is drawn at once; the flight's own changes
+  // at most LIVE_FPS times a second.
+  if (error_.empty() && changed_ && (answered || now - drawn_at_ >= DRAW_EVERY)) {
     drawn_at_ = now;
     changed_ = false;
     try {
