@@ -157,10 +157,10 @@ test("a bank key tilts the attitude indicator and turns the turn coordinator's a
   const turn = await gauge(page, "turn");
   await page.locator("#inspect").selectOption(String(turn.index));
   await page.waitForFunction(() => document.getElementById("tree").textContent.includes("\"name\""));
-  const live = angles(JSON.parse(await page.locator("#tree").textContent()));
+  const turned = angles(JSON.parse(await page.locator("#tree").textContent()));
   const expected = rightTurnAngles();
-  assert.ok(expected.length > 0 && live.length > 0, "the turn coordinator has turned elements");
-  assert.equal(Math.sign(live[0]), Math.sign(expected[0]), "live " + live + ", right turn " + expected);
+  assert.ok(expected.length > 0 && turned.length > 0, "the turn coordinator has turned elements");
+  assert.equal(Math.sign(turned[0]), Math.sign(expected[0]), "live " + turned + ", right turn " + expected);
   await stop();
 });
 
@@ -226,6 +226,30 @@ test("a rebuilt module is reloaded with the flight kept, and a broken one leaves
   const kept = await state(page);
   assert.ok(kept.time > flown, "the flight went on: " + kept.time + " s after " + flown + " s");
   assert.ok(await page.evaluate(() => window.liveFrames) >= frames);
+  await stop();
+  fs.rmSync(dir, {recursive: true, force: true});
+});
+
+test("an edited panel file is reloaded, and one that cannot be read leaves the panel as it was", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "gaugehost-live-panel-"));
+  const panel = path.join(dir, "panel.cfg");
+  const write = text => { fs.writeFileSync(panel + ".new", text); fs.renameSync(panel + ".new", panel); };
+  const layout = x => "[Window00]\nsize_mm=600,300\nposition=0\nvisible=1\nident=MAIN_PANEL\n" +
+                      `gauge00=TIVERON_GAUGEx64!Altimetro, ${x}, 20, 150\ngauge01=TIVERON_GAUGEx64!VSI, 300, 20, 150\n`;
+  write(layout(20));
+  const {page, stop} = await live(["--panel", panel]);
+  assert.equal((await gauge(page, "Altimetro")).x, 20);
+
+  write(layout(120));
+  await page.locator("#notices .reload").waitFor({timeout: 5000});
+  await until(page, s => s.gauges.find(g => g.name === "Altimetro").x === 120, "the gauge to move");
+
+  write("[Window00]\nsize_mm=600,300\ngauge00=TIVERON_GAUGEx64!Altimeter, 20, 20, 150\n");
+  await page.locator("#notices .error").waitFor({timeout: 5000});
+  assert.match(await page.locator("#notices .error").first().textContent(), /panel\.cfg:3.*Altimeter/);
+  const s = await state(page);
+  assert.equal(s.error, "");
+  assert.equal(s.gauges.find(g => g.name === "Altimetro").x, 120, "the panel before runs on");
   await stop();
   fs.rmSync(dir, {recursive: true, force: true});
 });
