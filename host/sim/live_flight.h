@@ -67,6 +67,9 @@ class LIVE_FLIGHT {
   // cannot fly.
   LIVE_FLIGHT(PANEL_HOST& host, std::optional<SCENARIO> scenario, int ticks_per_second);
   ~LIVE_FLIGHT();
+  // The player holds on to the scenario kept here.
+  LIVE_FLIGHT(const LIVE_FLIGHT&) = delete;
+  LIVE_FLIGHT& operator=(const LIVE_FLIGHT&) = delete;
 
   // The flight goes on in another host (the module or panel reloaded),
   // whose tokens, failures and GPS records the caller has carried over. A
