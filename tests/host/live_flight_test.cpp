@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <string>
@@ -267,9 +268,51 @@ INSTANTIATE_TEST_SUITE_P(
         CONTROL_CASE{"left rudder puts the ball out right", {.rudder = -1}, &AIRCRAFT_STATE::slip, 0, 15,
                      TOKEN_BALL, 1},
         CONTROL_CASE{"throttle up speeds up", {.throttle = 1}, &AIRCRAFT_STATE::speed_kt, 110, 180, 0, 0},
-        CONTROL_CASE{"throttle down slows down", {.throttle = -1}, &AIRCRAFT_STATE::speed_kt, 110, 50, 0, 0},
-        CONTROL_CASE{"a key held past full is held at full", {.roll = 7}, &AIRCRAFT_STATE::bank, 0, 45, TOKEN_BANK,
-                     1}));
+        CONTROL_CASE{"throttle down slows down", {.throttle = -1}, &AIRCRAFT_STATE::speed_kt, 110, 50, 0, 0}));
+
+// The page sends what it reads; the flight holds each within -1..1 and
+// lets go of what is not a number.
+TEST_F(LIVE, ControlsAreHeldWithinTheirRange) {
+  LIVE_FLIGHT flight(*host, std::nullopt, TICKS);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct CASE {
+    LIVE_CONTROLS sent, held;
+  };
+  const CASE cases[] = {
+      {{0.25, -0.5, 0.75, -1}, {0.25, -0.5, 0.75, -1}},
+      {{7, -7, 1.5, -1e300}, {1, -1, 1, -1}},
+      {{nan, inf, -inf, nan}, {0, 0, 0, 0}},
+  };
+  for (const CASE& c : cases) {
+    flight.controls_set(c.sent);
+    const LIVE_CONTROLS& held = flight.controls();
+    EXPECT_EQ(held.roll, c.held.roll);
+    EXPECT_EQ(held.pitch, c.held.pitch);
+    EXPECT_EQ(held.rudder, c.held.rudder);
+    EXPECT_EQ(held.throttle, c.held.throttle);
+  }
+  fly(flight, 2);
+  EXPECT_EQ(flight.aircraft().bank, 0) << "a control let go moves nothing";
+}
+
+// A scenario may leave the aircraft beyond a limit the keys keep to: there
+// it stays, a key pushing further does nothing, and one pushing back
+// brings it in.
+TEST_F(LIVE, BeyondALimitTheKeysOnlyBringItBack) {
+  LIVE_FLIGHT flight(*host, scenario_of(R"({"t": 1, "bank": 60, "speed": 200})", 2), TICKS);
+  fly(flight, 3);
+  ASSERT_FALSE(flight.scenario_playing());
+  EXPECT_EQ(flight.aircraft().bank, 60);
+  EXPECT_EQ(flight.aircraft().speed_kt, 200);
+  flight.controls_set({.roll = 1, .throttle = 1});
+  fly(flight, 2);
+  EXPECT_EQ(flight.aircraft().bank, 60);
+  EXPECT_EQ(flight.aircraft().speed_kt, 200);
+  flight.controls_set({.roll = -1, .throttle = -1});
+  fly(flight, 2);
+  EXPECT_LT(flight.aircraft().bank, 60 - 20);
+  EXPECT_LT(flight.aircraft().speed_kt, 200 - 5);
+}
 
 // What the quantities do to the rest: banked right the heading turns right
 // at the rate the bank gives; climbing, the altitude rises, the nose comes
