@@ -8,7 +8,6 @@
 namespace {
 
 constexpr double RADIANS = std::numbers::pi / 180.0;
-constexpr double MAX_STEP = 0.05;
 // Below this the turn formula has no meaning; the aircraft is on the
 // ground or falling, and turns no faster than it would at this speed.
 constexpr double MIN_TURN_SPEED_KT = 20;
@@ -59,7 +58,7 @@ void aircraft_attitude_fill(AIRCRAFT_STATE& s, double sea_level_c, double later_
     s.pitch = climb + attack;
     // The climb angle's rate, from the vertical speed a moment later.
     double later = later_vertical_speed_fpm * METRES_PER_FOOT / 60;
-    pitch_rate = (std::atan2(later, v) / RADIANS - climb) / 0.05;
+    pitch_rate = (std::atan2(later, v) / RADIANS - climb) / AIRCRAFT_PITCH_RATE_SPAN;
   } else {
     s.pitch = *given.pitch;
     pitch_rate = given.pitch_rate.value_or(0);
@@ -111,7 +110,7 @@ double AIRCRAFT::turn_rate_at(double t) const {
 void AIRCRAFT::advance(double time, bool fuel_flowing) {
   while (state_.time < time) {
     // The last step lands on `time` itself, whatever the rounding.
-    double next = time - state_.time <= MAX_STEP ? time : state_.time + MAX_STEP;
+    double next = time - state_.time <= AIRCRAFT_MAX_STEP ? time : state_.time + AIRCRAFT_MAX_STEP;
     double dt = next - state_.time;
     double mid = state_.time + dt / 2;
     aircraft_move(state_, turn_rate_at(mid), profile_[FLIGHT_SPEED].value(mid), dt);
@@ -151,5 +150,5 @@ void AIRCRAFT::state_fill(double t) {
   named(FLIGHT_RUDDER, given.rudder);
   named(FLIGHT_TRIM, given.trim);
   named(FLIGHT_ELEVATOR, given.elevator);
-  aircraft_attitude_fill(s, sea_level, p[FLIGHT_ALTITUDE].slope(t + 0.05) * 60, given);
+  aircraft_attitude_fill(s, sea_level, p[FLIGHT_ALTITUDE].slope(t + AIRCRAFT_PITCH_RATE_SPAN) * 60, given);
 }

@@ -48,6 +48,10 @@ constexpr double STANDARD_RATE = 3.0;  // degrees per second: a turn in two minu
 constexpr double STANDARD_QNH = 29.92;
 constexpr double STANDARD_TEMPERATURE = 15.0;
 constexpr double LAPSE_RATE_PER_FOOT = 0.0019812;  // degrees C
+// The aircraft flies in steps of at most this many seconds, and takes the
+// climb angle's rate over this look-ahead.
+constexpr double AIRCRAFT_MAX_STEP = 0.05;
+constexpr double AIRCRAFT_PITCH_RATE_SPAN = 0.05;
 
 struct AIRCRAFT_CONTROLS {
   double elevator = 0, trim = 0, aileron = 0, rudder = 0;  // degrees
@@ -95,8 +99,8 @@ struct AIRCRAFT_GIVEN {
 // Fills in what follows from what the pilot flies, already in `state`
 // (altitude, vertical speed, speed, bank, roll rate, slip, QNH): the turn
 // rate, the outside air from the sea-level temperature, the pitch (the
-// climb angle, whose rate comes from the vertical speed 50 ms later, plus
-// the angle of attack) and the controls, unless given.
+// climb angle, whose rate comes from the vertical speed the look-ahead
+// later, plus the angle of attack) and the controls, unless given.
 void aircraft_attitude_fill(AIRCRAFT_STATE& state, double sea_level_c, double later_vertical_speed_fpm,
                             const AIRCRAFT_GIVEN& given);
 

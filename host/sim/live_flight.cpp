@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr double MAX_STEP = 0.05;  // seconds, as the scripted aircraft steps
-constexpr double PITCH_RATE_SPAN = 0.05;  // the look-ahead the pitch rate is taken over
-
 // The rate a control held at `control` asks of a quantity at `value`:
 // easing off as it nears the limit it is pushed toward, and nothing
 // further out once beyond it.
@@ -65,7 +62,8 @@ struct LIVE_FLIGHT::PILOT {
   }
 
   void attitude_fill(AIRCRAFT_STATE& s) const {
-    aircraft_attitude_fill(s, sea_level_c, s.vertical_speed_fpm + vertical_acceleration * PITCH_RATE_SPAN, {});
+    double later = s.vertical_speed_fpm + vertical_acceleration * AIRCRAFT_PITCH_RATE_SPAN;
+    aircraft_attitude_fill(s, sea_level_c, later, {});
   }
 
   double vertical_acceleration_asked(double pitch) const {
@@ -123,7 +121,7 @@ struct LIVE_FLIGHT::PILOT {
   // Flies on to `time` in steps of at most 50 ms, as the scripted aircraft does.
   void advance(const LIVE_CONTROLS& c, double time, bool fuel_flowing) {
     while (state.time < time) {
-      double next = time - state.time <= MAX_STEP ? time : state.time + MAX_STEP;
+      double next = time - state.time <= AIRCRAFT_MAX_STEP ? time : state.time + AIRCRAFT_MAX_STEP;
       step(c, next - state.time, fuel_flowing);
       state.time = next;
     }
@@ -183,8 +181,8 @@ void LIVE_FLIGHT::take_over() {
   // is taken over, so the elevator carries on too.
   const FLIGHT_PROFILE& profile = scenario_->profile;
   double t = last.time;
-  double vertical_acceleration =
-      (profile[FLIGHT_ALTITUDE].slope(t + PITCH_RATE_SPAN) * 60 - last.vertical_speed_fpm) / PITCH_RATE_SPAN;
+  double later = profile[FLIGHT_ALTITUDE].slope(t + AIRCRAFT_PITCH_RATE_SPAN) * 60;
+  double vertical_acceleration = (later - last.vertical_speed_fpm) / AIRCRAFT_PITCH_RATE_SPAN;
   pilot_ = std::make_unique<PILOT>(last, player_->radios(), player_->next_tick(), vertical_acceleration,
                                    profile[FLIGHT_SLIP].slope(t), profile[FLIGHT_SPEED].slope(t));
   events_ = player_->events();

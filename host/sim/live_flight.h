@@ -34,10 +34,10 @@ struct LIVE_AXIS {
   double acceleration;  // of that rate, per second per second
   double low, high;
 };
-constexpr LIVE_AXIS LIVE_BANK = {15, 60, -45, 45};                // degrees
+constexpr LIVE_AXIS LIVE_BANK = {15, 60, -45, 45};                   // degrees
 constexpr LIVE_AXIS LIVE_VERTICAL_SPEED = {600, 2000, -1500, 1500};  // feet per minute
-constexpr LIVE_AXIS LIVE_SLIP = {10, 40, -15, 15};                // degrees the ball stands out
-constexpr LIVE_AXIS LIVE_SPEED = {5, 10, 50, 180};                // knots
+constexpr LIVE_AXIS LIVE_SLIP = {10, 40, -15, 15};                   // degrees the ball stands out
+constexpr LIVE_AXIS LIVE_SPEED = {5, 10, 50, 180};                   // knots
 // Per second: how close to its limit a quantity starts to ease onto it.
 constexpr double LIVE_LIMIT_EASE = 2;
 // The aircraft levels off before the ground and at its ceiling, whatever
