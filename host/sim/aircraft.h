@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "host/sim/earth_position.h"
 #include "host/sim/flight_curve.h"
@@ -47,6 +48,10 @@ constexpr double STANDARD_RATE = 3.0;  // degrees per second: a turn in two minu
 constexpr double STANDARD_QNH = 29.92;
 constexpr double STANDARD_TEMPERATURE = 15.0;
 constexpr double LAPSE_RATE_PER_FOOT = 0.0019812;  // degrees C
+// The aircraft flies in steps of at most this many seconds, and takes the
+// climb angle's rate over this look-ahead.
+constexpr double AIRCRAFT_MAX_STEP = 0.05;
+constexpr double AIRCRAFT_PITCH_RATE_SPAN = 0.05;
 
 struct AIRCRAFT_CONTROLS {
   double elevator = 0, trim = 0, aileron = 0, rudder = 0;  // degrees
@@ -73,6 +78,31 @@ struct AIRCRAFT_STATE {
 
 // The bank of a coordinated standard-rate turn at this airspeed.
 double standard_rate_bank(double speed_kt);
+
+// The physics the aircraft flies by, for a pilot who flies it by hand as
+// well as for a scripted profile.
+//
+// Degrees per second, right positive, banked and slipping at this speed.
+double aircraft_turn_rate(double bank, double slip, double speed_kt);
+// Gallons per hour at this vertical speed, the selector on.
+double aircraft_fuel_flow(double vertical_speed_fpm);
+// Flies `dt` seconds turning at `turn` degrees per second at `speed_kt`:
+// the heading and position, the turn taken at its middle.
+void aircraft_move(AIRCRAFT_STATE& state, double turn, double speed_kt, double dt);
+
+// What a profile names outright rather than leaves to the physics.
+struct AIRCRAFT_GIVEN {
+  std::optional<double> pitch, pitch_rate;
+  std::optional<double> elevator, trim, aileron, rudder;
+};
+
+// Fills in what follows from what the pilot flies, already in `state`
+// (altitude, vertical speed, speed, bank, roll rate, slip, QNH): the turn
+// rate, the outside air from the sea-level temperature, the pitch (the
+// climb angle, whose rate comes from the vertical speed the look-ahead
+// later, plus the angle of attack) and the controls, unless given.
+void aircraft_attitude_fill(AIRCRAFT_STATE& state, double sea_level_c, double later_vertical_speed_fpm,
+                            const AIRCRAFT_GIVEN& given);
 
 class AIRCRAFT {
  public:

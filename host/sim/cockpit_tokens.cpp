@@ -71,14 +71,18 @@ void cockpit_settings_start(TOKEN_STORE& tokens) {
   token_store_set(tokens, TOKEN_TEMPERATURE_UNITS, 1);
 }
 
-void cockpit_standard_day_write(TOKEN_STORE& tokens, GPS_RECORDS& gps, const FAILURE_SET& failed) {
+AIRCRAFT_STATE cockpit_standard_day_state() {
   FLIGHT_PROFILE profile;
   profile[FLIGHT_ALTITUDE] = FLIGHT_CURVE({{0, STANDARD_DAY_ALTITUDE_FT}});
   profile[FLIGHT_SPEED] = FLIGHT_CURVE({{0, STANDARD_DAY_SPEED_KT}});
-  AIRCRAFT aircraft(profile, {.lat = 47.5, .lon = -122.3}, 0, STANDARD_DAY_FUEL_GAL);
+  return AIRCRAFT(profile, {.lat = 47.5, .lon = -122.3}, 0, STANDARD_DAY_FUEL_GAL).state();
+}
+
+void cockpit_standard_day_write(TOKEN_STORE& tokens, GPS_RECORDS& gps, const FAILURE_SET& failed) {
+  AIRCRAFT_STATE aircraft = cockpit_standard_day_state();
   cockpit_settings_start(tokens);
-  cockpit_tokens_write(tokens, aircraft.state(), {}, failed);
-  cockpit_gps_write(gps, aircraft.state());
+  cockpit_tokens_write(tokens, aircraft, {}, failed);
+  cockpit_gps_write(gps, aircraft);
 }
 
 void cockpit_gps_write(GPS_RECORDS& gps, const AIRCRAFT_STATE& a) {

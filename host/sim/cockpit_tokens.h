@@ -61,3 +61,5 @@ constexpr double STANDARD_DAY_FUEL_GAL = 40;
 // the settings above and no radio tuned, as the failures leave it: the
 // state a single picture shows unless told otherwise.
 void cockpit_standard_day_write(TOKEN_STORE& tokens, GPS_RECORDS& gps, const FAILURE_SET& failed);
+// That aircraft's state.
+AIRCRAFT_STATE cockpit_standard_day_state();

@@ -95,7 +95,7 @@ std::string failure_key_text(uint32_t key) {
 }
 
 FLIGHT_PLAYER::FLIGHT_PLAYER(PANEL_HOST& host, const SCENARIO& scenario, int ticks_per_second)
-    : host_(host),
+    : host_(&host),
       scenario_(scenario),
       ticks_per_second_(ticks_per_second),
       aircraft_(scenario.profile, scenario.start, scenario.start_heading, DEFAULT_FUEL_GAL) {
@@ -174,21 +174,32 @@ void gps_plan_write(GPS_RECORDS& gps, const std::vector<SCENARIO_WAYPOINT>& wayp
 }
 
 void FLIGHT_PLAYER::tick() {
+  tick_fly();
+  host_->frame();
+}
+
+void FLIGHT_PLAYER::host_set(PANEL_HOST& host) {
+  host_ = &host;
+  held_.reset();
+}
+
+void FLIGHT_PLAYER::press_let_go() { press_finish(); }
+
+void FLIGHT_PLAYER::tick_fly() {
   int64_t tick = next_tick_++;
-  host_.flight_time_set(tick_time(tick));
+  host_->flight_time_set(tick_time(tick));
   // Due when its time is at or before the tick's, in whole milliseconds.
   while (next_action_ < actions_.size() &&
          actions_[next_action_].at_ms * ticks_per_second_ <= tick * 1000)
     action_run(actions_[next_action_++]);
-  bool fuel_flowing = token_store_get(host_.tokens(), TOKEN_FUEL_SELECTOR) != 0;
+  bool fuel_flowing = token_store_get(host_->tokens(), TOKEN_FUEL_SELECTOR) != 0;
   aircraft_.advance(tick_time(tick), fuel_flowing);
-  cockpit_tokens_write(host_.tokens(), aircraft_.state(), radios_, host_.failures());
-  cockpit_gps_write(host_.gps(), aircraft_.state());
-  host_.frame();
+  cockpit_tokens_write(host_->tokens(), aircraft_.state(), radios_, host_->failures());
+  cockpit_gps_write(host_->gps(), aircraft_.state());
 }
 
-void FLIGHT_PLAYER::setting_apply(const SCENARIO_SETTING& s) {
-  TOKEN_STORE& tokens = host_.tokens();
+std::string scenario_setting_apply(const SCENARIO_SETTING& s, TOKEN_STORE& tokens, COCKPIT_RADIOS& radios,
+                                   double& fuel_gal) {
   std::string text = std::string(scenario_setting_name(s.kind)) + " ";
   using KIND = SCENARIO_SETTING_KIND;
   switch (s.kind) {
@@ -203,13 +214,13 @@ void FLIGHT_PLAYER::setting_apply(const SCENARIO_SETTING& s) {
       break;
     case KIND::NAV1_STATION:
     case KIND::NAV2_STATION:
-      (s.kind == KIND::NAV1_STATION ? radios_.nav1 : radios_.nav2) = s.station;
+      (s.kind == KIND::NAV1_STATION ? radios.nav1 : radios.nav2) = s.station;
       text += s.station ? (s.station->ident.empty() ? "tuned" : s.station->ident) +
                               (s.station->glide_slope ? " with glide slope" : "")
                         : "none";
       break;
     case KIND::FUEL_QUANTITY:
-      aircraft_.fuel_set(s.value);
+      fuel_gal = std::max(s.value, 0.0);
       text += number_text(s.value, 1) + " gal";
       break;
     case KIND::FUEL_SELECTOR: {
@@ -223,18 +234,30 @@ void FLIGHT_PLAYER::setting_apply(const SCENARIO_SETTING& s) {
       text += s.value != 0 ? "Celsius" : "Fahrenheit";
       break;
   }
-  events_.push_back({.at_ms = s.at_ms, .kind = FLIGHT_EVENT_KIND::SETTING, .text = text, .source = s.source});
+  return text;
+}
+
+void FLIGHT_PLAYER::setting_set(const SCENARIO_SETTING& s) {
+  double fuel = aircraft_.state().fuel_gal;
+  scenario_setting_apply(s, host_->tokens(), radios_, fuel);
+  aircraft_.fuel_set(fuel);
 }
 
 void FLIGHT_PLAYER::action_run(const ACTION& action) {
   switch (action.kind) {
-    case ACTION_KIND::SETTING:
-      setting_apply(scenario_.settings[action.index]);
+    case ACTION_KIND::SETTING: {
+      const SCENARIO_SETTING& setting = scenario_.settings[action.index];
+      double fuel = aircraft_.state().fuel_gal;
+      std::string text = scenario_setting_apply(setting, host_->tokens(), radios_, fuel);
+      aircraft_.fuel_set(fuel);
+      events_.push_back(
+          {.at_ms = setting.at_ms, .kind = FLIGHT_EVENT_KIND::SETTING, .text = text, .source = setting.source});
       return;
+    }
     case ACTION_KIND::FAILURE: {
       const SCENARIO_FAILURE& f = scenario_.failures[action.index];
-      if (f.failed) host_.failures().insert(f.key);
-      else host_.failures().erase(f.key);
+      if (f.failed) host_->failures().insert(f.key);
+      else host_->failures().erase(f.key);
       events_.push_back({.at_ms = f.at_ms,
                          .kind = f.failed ? FLIGHT_EVENT_KIND::FAILURE : FLIGHT_EVENT_KIND::REPAIR,
                          .text = (f.failed ? "failed: " : "repaired: ") + failure_key_text(f.key) +
@@ -246,8 +269,8 @@ void FLIGHT_PLAYER::action_run(const ACTION& action) {
       const SCENARIO_PRESS& press = scenario_.presses[action.index];
       auto [x, y] = points_[action.index];
       held_windows_before_.clear();
-      for (const PANEL_WINDOW& window : host_.windows()) held_windows_before_.push_back(window.visible);
-      held_ = host_.press_start(x, y);
+      for (const PANEL_WINDOW& window : host_->windows()) held_windows_before_.push_back(window.visible);
+      held_ = host_->press_start(x, y);
       held_record_ = press_records_.size();
       press_records_.push_back({.at_ms = press.at_ms,
                                 .until_ms = press.at_ms + press.hold_ms,
@@ -273,15 +296,15 @@ void FLIGHT_PLAYER::action_run(const ACTION& action) {
       return;
     }
     case ACTION_KIND::PRESS_REPEAT:
-      if (held_) host_.press_repeat(*held_, action.repeat_ms);
+      if (held_) host_->press_repeat(*held_, action.repeat_ms);
       return;
     case ACTION_KIND::PRESS_END:
-      press_finish(action.index);
+      press_finish();
       return;
   }
 }
 
-void FLIGHT_PLAYER::press_finish(size_t) {
+void FLIGHT_PLAYER::press_finish() {
   if (!held_) return;
   const PRESS_REPORT& r = *held_;
   FLIGHT_PRESS_RECORD& record = press_records_[held_record_];
@@ -309,8 +332,8 @@ void FLIGHT_PLAYER::press_finish(size_t) {
   record.mouse_calls = functions;
   record.host_calls = lines_counted(calls);
   record.events = lines_counted(events);
-  for (size_t i = 0; i < host_.windows().size() && i < held_windows_before_.size(); ++i)
-    if (host_.windows()[i].visible != held_windows_before_[i])
-      record.windows.push_back(host_.windows()[i].ident + (host_.windows()[i].visible ? " shown" : " hidden"));
+  for (size_t i = 0; i < host_->windows().size() && i < held_windows_before_.size(); ++i)
+    if (host_->windows()[i].visible != held_windows_before_[i])
+      record.windows.push_back(host_->windows()[i].ident + (host_->windows()[i].visible ? " shown" : " hidden"));
   held_.reset();
 }

@@ -64,6 +64,17 @@ class FLIGHT_PLAYER {
   double tick_time(int64_t tick) const { return static_cast<double>(tick) / ticks_per_second_; }
   // Runs the next tick; past the end the aircraft flies on as it was.
   void tick();
+  // The tick but the host's frame, for a caller with more to write first.
+  void tick_fly();
+
+  // The flight goes on in another host, which carries the tokens, failures
+  // and GPS records on. A press being held is let go unrecorded: what it
+  // found lies in the old host.
+  void host_set(PANEL_HOST& host);
+  // A setting made by hand rather than by the scenario: not an event.
+  void setting_set(const SCENARIO_SETTING& setting);
+  // The press being held, if any, ends now and its record is written.
+  void press_let_go();
 
   const AIRCRAFT_STATE& aircraft() const { return aircraft_.state(); }
   const COCKPIT_RADIOS& radios() const { return radios_; }
@@ -81,10 +92,9 @@ class FLIGHT_PLAYER {
     int32_t repeat_ms = 0;
   };
   void action_run(const ACTION& action);
-  void setting_apply(const SCENARIO_SETTING& setting);
-  void press_finish(size_t index);
+  void press_finish();
 
-  PANEL_HOST& host_;
+  PANEL_HOST* host_;
   const SCENARIO& scenario_;
   int ticks_per_second_;
   int64_t last_tick_ = 0;
@@ -106,6 +116,11 @@ class FLIGHT_PLAYER {
 // its clicks on gauges the panel lacks are taken out, and each is named in
 // the returned texts, so the flight flies on without them.
 std::vector<std::string> scenario_presses_on_panel(SCENARIO& scenario, const PANEL_HOST& host);
+
+// Applies a setting as a keyframe makes it, to the tokens, the radios and
+// the fuel aboard; returns it in words for the flight's events.
+std::string scenario_setting_apply(const SCENARIO_SETTING& setting, TOKEN_STORE& tokens, COCKPIT_RADIOS& radios,
+                                   double& fuel_gal);
 
 // The receiver's flight plan, as a scenario gives it.
 void gps_plan_write(GPS_RECORDS& gps, const std::vector<SCENARIO_WAYPOINT>& plan, uint32_t active);

@@ -172,6 +172,7 @@ test("the pitot-static failure freezes the altimeter while the aircraft climbs",
   await settle(page, 1500);
   await page.keyboard.up("ArrowDown");
   await until(page, s => s.aircraft.vertical_speed > 300, "a climb");
+  await page.locator("details", {has: page.locator("#failures")}).locator("summary").click();
   await page.locator("#failure-pitot_static").check();
   await until(page, s => s.failures.find(f => f.name === "pitot_static").on, "the failure");
   await settle(page, 300);
@@ -252,6 +253,26 @@ test("an edited panel file is reloaded, and one that cannot be read leaves the p
   assert.equal(s.gauges.find(g => g.name === "Altimetro").x, 120, "the panel before runs on");
   await stop();
   fs.rmSync(dir, {recursive: true, force: true});
+});
+
+test("a module whose runner dies is started again, with the flight kept", async () => {
+  const {server, page, stop} = await live();
+  await page.locator("#pause").click();
+  await settle(page, 800);
+  const flown = (await state(page)).time;
+  const runners = fs.readFileSync(`/proc/${server.pid}/task/${server.pid}/children`, "utf8").trim().split(/\s+/);
+  assert.equal(runners.length, 1, "one runner: " + runners);
+  process.kill(Number(runners[0]), "SIGKILL");
+  await page.locator("#notices .error").waitFor({timeout: 5000});
+  assert.match(await page.locator("#notices .error").first().textContent(), /runner|module/);
+  await page.locator("#notices .reload").waitFor({timeout: 10000});
+  const frames = await page.evaluate(() => window.liveFrames);
+  await settle(page, 600);
+  const s = await state(page);
+  assert.equal(s.error, "");
+  assert.ok(s.time > flown, "the flight went on from " + flown + " s: " + s.time + " s");
+  assert.ok(await page.evaluate(() => window.liveFrames) > frames, "pictures come again");
+  await stop();
 });
 
 // One raw request, so every header and the path are as given.
