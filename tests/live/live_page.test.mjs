@@ -186,6 +186,32 @@ test("the pitot-static failure freezes the altimeter while the aircraft climbs",
   await stop();
 });
 
+test("a scenario plays live and the pilot takes it over with a key", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "gaugehost-live-scenario-"));
+  const scenario = path.join(dir, "turn.json");
+  fs.writeFileSync(scenario, JSON.stringify({
+    name: "a right turn", duration: 60,
+    keyframes: [
+      {t: 0, position: {lat: 47.5, lon: -122.3}, heading: 90, altitude: 3000, speed: 110, bank: 0},
+      {t: 1, bank: 20, note: "rolling right"},
+    ],
+  }));
+  const {page, stop} = await live(["--scenario", scenario]);
+  const playing = await until(page, s => s.scenario.playing && s.aircraft.bank > 15 &&
+                                         s.events.some(e => e.text.includes("rolling right")), "the scenario's bank");
+  assert.equal(playing.paused, false, "a scenario plays from the start");
+  await page.locator("#panel").focus();
+  await page.keyboard.down("ArrowLeft");
+  await until(page, s => !s.scenario.playing, "the take-over");
+  await settle(page, 1500);
+  await page.keyboard.up("ArrowLeft");
+  const taken = await until(page, s => s.aircraft.bank < playing.aircraft.bank - 5, "the bank to come back left");
+  assert.ok(taken.time > playing.time);
+  assert.match(await page.locator("#notices").textContent(), /you have the controls/);
+  await stop();
+  fs.rmSync(dir, {recursive: true, force: true});
+});
+
 test("a dial click opens the pop-up window and a second click closes it", async () => {
   const {page, stop} = await live();
   const dial = await at(page, "Altimetro", 150, 100);
