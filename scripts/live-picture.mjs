@@ -1,20 +1,13 @@
 // Makes docs/live-view.png, the README's picture of the live view: the
 // default panel in a right turn, the map's tooltip showing.
 //   node scripts/live-picture.mjs [build/linux64/gaugehost]
-import {spawn} from "node:child_process";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const {chromium} = await import(path.join(root, "tests/live/node_modules/playwright-core/index.mjs"));
-const server = spawn(process.argv[2] || path.join(root, "build/linux64/gaugehost"), ["live", "--port", "18500"],
-                     {stdio: ["ignore", "pipe", "inherit"]});
-const url = await new Promise(resolve => {
-  let out = "";
-  server.stdout.on("data", chunk => { out += chunk; const found = out.match(/open (http:\/\/\S+)/); if (found) resolve(found[1]); });
-});
-const browser = await chromium.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
-                                       args: ["--disable-gpu", "--disable-background-networking"]});
+const {browserLaunch, liveStart} = await import(path.join(root, "tests/live/live_server.mjs"));
+const {server, url} = await liveStart(process.argv[2] || path.join(root, "build/linux64/gaugehost"), ["--port", "18500"]);
+const browser = await browserLaunch();
 try {
   const page = await browser.newPage({viewport: {width: 1500, height: 640}});
   await page.goto(url);

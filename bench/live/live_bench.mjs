@@ -6,13 +6,12 @@
 //     paused with nothing changing; the module's runner is shown apart.
 //
 //   node bench/live/live_bench.mjs [build/linux64/gaugehost] [presses]
-import {spawn} from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const {chromium} = await import(path.join(root, "tests/live/node_modules/playwright-core/index.mjs"));
+const {browserLaunch, liveStart} = await import(path.join(root, "tests/live/live_server.mjs"));
 const gaugehost = process.argv[2] || path.join(root, "build/linux64/gaugehost");
 const presses = Number(process.argv[3] || 200);
 const TICKS = 100;  // clock ticks a second in /proc on Linux
@@ -41,20 +40,8 @@ function quantile(values, q) {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
 
-const server = spawn(gaugehost, ["live", "--port", "18400"], {stdio: ["ignore", "pipe", "inherit"]});
-const url = await new Promise((resolve, reject) => {
-  let out = "";
-  server.stdout.on("data", chunk => {
-    out += chunk;
-    const found = out.match(/open (http:\/\/\S+)/);
-    if (found) resolve(found[1]);
-  });
-  server.on("exit", code => reject(new Error("gaugehost live exited " + code)));
-});
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
-  args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--no-first-run"],
-});
+const {server, url} = await liveStart(gaugehost, ["--port", "18400"]);
+const browser = await browserLaunch();
 try {
   const page = await browser.newPage();
   await page.goto(url);

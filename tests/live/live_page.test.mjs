@@ -3,31 +3,18 @@
 // flying the default panel as a user would.
 import {test, after} from "node:test";
 import assert from "node:assert/strict";
-import {spawn, execFileSync} from "node:child_process";
+import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import {chromium} from "playwright-core";
+import {browserLaunch, liveStart} from "./live_server.mjs";
 
 const GAUGEHOST = process.env.GAUGEHOST;
 const OTHER_MODULE = process.env.OTHER_MODULE, BARE_MODULE = process.env.BARE_MODULE;
 assert.ok(GAUGEHOST, "GAUGEHOST names the gaugehost to test");
 
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || "").split(path.delimiter))
-    for (const name of ["chromium", "chromium-browser"])
-      if (fs.existsSync(path.join(dir, name))) return path.join(dir, name);
-  throw new Error("no chromium on PATH: set CHROMIUM");
-}
-
-const browser = await chromium.launch({
-  executablePath: chromiumPath(),
-  headless: true,
-  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync"],
-});
+const browser = await browserLaunch();
 const servers = [];
 after(async () => {
   await browser.close();
@@ -37,21 +24,9 @@ after(async () => {
 // A live server of its own for each test, on a port of its own.
 let nextPort = 20000 + (process.pid % 2000) * 10;
 async function live(args = []) {
-  const server = spawn(GAUGEHOST, ["live", "--port", String(nextPort), ...args], {stdio: ["ignore", "pipe", "pipe"]});
+  const {server, url} = await liveStart(GAUGEHOST, ["--port", String(nextPort), ...args]);
   nextPort += 25;
   servers.push(server);
-  let said = "";
-  server.stderr.on("data", chunk => { said += chunk; });
-  const url = await new Promise((resolve, reject) => {
-    let out = "";
-    server.stdout.on("data", chunk => {
-      out += chunk;
-      const found = out.match(/open (http:\/\/\S+)/);
-      if (found) resolve(found[1]);
-    });
-    server.on("exit", code => reject(new Error("gaugehost live exited " + code + ": " + said)));
-    setTimeout(() => reject(new Error("gaugehost live did not start: " + said)), 60000);
-  });
   const page = await browser.newPage();
   page.on("pageerror", error => { throw error; });
   await page.goto(url);
