@@ -253,6 +253,8 @@ TEST_F(RUNNER_TEST, EveryCommandWorksThroughAWindowsRunner) {
       std::string text = std::regex_replace(result.out, std::regex(module), "MODULE");
       text = std::regex_replace(text, std::regex(out.string()), "OUT");
       text = std::regex_replace(text, std::regex("in [0-9.]+ s"), "in a moment");
+      // The reports name the build each module runs as, which is what differs.
+      text = std::regex_replace(text, std::regex("\\b(linux64|win64)( build|\")"), "BUILD$2");
       said[module] = text;
       if (command.find("OUT.png") != std::string::npos) said[module] += read(out.string() + ".png");
       if (command.starts_with("run")) said[module] += read(out / "frames" / "frame-00005.png");
