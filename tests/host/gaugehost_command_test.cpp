@@ -889,6 +889,25 @@ TEST_F(MIXED_PANEL, ListNamesBothModulesEachLoadedOnce) {
   EXPECT_GT(text.out.find("gauge 0 \"Tacho\""), other);
 }
 
+// --module takes the place of the library it matches by name; a library
+// found nowhere is named with the first line that gives it.
+TEST_F(MIXED_PANEL, ModuleGivenAndLibraryMissing) {
+  fs::create_directories(dir / "mine");
+  fs::copy_file(OTHER_MODULE_PATH, dir / "mine" / "other_gauges.so");
+  RUN given = run("list --json --panel " + mixed + gauges() + " --module " + (dir / "mine" / "other_gauges.so").string());
+  ASSERT_EQ(given.status, 0) << given.err;
+  nlohmann::json state = nlohmann::json::parse(given.out);
+  ASSERT_EQ(state["modules"].size(), 2u);
+  EXPECT_EQ(state["modules"][1]["path"], (dir / "mine" / "other_gauges.so").string());
+
+  std::string missing = file("missing.ini", std::string(MIXED_WINDOWS) + MIXED_OTHER + "gauge02=NOPE_GAUGES!Dial, 0, 0\n");
+  RUN refused = run("render --panel " + missing + gauges() + " -o " + (dir / "no.png").string());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("missing.ini:7: no library named NOPE_GAUGES beside the panel"), std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(fs::exists(dir / "no.png"));
+}
+
 // A short flight: the dial pressed at 1 s opens the pop-up with the lamp.
 TEST_F(MIXED_PANEL, FliesAsOnePanel) {
   std::string scenario = file("short.json", R"({"duration": 3,
