@@ -848,10 +848,12 @@ TEST_F(MIXED_PANEL, APressOnOneModulesDialOpensAPopUpOfTheOthers) {
   EXPECT_EQ(png_pixel(after.string(), LAMP_BOX.x + 16, LAMP_BOX.y + 8), OTHER_LAMP);
   EXPECT_EQ(png_pixel(after.string(), TACHO_BOX.x + 60, TACHO_BOX.y + 60), OTHER_FACE);
 
-  RUN knob = run("click 22 168 --panel " + mixed + gauges());
+  // Held, the knob repeats through the module that owns it.
+  RUN knob = run("click 22 168 --hold 500 --panel " + mixed + gauges());
   ASSERT_EQ(knob.status, 0) << knob.err;
   EXPECT_NE(knob.out.find("area: child, entry 3"), std::string::npos) << knob.out;
-  EXPECT_NE(knob.out.find("altimeter setting 29.92 \u2192 29.91 inHg"), std::string::npos) << knob.out;
+  EXPECT_NE(knob.out.find("value 0 (6 times)"), std::string::npos) << knob.out;
+  EXPECT_NE(knob.out.find("altimeter setting 29.92 \u2192 29.86 inHg"), std::string::npos) << knob.out;
 
   RUN tacho = run("click " + std::to_string(TACHO_BOX.x + 5) + " " + std::to_string(TACHO_BOX.y + 5) + " --panel " +
                   mixed + gauges());
