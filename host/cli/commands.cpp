@@ -134,7 +134,9 @@ int command_list_json(const HOST_OPTIONS& options, std::ostream& out, std::ostre
   STATE_MODULES modules{
       .modules = session.loaded(),
       .module_of = [&](size_t gauge) { return session.module_of(gauge); },
-      .bitmaps_of = [&](size_t gauge) -> BITMAP_LIBRARY& { return session.modules.at(session.module_of(gauge))->bitmaps; }};
+      .bitmaps_of = [&](size_t gauge) -> BITMAP_LIBRARY& {
+        return session.modules.at(session.module_of(gauge))->bitmaps;
+      }};
   report_state_json(out, session.host, modules, panel);
   return 0;
 }

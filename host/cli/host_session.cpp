@@ -159,12 +159,14 @@ HOST_SESSION::HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err, bool 
       host(mixed ? static_cast<PANEL_HOST&>(*mixed) : modules.front()->host),
       renderer(bitmaps, fonts) {
   if (mixed)
-    renderer.bitmaps_per_gauge([this](size_t gauge) -> BITMAP_LIBRARY& { return modules.at(module_of(gauge))->bitmaps; });
+    renderer.bitmaps_per_gauge(
+        [this](size_t gauge) -> BITMAP_LIBRARY& { return modules.at(module_of(gauge))->bitmaps; });
   const SESSION_MODULE& first = *modules.front();
   if (options.gauge)
     host.gauge_load(*options.gauge, options.scale);
   else {
-    PANEL_CONFIG panel = options.panel ? panel_ini_read(*options.panel) : default_panel_of(first.host.records(), first.sizes);
+    PANEL_CONFIG panel =
+        options.panel ? panel_ini_read(*options.panel) : default_panel_of(first.host.records(), first.sizes);
     for (const std::string& warning : panel.warnings) err << "gaugehost: warning: " << warning << "\n";
     host.panel_load(panel, options.scale);
   }

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   std::optional<std::string> list_module;
   bool list_json = false;
   HOST_OPTIONS list_options;
-  CLI::App* list = app.add_subcommand("list", "Print a module's gauges, elements and mouse areas");
+  CLI::App* list = app.add_subcommand(
+      "list", "Print a module's gauges, elements and mouse areas (with --panel: each module the panel names)");
   list->add_option("module", list_module, "Gauge module (default: the built TIVERON module)");
   list->add_flag("--json", list_json, "The element trees of a loaded panel as JSON, with the values, angles and "
                                       "offsets of its state (after --set and --fail)");
