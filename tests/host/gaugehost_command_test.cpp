@@ -861,6 +861,26 @@ TEST_F(MIXED_PANEL, APressOnOneModulesDialOpensAPopUpOfTheOthers) {
   EXPECT_NE(tacho.out.find("gauge: \"Tacho\", at 5.0, 5.0 on its background"), std::string::npos) << tacho.out;
 }
 
+// Where two modules' gauges overlap, the one drawn later is on top for a
+// press as for the picture, whichever module it comes from.
+TEST_F(MIXED_PANEL, APressFindsTheTopmostGaugeOfEitherModule) {
+  const std::string altimeter = "=TIVERON_GAUGE!Altimetro, 10, 10, 180\n", tacho = "=OTHER_GAUGES!Tacho, 60, 30\n";
+  const std::string window = "[Window00]\nsize=420,200\nposition=0,0\n";
+  struct CASE {
+    std::string lines;
+    std::string gauge;
+    bool toggles;
+  } cases[] = {{"gauge00" + altimeter + "gauge01" + tacho, "Tacho", false},
+               {"gauge00" + tacho + "gauge01" + altimeter, "Altimetro", true}};
+  for (const CASE& c : cases) {
+    std::string panel = file("overlap.ini", window + c.lines);
+    RUN click = run("click 80 50 --panel " + panel + gauges());
+    ASSERT_EQ(click.status, 0) << click.err;
+    EXPECT_NE(click.out.find("gauge: \"" + c.gauge + "\""), std::string::npos) << c.lines << click.out;
+    EXPECT_EQ(click.out.find("panel_window_toggle(1003)") != std::string::npos, c.toggles) << c.lines << click.out;
+  }
+}
+
 TEST_F(MIXED_PANEL, ListNamesBothModulesEachLoadedOnce) {
   RUN json = run("list --json --panel " + mixed + gauges());
   ASSERT_EQ(json.status, 0) << json.err;
