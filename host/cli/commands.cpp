@@ -25,6 +25,7 @@
 #include "host/core/module_resources.h"
 #include "host/core/name_suggest.h"
 #include "host/core/panel_host.h"
+#include "host/remote/module_build.h"
 #include "host/remote/remote_host.h"
 #include "host/lint/module_lint.h"
 #include "host/render/hotspot_painter.h"
@@ -103,9 +104,24 @@ uint32_t failure_key_parse(const std::string& text) {
 }
 
 int command_list(const std::optional<std::string>& module_path, std::ostream& out) {
-  REMOTE_HOST host(module_locate(module_path), {}, nullptr);
+  std::string path = module_locate(module_path);
+  REMOTE_HOST host(path, {}, nullptr);
   version_notes_print(host);
-  report_module(out, host.records());
+  report_module(out, host.records(), module_build_of(path).name());
+  return 0;
+}
+
+int command_list_panel(const HOST_OPTIONS& options, std::ostream& out) {
+  std::vector<MODULE_WANTED> modules = session_modules(options);
+  for (size_t m = 0; m < modules.size(); ++m) {
+    const MODULE_WANTED& module = modules[m];
+    REMOTE_HOST host(module.path, {}, nullptr);
+    version_notes_print(host);
+    std::string names;
+    for (const std::string& name : module.names) names += (names.empty() ? "" : ", ") + name;
+    out << (m ? "\n" : "") << "library " << names << " of " << *options.panel << ":\n";
+    report_module(out, host.records(), module_build_of(module.path).name());
+  }
   return 0;
 }
 
@@ -115,7 +131,13 @@ int command_list_json(const HOST_OPTIONS& options, std::ostream& out, std::ostre
   state_apply(session.host, state, options.cold);
   state_frame(session.host, state, err);
   std::string panel = options.gauge ? "gauge " + *options.gauge : options.panel ? *options.panel : "default panel";
-  report_state_json(out, session.host, session.bitmaps, panel);
+  STATE_MODULES modules{
+      .modules = session.loaded(),
+      .module_of = [&](size_t gauge) { return session.module_of(gauge); },
+      .bitmaps_of = [&](size_t gauge) -> BITMAP_LIBRARY& {
+        return session.modules.at(session.module_of(gauge))->bitmaps;
+      }};
+  report_state_json(out, session.host, modules, panel);
   return 0;
 }
 
@@ -180,6 +202,7 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
   session.renderer.bitmaps_check(session.host);
   run.panel_source = options.host.panel ? *options.host.panel : "default panel";
   run.module = session.path;
+  run.modules = session.loaded();
 
   auto started = std::chrono::steady_clock::now();
   RUN_DIRECTORY directory(options.out);

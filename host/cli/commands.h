@@ -35,6 +35,9 @@ struct RUN_OPTIONS {
 };
 
 int command_list(const std::optional<std::string>& module, std::ostream& out);
+// Each module a panel file names, as `list` prints one, under the library
+// names its lines give it; --module and --gauges as for the panel.
+int command_list_panel(const HOST_OPTIONS& options, std::ostream& out);
 // The element trees with the values, angles and offsets of one state.
 // Warnings (a token or failure no gauge on the panel reads) go to `err`.
 int command_list_json(const HOST_OPTIONS& options, std::ostream& out, std::ostream& err);

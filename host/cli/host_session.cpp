@@ -50,26 +50,67 @@ BITMAP_SIZE_LOOKUP bitmap_sizes_unit() {
   return [](int32_t) { return std::optional<BITMAP_SIZE>({1, 1}); };
 }
 
-// The module a session runs: the one given (--module, or
-// $GAUGEHOST_MODULE); for a panel file, the library its first gauge line
-// names, looked up by name; else the built one.
-std::string session_module(const HOST_OPTIONS& options) {
-  if (options.module || !options.panel) return module_locate(options.module);
-  if (const char* environment = std::getenv("GAUGEHOST_MODULE"); environment && *environment)
-    return environment;
+namespace {
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The same file, however it was reached.
+std::string file_identity(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return error ? path : canonical.string();
+}
+
+}  // namespace
+
+std::vector<MODULE_WANTED> session_modules(const HOST_OPTIONS& options) {
+  if (!options.panel) return {{module_locate(options.module), {}}};
+  std::optional<std::string> given = options.module;
+  if (const char* environment = std::getenv("GAUGEHOST_MODULE"); !given && environment && *environment)
+    given = environment;
   PANEL_CONFIG panel = panel_ini_read(*options.panel);
+  // Each library name once, in the order the panel first gives it.
+  std::vector<std::pair<std::string, const PANEL_GAUGE_CONFIG*>> named;
   for (const PANEL_WINDOW_CONFIG& window : panel.windows)
     for (const PANEL_GAUGE_CONFIG& gauge : window.gauges) {
-      if (std::optional<std::string> found = module_find_by_name(gauge.module, *options.panel, options.gauge_folders))
-        return *found;
-      std::string built = module_locate(std::nullopt);
-      if (module_name_matches(gauge.module, built)) return built;
-      throw HOST_INPUT_ERROR(gauge.source + ": no library named " + gauge.module +
-                             " beside the panel, in a folder given with --gauges or beside gaugehost; "
-                             "give it with --module");
+      bool seen = false;
+      for (const auto& [name, line] : named) seen = seen || lower(name) == lower(gauge.module);
+      if (!seen) named.emplace_back(gauge.module, &gauge);
     }
-  return module_locate(std::nullopt);
+  if (named.empty()) return {{given ? *given : module_locate(std::nullopt), {}}};
+  std::vector<std::optional<std::string>> paths(named.size());
+  if (given) {
+    size_t at = 0;
+    while (at < named.size() && !module_name_matches(named[at].first, *given)) ++at;
+    paths[at < named.size() ? at : 0] = given;
+  }
+  std::vector<MODULE_WANTED> wanted;
+  for (size_t i = 0; i < named.size(); ++i) {
+    const auto& [name, line] = named[i];
+    if (!paths[i]) paths[i] = module_find_by_name(name, *options.panel, options.gauge_folders);
+    if (!paths[i]) {
+      std::string built = module_locate(std::nullopt);
+      if (!module_name_matches(name, built))
+        throw HOST_INPUT_ERROR(line->source + ": no library named " + name +
+                               " beside the panel, in a folder given with --gauges or beside gaugehost; "
+                               "give it with --module");
+      paths[i] = built;
+    }
+    // Two names found as one file (a 64-bit build's name beside the
+    // plain one) are one module, loaded once.
+    MODULE_WANTED* same = nullptr;
+    for (MODULE_WANTED& module : wanted)
+      if (file_identity(module.path) == file_identity(*paths[i])) same = &module;
+    if (same) same->names.push_back(name);
+    else wanted.push_back({*paths[i], {name}});
+  }
+  return wanted;
 }
+
+std::string session_module(const HOST_OPTIONS& options) { return session_modules(options).front().path; }
 
 // A module without resources is sized as one-pixel bitmaps, which the
 // runner is told for the bitmaps its elements show; a module whose gauges
@@ -78,23 +119,66 @@ void resources_check(const REMOTE_HOST& host, bool bare, bool draws, std::ostrea
   if (bare && !module_bitmap_ids_shown(host.records()).empty()) resources_none_say(host.module_path(), draws, err);
 }
 
-HOST_SESSION::HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err, bool draws)
-    : path(session_module(options)),
+SESSION_MODULE::SESSION_MODULE(const MODULE_WANTED& wanted, std::ostream& err, bool draws)
+    : path(wanted.path),
+      names(wanted.names),
+      build(module_build_of(path)),
       resources(resources_read(path)),
       bare(resources.empty()),
       bitmaps(bitmap_source_of(resources), path),
       sizes(bare ? bitmap_sizes_unit() : bitmaps.size_lookup()),
-      host(path, resources.bitmap_ids(), sizes),
-      renderer(bitmaps, fonts) {
+      host(path, resources.bitmap_ids(), sizes) {
   version_notes_print(host);
   resources_check(host, bare, draws, err);
+}
+
+namespace {
+
+std::vector<std::unique_ptr<SESSION_MODULE>> session_modules_load(const HOST_OPTIONS& options, std::ostream& err,
+                                                                  bool draws) {
+  std::vector<std::unique_ptr<SESSION_MODULE>> modules;
+  for (const MODULE_WANTED& wanted : session_modules(options))
+    modules.push_back(std::make_unique<SESSION_MODULE>(wanted, err, draws));
+  return modules;
+}
+
+std::unique_ptr<MIXED_HOST> mixed_host_of(const std::vector<std::unique_ptr<SESSION_MODULE>>& modules) {
+  if (modules.size() < 2) return nullptr;
+  std::vector<MIXED_MODULE> parts;
+  for (const auto& module : modules) parts.push_back({&module->host, module->names});
+  return std::make_unique<MIXED_HOST>(std::move(parts));
+}
+
+}  // namespace
+
+HOST_SESSION::HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err, bool draws)
+    : modules(session_modules_load(options, err, draws)),
+      path(modules.front()->path),
+      bitmaps(modules.front()->bitmaps),
+      mixed(mixed_host_of(modules)),
+      host(mixed ? static_cast<PANEL_HOST&>(*mixed) : modules.front()->host),
+      renderer(bitmaps, fonts) {
+  if (mixed)
+    renderer.bitmaps_per_gauge(
+        [this](size_t gauge) -> BITMAP_LIBRARY& { return modules.at(module_of(gauge))->bitmaps; });
+  const SESSION_MODULE& first = *modules.front();
   if (options.gauge)
     host.gauge_load(*options.gauge, options.scale);
   else {
-    PANEL_CONFIG panel = options.panel ? panel_ini_read(*options.panel) : default_panel_of(host.records(), sizes);
+    PANEL_CONFIG panel =
+        options.panel ? panel_ini_read(*options.panel) : default_panel_of(first.host.records(), first.sizes);
     for (const std::string& warning : panel.warnings) err << "gaugehost: warning: " << warning << "\n";
     host.panel_load(panel, options.scale);
   }
+}
+
+std::vector<LOADED_MODULE> HOST_SESSION::loaded() const {
+  std::vector<LOADED_MODULE> list;
+  for (const auto& module : modules)
+    list.push_back({.path = module->path,
+                    .name = module->names.empty() ? module_file_stem(module->path) : module->names.front(),
+                    .build = module->build.name()});
+  return list;
 }
 
 HOST_STATE options_check(const HOST_OPTIONS& options) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "host/cli/commands.h"
 #include "host/core/module_resources.h"
 #include "host/core/panel_host.h"
+#include "host/remote/mixed_host.h"
 #include "host/remote/remote_host.h"
 #include "host/render/bitmap_library.h"
 #include "host/render/panel_renderer.h"
@@ -30,26 +32,58 @@ BITMAP_SIZE_LOOKUP bitmap_sizes_unit();
 // draws).
 void resources_check(const REMOTE_HOST& host, bool bare, bool draws, std::ostream& err);
 
-// The module a session runs: the one given (--module, or
-// $GAUGEHOST_MODULE); for a panel file, the library its first gauge line
-// names, looked up by name; else the built one.
+// A module a session runs, with the library names its panel lines give it.
+struct MODULE_WANTED {
+  std::string path;
+  std::vector<std::string> names;
+};
+
+// The modules a session runs. Without a panel file: the one given
+// (--module, or $GAUGEHOST_MODULE), else the built one. For a panel file,
+// every library its gauge lines name, each looked up by name once; the
+// module given takes the place of the one whose name it matches, else of
+// the first named.
+std::vector<MODULE_WANTED> session_modules(const HOST_OPTIONS& options);
+// The first of them.
 std::string session_module(const HOST_OPTIONS& options);
 
-// In the order it may fail: the module, its bitmaps, then the panel. The
-// module runs in a runner process of its own, whatever its build; its
-// bitmaps gaugehost reads from the file itself. The panel reader's
-// warnings go to `err`; `draws`: the command makes pictures.
-struct HOST_SESSION {
-  HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err, bool draws);
+// One module of a session: its file, bitmaps and runner. `draws`: the
+// command makes pictures.
+struct SESSION_MODULE {
+  SESSION_MODULE(const MODULE_WANTED& wanted, std::ostream& err, bool draws);
 
   std::string path;
+  std::vector<std::string> names;
+  MODULE_BUILD build;
   MODULE_RESOURCES resources;
   bool bare;
   BITMAP_LIBRARY bitmaps;
   BITMAP_SIZE_LOOKUP sizes;
-  FONT_LIBRARY fonts;
   REMOTE_HOST host;
+};
+
+// In the order it may fail: each module, its bitmaps, then the panel.
+// Every module runs in a runner process of its own, whatever its build;
+// its bitmaps gaugehost reads from the file itself. A panel whose gauges
+// come from several modules is run as one through a MIXED_HOST, each
+// gauge drawn from its own module's bitmaps; a panel of one module runs
+// on that module's host alone. The panel reader's warnings go to `err`;
+// `draws`: the command makes pictures.
+struct HOST_SESSION {
+  HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err, bool draws);
+
+  std::vector<std::unique_ptr<SESSION_MODULE>> modules;
+  std::string path;         // the first module's
+  BITMAP_LIBRARY& bitmaps;  // the first module's
+  FONT_LIBRARY fonts;
+  std::unique_ptr<MIXED_HOST> mixed;  // with more than one module
+  PANEL_HOST& host;
   PANEL_RENDERER renderer;
+
+  // The modules loaded, in the order the panel first names them.
+  std::vector<LOADED_MODULE> loaded() const;
+  // The module a gauge of `host` comes from (an index into `modules`).
+  size_t module_of(size_t gauge) const { return mixed ? mixed->module_of(gauge) : 0; }
 };
 
 // The command line's tokens, failures and flight plan, checked.

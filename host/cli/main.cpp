@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
   std::optional<std::string> list_module;
   bool list_json = false;
   HOST_OPTIONS list_options;
-  CLI::App* list = app.add_subcommand("list", "Print a module's gauges, elements and mouse areas");
+  CLI::App* list = app.add_subcommand(
+      "list", "Print a module's gauges, elements and mouse areas (with --panel: each module the panel names)");
   list->add_option("module", list_module, "Gauge module (default: the built TIVERON module)");
   list->add_flag("--json", list_json, "The element trees of a loaded panel as JSON, with the values, angles and "
                                       "offsets of its state (after --set and --fail)");
@@ -150,9 +151,13 @@ int main(int argc, char** argv) {
         }
         return command_list_json(list_options, std::cout, std::cerr);
       }
-      if (list_options.module || list_options.panel || list_options.gauge || !list_options.sets.empty() ||
-          !list_options.fails.empty())
-        throw HOST_INPUT_ERROR("list prints the module's data; --panel, --gauge, --set and --fail go with --json");
+      if (list_options.gauge || !list_options.sets.empty() || !list_options.fails.empty())
+        throw HOST_INPUT_ERROR("list prints the modules' data; --gauge, --set and --fail go with --json");
+      if (list_options.panel) {
+        if (list_module) throw HOST_INPUT_ERROR("list --panel lists the panel's modules; give one with --module");
+        return command_list_panel(list_options, std::cout);
+      }
+      if (list_options.module) throw HOST_INPUT_ERROR("list prints one module's data: give it as MODULE");
       return command_list(list_module, std::cout);
     }
     if (*render) return command_render(render_options, std::cout, std::cerr);

@@ -131,9 +131,9 @@ void report_mouse_areas(std::ostream& out, const MOUSERECT* list) {
 
 }  // namespace
 
-void report_module(std::ostream& out, const MODULE_RECORDS& module) {
+void report_module(std::ostream& out, const MODULE_RECORDS& module, const std::string& build) {
   size_t count = module.gauges.size();
-  out << module.path << ": module id " << hex(module.module_id) << ", link version "
+  out << module.path << ": " << build << " build, module id " << hex(module.module_id) << ", link version "
       << hex(module.version) << ", " << count << " gauges\n";
   for (size_t g = 0; g < count; ++g) {
     const GAUGEHDR& gauge = *module.gauges[g];
@@ -392,7 +392,7 @@ JSON gauge_json(const GAUGE_INSTANCE& gauge, size_t index, int window, bool show
 
 }  // namespace
 
-void report_state_json(std::ostream& out, const PANEL_HOST& host, BITMAP_LIBRARY& bitmaps,
+void report_state_json(std::ostream& out, const PANEL_HOST& host, const STATE_MODULES& modules,
                        const std::string& panel) {
   JSON windows = JSON::array(), gauges = JSON::array();
   std::vector<int> window_of(host.gauges().size(), -1);
@@ -408,15 +408,23 @@ void report_state_json(std::ostream& out, const PANEL_HOST& host, BITMAP_LIBRARY
                        {"visible", window.visible},
                        {"gauges", window.gauges}});
   }
-  for (size_t g = 0; g < host.gauges().size(); ++g)
-    gauges.push_back(gauge_json(*host.gauges()[g], g, window_of[g],
-                                window_of[g] >= 0 && host.windows()[window_of[g]].visible, bitmaps));
+  for (size_t g = 0; g < host.gauges().size(); ++g) {
+    JSON gauge = gauge_json(*host.gauges()[g], g, window_of[g],
+                            window_of[g] >= 0 && host.windows()[window_of[g]].visible, modules.bitmaps_of(g));
+    size_t module = modules.module_of(g);
+    gauge["module"] = module < modules.modules.size() ? JSON(modules.modules[module].name) : JSON(nullptr);
+    gauges.push_back(std::move(gauge));
+  }
+  JSON loaded = JSON::array();
+  for (const LOADED_MODULE& module : modules.modules)
+    loaded.push_back({{"name", module.name}, {"path", module.path}, {"build", module.build}});
   std::map<uint32_t, double> set(host.tokens().values.begin(), host.tokens().values.end());
   JSON tokens = JSON::object();
   for (auto [token, value] : set) tokens[std::to_string(token)] = number_json(value);
   JSON failed = JSON::array();
   for (uint32_t key : host.failures()) failed.push_back(key);
   JSON root = {{"module", host.module_path()},
+               {"modules", loaded},
                {"panel", panel},
                {"scale", host.scale()},
                {"frames", host.frames()},

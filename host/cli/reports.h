@@ -2,14 +2,17 @@
 // what a press found and made happen. Text is UTF-8.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/core/module_library.h"
 #include "host/core/panel_host.h"
 #include "host/render/bitmap_library.h"
 
-void report_module(std::ostream& out, const MODULE_RECORDS& module);
+// `build` is the module's, as its runner was chosen ("linux64").
+void report_module(std::ostream& out, const MODULE_RECORDS& module, const std::string& build);
 
 // `before` is the window visibility and `tokens_before` the tokens before
 // the press, to name what changed: "altimeter setting 29.92 -> 30.12 inHg".
@@ -21,8 +24,16 @@ void report_press(std::ostream& out, const PRESS_REPORT& press, const PANEL_HOST
 // windows, tokens set and failures; per gauge its placement, its element
 // tree with each element's values, angle, offsets, frame or text, and its
 // mouse areas in the gauge's background pixels. `bitmaps` gives the strip
-// sizes that turn a moving image's place into pixels.
-void report_state_json(std::ostream& out, const PANEL_HOST& host, BITMAP_LIBRARY& bitmaps,
+// sizes that turn a moving image's place into pixels. `modules` are the
+// modules loaded, and `module_of` names the one each gauge comes from (an
+// index into them); `bitmaps_of` gives that module's bitmaps.
+struct STATE_MODULES {
+  std::vector<LOADED_MODULE> modules;
+  std::function<size_t(size_t gauge)> module_of;
+  std::function<BITMAP_LIBRARY&(size_t gauge)> bitmaps_of;
+};
+
+void report_state_json(std::ostream& out, const PANEL_HOST& host, const STATE_MODULES& modules,
                        const std::string& panel);
 
 // One gauge of the host's as report_state_json gives it, compact.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/core/host_error.h"
+#include "host/core/mouse_areas.h"
 
 const PANEL_WINDOW* PANEL_HOST::window_by_id(uint32_t id) const {
   for (const PANEL_WINDOW& window : windows_)
@@ -14,6 +15,36 @@ GAUGE_INSTANCE* PANEL_HOST::gauge_by_name(const std::string& name) const {
   for (const auto& gauge : gauges_)
     if (gauge->name == name) return gauge.get();
   return nullptr;
+}
+
+void PANEL_HOST::window_visible_set(size_t index, bool visible) {
+  if (index >= windows_.size() || windows_[index].visible == visible) return;
+  windows_[index].visible = visible;
+  ++layout_revision_;
+}
+
+PANEL_POINT panel_point_find(const PANEL_HOST& host, int32_t x, int32_t y) {
+  PANEL_POINT point;
+  const auto& windows = host.windows();
+  for (auto w = windows.rbegin(); w != windows.rend() && !point.window; ++w)
+    if (w->visible && x >= w->x && x < w->x + w->width && y >= w->y && y < w->y + w->height) point.window = &*w;
+  if (!point.window) return point;
+  const PANEL_WINDOW& window = *point.window;
+  // A gauge takes presses on its background and on its mouse areas, which
+  // may reach past it.
+  for (auto g = window.gauges.rbegin(); g != window.gauges.rend(); ++g) {
+    const GAUGE_INSTANCE& gauge = *host.gauges()[*g];
+    int32_t gx = x - window.x - gauge.x, gy = y - window.y - gauge.y;
+    double dx = gx / gauge.x_adjust, dy = gy / gauge.y_adjust;
+    bool on_background = gx >= 0 && gx < gauge.width && gy >= 0 && gy < gauge.height;
+    if (on_background || mouse_hit_test(gauge.areas, dx, dy).innermost >= 0) {
+      point.gauge = *g;
+      point.design_x = dx;
+      point.design_y = dy;
+      break;
+    }
+  }
+  return point;
 }
 
 void PANEL_HOST::screen_measure() {

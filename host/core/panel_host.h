@@ -31,6 +31,13 @@ struct PANEL_WINDOW {
   std::vector<size_t> gauges;          // indices into PANEL_HOST::gauges(), draw order
 };
 
+// A module a panel's gauges come from, as the reports name it.
+struct LOADED_MODULE {
+  std::string path;
+  std::string name;   // the library name panel lines give it
+  std::string build;  // "linux64", "linux32", "win32", "win64"
+};
+
 constexpr double HOST_SCALE_MAX = 8.0;
 constexpr int32_t MOUSE_REPEAT_MS = 100;
 constexpr int32_t MOUSE_HOLD_MAX_MS = 600000;
@@ -92,6 +99,12 @@ class PANEL_HOST {
 
   virtual const std::string& module_path() const = 0;
 
+  // Shows or hides window `index` of windows(), bumping the layout's
+  // revision when it changes: a panel of several modules keeps one set of
+  // windows, so what one module's press toggled is shown or hidden for
+  // the others too.
+  virtual void window_visible_set(size_t index, bool visible);
+
   // Brings the gauges' drawing surfaces up to their last frame, for a host
   // that keeps them elsewhere until they are drawn; the drawing stage calls
   // it before it reads them.
@@ -134,6 +147,17 @@ class PANEL_HOST {
   uint64_t layout_revision_ = 0;
   std::optional<double> flight_time_;
 };
+
+// The topmost gauge under a screen point, as a press finds it: the
+// topmost visible window under it, then the last gauge in its draw order
+// whose background or mouse areas hold the point.
+struct PANEL_POINT {
+  const PANEL_WINDOW* window = nullptr;
+  std::optional<size_t> gauge;        // into PANEL_HOST::gauges()
+  double design_x = 0, design_y = 0;  // on the gauge's background
+};
+
+PANEL_POINT panel_point_find(const PANEL_HOST& host, int32_t x, int32_t y);
 
 // Runs a frame first, so the press meets what a picture would show, and
 // one more for each repeat while the button is held.

@@ -72,25 +72,12 @@ PRESS_REPORT panel_hover(GAUGE_HOST& host, int32_t x, int32_t y) {
   PRESS_REPORT report;
   report.x = x;
   report.y = y;
-  const auto& windows = host.windows();
-  for (auto w = windows.rbegin(); w != windows.rend() && !report.window; ++w)
-    if (w->visible && x >= w->x && x < w->x + w->width && y >= w->y && y < w->y + w->height)
-      report.window = &*w;
-  if (!report.window) return report;
-  const PANEL_WINDOW& window = *report.window;
-  // A gauge takes presses on its background and on its mouse areas, which
-  // may reach past it.
-  for (auto g = window.gauges.rbegin(); g != window.gauges.rend(); ++g) {
-    const GAUGE_INSTANCE& gauge = *host.gauges()[*g];
-    int32_t gx = x - window.x - gauge.x, gy = y - window.y - gauge.y;
-    double dx = gx / gauge.x_adjust, dy = gy / gauge.y_adjust;
-    bool on_background = gx >= 0 && gx < gauge.width && gy >= 0 && gy < gauge.height;
-    if (on_background || mouse_hit_test(gauge.areas, dx, dy).innermost >= 0) {
-      report.gauge = &gauge;
-      report.design_x = dx;
-      report.design_y = dy;
-      break;
-    }
+  PANEL_POINT point = panel_point_find(host, x, y);
+  report.window = point.window;
+  if (point.gauge) {
+    report.gauge = host.gauges()[*point.gauge].get();
+    report.design_x = point.design_x;
+    report.design_y = point.design_y;
   }
   if (!report.gauge) return report;
   const GAUGE_INSTANCE& gauge = *report.gauge;

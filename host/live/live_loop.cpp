@@ -115,7 +115,7 @@ void LIVE_LOOP::session_carry(HOST_SESSION& from, HOST_SESSION& to) {
 
 void LIVE_LOOP::files_watch() {
   watched_.clear();
-  watched_.push_back({session_->path, file_stamp(session_->path), std::nullopt});
+  for (const auto& module : session_->modules) watched_.push_back({module->path, file_stamp(module->path), std::nullopt});
   if (options_.host.panel) watched_.push_back({*options_.host.panel, file_stamp(*options_.host.panel), std::nullopt});
 }
 
@@ -303,7 +303,7 @@ LIVE_REPLY LIVE_LOOP::handle(const LIVE_INPUT& input) {
     case LIVE_INPUT_KIND::INSPECT:
       if (input.gauge >= host.gauges().size())
         return {400, reply_error("the panel has no gauge " + std::to_string(input.gauge))};
-      return {200, report_gauge_json(host, input.gauge, session_->bitmaps)};
+      return {200, report_gauge_json(host, input.gauge, session_->modules[session_->module_of(input.gauge)]->bitmaps)};
     case LIVE_INPUT_KIND::SCALE:
       if (input.value != scale_) {
         scale_ = input.value;
@@ -445,7 +445,10 @@ void LIVE_LOOP::state_send() {
   state["windows"] = windows;
   state["gauges"] = gauges;
   state["screen"] = {host.screen_width(), host.screen_height()};
-  state["module"] = session_->path;
+  JSON modules = JSON::array();
+  for (const LOADED_MODULE& module : session_->loaded())
+    modules.push_back({{"name", module.name}, {"path", module.path}, {"build", module.build}});
+  state["modules"] = modules;
   state["panel"] = options_.host.panel ? *options_.host.panel : "default panel";
   state["press"] = last_press_;
   if (scenario_) {

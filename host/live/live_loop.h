@@ -5,7 +5,7 @@
 // and draws a picture when something changed, at most LIVE_FPS a second;
 // paused with nothing changing it only waits.
 //
-// When the module's file or the panel file changes, the session is built
+// When a module's file or the panel file changes, the session is built
 // anew from them and the flight, overrides and failures carried over;
 // one that fails to load, or to run its first frame, is dropped and the
 // last good one runs on. A module that crashes while flying is started

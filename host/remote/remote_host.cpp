@@ -345,3 +345,11 @@ void REMOTE_HOST::press_repeat(PRESS_REPORT& press, int32_t at_ms) {
 }
 
 PRESS_REPORT REMOTE_HOST::hover(int32_t x, int32_t y) { return point_request(RUNNER_MESSAGE::HOVER, x, y, "a hover"); }
+
+void REMOTE_HOST::window_visible_set(size_t index, bool visible) {
+  if (index >= windows_.size() || windows_[index].visible == visible) return;
+  WIRE_WRITER w(RUNNER_MESSAGE::WINDOWS);
+  w.u32(static_cast<uint32_t>(windows_.size()));
+  for (size_t i = 0; i < windows_.size(); ++i) w.boolean(i == index ? visible : windows_[i].visible);
+  reply_read(exchange(w, "showing or hiding a window"), "answer", [&](WIRE_READER& r) { changes_read(r); });
+}

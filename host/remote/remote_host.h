@@ -40,6 +40,7 @@ class REMOTE_HOST final : public PANEL_HOST {
   PRESS_REPORT hover(int32_t x, int32_t y) override;
   const std::string& module_path() const override { return path_; }
   void surfaces_fetch() const override;
+  void window_visible_set(size_t index, bool visible) override;
 
   // The module's records as the runner read them.
   const MODULE_RECORDS& records() const { return records_; }

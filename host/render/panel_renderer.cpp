@@ -15,12 +15,13 @@ PANEL_RENDERER::~PANEL_RENDERER() {
 }
 
 void PANEL_RENDERER::bitmaps_check(const PANEL_HOST& host) {
-  for (const auto& gauge : host.gauges())
+  for (size_t g = 0; g < host.gauges().size(); ++g) {
+    const GAUGE_INSTANCE* gauge = host.gauges()[g].get();
     for (size_t i = 0; i < gauge->tree.nodes.size(); ++i) {
       const ELEMENT_HEADER& element = *gauge->tree.nodes[i].element;
       for (int32_t id : element_bitmap_ids(element)) {
         try {
-          bitmaps_.bitmap(id);
+          bitmaps(g).bitmap(id);
         } catch (const MODULE_ERROR& e) {
           throw MODULE_ERROR("gauge " + gauge_display_name(*gauge->header) + ", element " +
                              std::to_string(i) + " (" + element_kind_name(element.kind) +
@@ -28,6 +29,7 @@ void PANEL_RENDERER::bitmaps_check(const PANEL_HOST& host) {
         }
       }
     }
+  }
 }
 
 bool PANEL_RENDERER::layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge,
@@ -50,7 +52,7 @@ bool PANEL_RENDERER::layer_current(const LAYER& layer, const GAUGE_INSTANCE& gau
   return true;
 }
 
-void PANEL_RENDERER::layer_draw(LAYER& layer, const GAUGE_INSTANCE& gauge, double light) {
+void PANEL_RENDERER::layer_draw(LAYER& layer, size_t index, const GAUGE_INSTANCE& gauge, double light) {
   if (layer.gauge != &gauge || !layer.surface ||
       cairo_image_surface_get_width(layer.surface) != gauge.width ||
       cairo_image_surface_get_height(layer.surface) != gauge.height) {
@@ -64,7 +66,7 @@ void PANEL_RENDERER::layer_draw(LAYER& layer, const GAUGE_INSTANCE& gauge, doubl
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_scale(cr, gauge.x_adjust, gauge.y_adjust);
-  gauge_paint(cr, gauge, {bitmaps_, fonts_, light});
+  gauge_paint(cr, gauge, {bitmaps(index), fonts_, light});
   cairo_destroy(cr);
   layer.drawn = gauge.states;
   layer.surfaces.resize(gauge.surfaces.size());
@@ -113,7 +115,7 @@ void PANEL_RENDERER::screen_compose(const PANEL_HOST& host, double light) {
         cairo_save(cr);
         cairo_translate(cr, window.x + gauge.x, window.y + gauge.y);
         cairo_scale(cr, gauge.x_adjust, gauge.y_adjust);
-        gauge_paint(cr, gauge, {bitmaps_, fonts_, light});
+        gauge_paint(cr, gauge, {bitmaps(index), fonts_, light});
         cairo_restore(cr);
       }
     }
@@ -136,6 +138,8 @@ cairo_surface_t* PANEL_RENDERER::draw(const PANEL_HOST& host, double night, bool
   if (!caching_) {
     screen_compose(host, light);
     bitmaps_.frame_end();
+    if (bitmaps_of_)
+      for (size_t g = 0; g < host.gauges().size(); ++g) bitmaps(g).frame_end();
     return screen_;
   }
   if (layers_.size() != host.gauges().size()) {
@@ -150,7 +154,7 @@ cairo_surface_t* PANEL_RENDERER::draw(const PANEL_HOST& host, double night, bool
     for (size_t index : window.gauges) {
       const GAUGE_INSTANCE& gauge = *host.gauges()[index];
       if (full || !layer_current(layers_[index], gauge, light)) {
-        layer_draw(layers_[index], gauge, light);
+        layer_draw(layers_[index], index, gauge, light);
         any = true;
       }
     }

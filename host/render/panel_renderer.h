@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host/core/panel_host.h"
@@ -25,6 +26,12 @@ class PANEL_RENDERER {
   ~PANEL_RENDERER();
   PANEL_RENDERER(const PANEL_RENDERER&) = delete;
   PANEL_RENDERER& operator=(const PANEL_RENDERER&) = delete;
+
+  // For a panel of several modules: the library each gauge (an index into
+  // the host's gauges()) draws from. Unset, every gauge draws from the one
+  // given.
+  using BITMAPS_OF = std::function<BITMAP_LIBRARY&(size_t gauge)>;
+  void bitmaps_per_gauge(BITMAPS_OF bitmaps_of) { bitmaps_of_ = std::move(bitmaps_of); }
 
   // Loads every bitmap the host's gauges can show, so a missing or
   // malformed one fails before anything is drawn (MODULE_ERROR).
@@ -51,10 +58,12 @@ class PANEL_RENDERER {
     double light = -1;
   };
   bool layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge, double light) const;
-  void layer_draw(LAYER& layer, const GAUGE_INSTANCE& gauge, double light);
+  void layer_draw(LAYER& layer, size_t index, const GAUGE_INSTANCE& gauge, double light);
+  BITMAP_LIBRARY& bitmaps(size_t gauge) { return bitmaps_of_ ? bitmaps_of_(gauge) : bitmaps_; }
   void screen_compose(const PANEL_HOST& host, double light);
 
   BITMAP_LIBRARY& bitmaps_;
+  BITMAPS_OF bitmaps_of_;
   FONT_LIBRARY& fonts_;
   bool caching_;
   std::vector<LAYER> layers_;

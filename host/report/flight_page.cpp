@@ -43,6 +43,7 @@ const char PAGE_STYLE[] = R"css(
 body { background: #16181b; color: #ddd; font: 14px/1.4 "DejaVu Sans", sans-serif; margin: 16px; }
 h1 { font-size: 20px; margin: 0 0 4px; } h2 { font-size: 15px; margin: 18px 0 6px; }
 p.description { color: #aaa; max-width: 70em; margin: 0 0 12px; }
+p.modules { color: #aaa; margin: 0 0 12px; }
 #stage { position: relative; display: inline-block; line-height: 0; border: 1px solid #333; }
 #stage canvas { display: block; image-rendering: pixelated; }
 body.panel { margin: 0; } body.panel > :not(#stage) { display: none; }
@@ -258,6 +259,27 @@ class ReplayPlayer {
 }
 )js";
 
+nlohmann::json modules_json(const std::vector<LOADED_MODULE>& modules) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const LOADED_MODULE& module : modules)
+    list.push_back({{"name", module.name}, {"path", module.path}, {"build", module.build}});
+  return list;
+}
+
+// "Modules: OTHER_GAUGES (linux64) gauges/OTHER_GAUGES.so, ...".
+std::string modules_line(const nlohmann::json& data) {
+  if (!data.contains("modules") || !data["modules"].is_array() || data["modules"].empty()) return "";
+  std::string line = data["modules"].size() == 1 ? "Module: " : "Modules: ";
+  bool first = true;
+  for (const auto& module : data["modules"]) {
+    line += (first ? "" : "; ") + html_escape(module.value("name", std::string())) + " (" +
+            html_escape(module.value("build", std::string())) + ") <code>" +
+            html_escape(module.value("path", std::string())) + "</code>";
+    first = false;
+  }
+  return "<p class=\"modules\">" + line + "</p>\n";
+}
+
 }  // namespace
 
 const char* flight_page_replay_script() { return REPLAY_SCRIPT; }
@@ -269,6 +291,7 @@ nlohmann::json flight_page_data(const FLIGHT_PAGE& page) {
                {"scenario", page.scenario_source},
                {"panel", page.panel_source},
                {"module", page.module},
+               {"modules", modules_json(page.modules)},
                {"width", page.width},
                {"height", page.height},
                {"fps", page.fps},
@@ -322,6 +345,7 @@ std::string flight_page_html(const nlohmann::json& data) {
   html += "<style>" + std::string(PAGE_STYLE) + "</style>\n</head>\n<body>\n";
   html += "<h1>" + html_escape(title) + "</h1>\n";
   html += "<p class=\"description\">" + html_escape(data.value("description", std::string())) + "</p>\n";
+  html += modules_line(data);
   html += "<div id=\"stage\"><canvas id=\"frame\" width=\"" + std::to_string(data.value("width", 0)) +
           "\" height=\"" + std::to_string(data.value("height", 0)) +
           "\" aria-label=\"the panel\"></canvas><div id=\"marker\"></div></div>\n";

@@ -12,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/panel_host.h"
 #include "host/sim/flight_player.h"
 
 struct FLIGHT_PAGE {
   std::string title, description;
   std::string scenario_source, panel_source, module;
+  std::vector<LOADED_MODULE> modules;  // each with its path and build, on the page
   int32_t width = 0, height = 0;  // of a frame
   int fps = 0;
   int ticks_per_second = 0;

@@ -188,6 +188,7 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
   page.scenario_source = scenario.source;
   page.panel_source = options.panel_source;
   page.module = options.module;
+  page.modules = options.modules;
   page.width = result.width;
   page.height = result.height;
   page.fps = options.fps;

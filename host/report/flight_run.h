@@ -16,6 +16,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/core/panel_host.h"
 #include "host/render/panel_renderer.h"
@@ -36,6 +37,7 @@ struct FLIGHT_RUN_OPTIONS {
   int sheet_cells = 20;
   int sheet_columns = 5;
   std::string panel_source, module;  // named in the page
+  std::vector<LOADED_MODULE> modules;  // every module the panel's gauges come from, named in the page
   // Set from another thread (a signal) to stop between frames.
   const std::atomic<bool>* cancel = nullptr;
   // Told, before the frames are written, when `frames` is set and they

@@ -16,6 +16,7 @@ const char* runner_message_name(RUNNER_MESSAGE kind) {
     case RUNNER_MESSAGE::QUIT: return "QUIT";
     case RUNNER_MESSAGE::SURFACES: return "SURFACES";
     case RUNNER_MESSAGE::SIZES: return "SIZES";
+    case RUNNER_MESSAGE::WINDOWS: return "WINDOWS";
     case RUNNER_MESSAGE::DONE: return "DONE";
     case RUNNER_MESSAGE::FAILED: return "FAILED";
     case RUNNER_MESSAGE::CRASHED: return "CRASHED";

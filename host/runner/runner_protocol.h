@@ -23,10 +23,13 @@
 //   host   → PRESS_REPEAT {sync, at ms}             ← DONE {sync, press report}
 //   host   → HOVER {sync, x, y}                     ← DONE {sync, press report}
 //   host   → SURFACES                               ← DONE {the drawing surfaces' changed spans}
+//   host   → WINDOWS {every window's visibility}    ← DONE {changes}
 //   host   → QUIT
 // and at any moment, instead of DONE, the runner's last words: CRASHED
 // {signal or exception code, module activity} when the module faulted, or
 // HUNG {module activity} when a request ran past the runner's deadline.
+// WINDOWS shows and hides the panel's windows as another module's press
+// left them, on a panel whose gauges come from several modules.
 // A sync carries the tokens, failures and GPS records one side changed
 // since the other last saw them. Drawing surfaces cross only when
 // gaugehost draws, as the spans of pixels that changed since it last saw
@@ -65,6 +68,7 @@ enum class RUNNER_MESSAGE : uint8_t {
   QUIT = 9,
   SURFACES = 10,
   SIZES = 11,
+  WINDOWS = 12,
   DONE = 20,
   FAILED = 21,
   CRASHED = 22,

@@ -232,6 +232,14 @@ bool RUNNER_SESSION::handle(const std::vector<uint8_t>& request, std::vector<uin
       case RUNNER_MESSAGE::SIZES:
         sizes_in(r);
         break;
+      case RUNNER_MESSAGE::WINDOWS: {
+        uint32_t windows = r.count(static_cast<uint32_t>(host().windows().size()), 1);
+        if (windows != host().windows().size()) throw PROTOCOL_ERROR("WINDOWS names another number of windows");
+        for (uint32_t i = 0; i < windows; ++i) host().window_visible_set(i, r.boolean());
+        r.finish();
+        changes_out(w);
+        break;
+      }
       case RUNNER_MESSAGE::SURFACES:
         r.finish();
         surfaces_out(w);

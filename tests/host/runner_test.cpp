@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
@@ -228,6 +229,44 @@ TEST_F(RUNNER_TEST, FourBuildsFlyTheSameFrames) {
   }
 }
 
+// One panel of two modules of two systems: TIVERON's 64-bit DLL, run under
+// Wine, beside another developer's native .so, each found by name in the
+// gauge folder. A press on the DLL's dial opens a pop-up holding the .so's
+// gauge, and the picture is the one the native TIVERON gives.
+TEST_F(RUNNER_TEST, APanelMixesAWindowsDllWithANativeModule) {
+  std::string panel = file("mixed.ini",
+                           "[Window00]\nsize=420,200\nposition=0,0\nbackground_color=0,0,0\n"
+                           "gauge00=TIVERON_GAUGE!Altimetro, 10, 10, 180\ngauge01=OTHER_GAUGES!Tacho, 220, 10\n"
+                           "[Window01]\nsize=100,60\nposition=300,120\nvisible=0\nident=1003\n"
+                           "gauge00=OTHER_GAUGES!Lamp, 10, 10\n");
+  const std::pair<const char*, const char*> folders[] = {{"windows", WIN64_MODULE}, {"native", LINUX64_MODULE}};
+  std::map<std::string, std::string> pictures;
+  for (const auto& [folder, module] : folders) {
+    SCOPED_TRACE(folder);
+    ASSERT_TRUE(fs::exists(module)) << "build its preset first";
+    fs::path gauges = dir / folder;
+    fs::create_directories(gauges);
+    fs::copy_file(module, gauges / ("TIVERON_GAUGEx64" + fs::path(module).extension().string()));
+    fs::copy_file(OTHER_MODULE_PATH, gauges / "OTHER_GAUGES.so");
+    std::string options = " --panel " + panel + " --gauges " + gauges.string();
+    fs::path out = dir / (std::string(folder) + ".png");
+    RUN click = run("click 100 60" + options + " -o " + out.string());
+    ASSERT_EQ(click.status, 0) << click.err;
+    EXPECT_NE(click.out.find("window 1 (1003): shown"), std::string::npos) << click.out;
+    pictures[folder] = read(out);
+    RUN list = run("list --json" + options);
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::string builds;
+    nlohmann::json state = nlohmann::json::parse(list.out);
+    for (const auto& loaded : state["modules"])
+      builds += loaded["name"].get<std::string>() + " " + loaded["build"].get<std::string>() + "; ";
+    EXPECT_EQ(builds, std::string("TIVERON_GAUGE ") + (folder == std::string("windows") ? "win64" : "linux64") +
+                          "; OTHER_GAUGES linux64; ");
+  }
+  EXPECT_FALSE(pictures["native"].empty());
+  EXPECT_TRUE(pictures["windows"] == pictures["native"]) << "the pictures differ";
+}
+
 // The module's path aside, a Windows runner's answers are a native one's.
 TEST_F(RUNNER_TEST, EveryCommandWorksThroughAWindowsRunner) {
   std::string flight = file("short.json", SHORT_FLIGHT);
@@ -253,6 +292,8 @@ TEST_F(RUNNER_TEST, EveryCommandWorksThroughAWindowsRunner) {
       std::string text = std::regex_replace(result.out, std::regex(module), "MODULE");
       text = std::regex_replace(text, std::regex(out.string()), "OUT");
       text = std::regex_replace(text, std::regex("in [0-9.]+ s"), "in a moment");
+      // The reports name the build each module runs as, which is what differs.
+      text = std::regex_replace(text, std::regex("\\b(linux64|win64)( build|\")"), "BUILD$2");
       said[module] = text;
       if (command.find("OUT.png") != std::string::npos) said[module] += read(out.string() + ".png");
       if (command.starts_with("run")) said[module] += read(out / "frames" / "frame-00005.png");

@@ -256,6 +256,30 @@ test("an edited panel file is reloaded, and one that cannot be read leaves the p
   fs.rmSync(dir, {recursive: true, force: true});
 });
 
+test("a panel of two modules found by name names both, and reloads the one rebuilt", async (t) => {
+  if (!OTHER_MODULE) return t.skip("OTHER_MODULE names the stand-in module");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "gaugehost-live-mixed-"));
+  const other = path.join(dir, "OTHER_GAUGES.so");
+  const rebuild = () => { fs.copyFileSync(OTHER_MODULE, other + ".new"); fs.renameSync(other + ".new", other); };
+  rebuild();
+  const panel = path.join(dir, "panel.cfg");
+  fs.writeFileSync(panel, "[Window00]\nsize_mm=500,220\nposition=0\nvisible=1\nident=MAIN_PANEL\n" +
+                          "gauge00=TIVERON_GAUGEx64!Altimetro, 10, 10, 180\ngauge01=OTHER_GAUGES!Tacho, 220, 10\n");
+  const {page, stop} = await live(["--panel", panel]);
+  const names = (await state(page)).modules.map(m => m.name);
+  assert.deepEqual(names.map(n => n.toUpperCase()).sort(), ["OTHER_GAUGES", "TIVERON_GAUGEX64"]);
+  assert.match(await page.locator("#source").textContent(), /OTHER_GAUGES.*linux64/);
+  await page.locator("#pause").click();
+  await settle(page, 600);
+  const flown = (await state(page)).time;
+  rebuild();
+  await page.locator("#notices .reload").waitFor({timeout: 5000});
+  const s = await until(page, s => s.time > flown, "the flight to go on");
+  assert.equal(s.modules.length, 2);
+  await stop();
+  fs.rmSync(dir, {recursive: true, force: true});
+});
+
 test("a module whose runner dies is started again, with the flight kept", async () => {
   const {server, page, stop} = await live();
   await page.locator("#pause").click();

@@ -257,7 +257,7 @@ function stateShow(s) {
   state = s;
   window.liveState = s;
   $("status").textContent = s.error ? "no module runs" : s.paused ? "paused" : "flying ×" + s.rate;
-  $("source").textContent = s.module + " · " + s.panel;
+  $("source").textContent = s.modules.map(m => m.name + " (" + m.build + ", " + m.path + ")").join(", ") + " · " + s.panel;
   $("pause").textContent = s.paused ? "Resume" : "Pause";
   $("clock").textContent = clockText(s.time);
   $("takeover").hidden = !(s.scenario && s.scenario.playing);
