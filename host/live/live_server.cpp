@@ -225,6 +225,13 @@ bool LIVE_SERVER::IMPL::stream_next(STREAM& stream, httplib::DataSink& sink) {
 LIVE_SERVER::LIVE_SERVER(LIVE_CHANNEL& channel, const std::string& address, int port)
     : impl_(std::make_unique<IMPL>(channel, address)) {
   if (port < 1 || port > 65535) throw HOST_INPUT_ERROR("--port must be from 1 to 65535");
+  // The library's default would share the port with any other process
+  // of the user's that binds it too, handing each some of the
+  // connections: a second live view would take the first one's page.
+  impl_->server.set_socket_options([](socket_t socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   impl_->server.set_payload_max_length(LIVE_MESSAGE_MAX_BYTES);
   impl_->server.set_tcp_nodelay(true);
   impl_->server.set_keep_alive_max_count(1000000);

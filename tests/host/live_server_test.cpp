@@ -101,6 +101,14 @@ TEST(LiveServer, AnswersOnlyRequestsAddressedToIt) {
   }
 }
 
+TEST(LiveServer, APortInUseIsNotShared) {
+  LIVE_CHANNEL first_channel, second_channel;
+  LIVE_SERVER first(first_channel, "127.0.0.1", 23200);
+  LIVE_SERVER second(second_channel, "127.0.0.1", first.port());
+  EXPECT_NE(second.port(), first.port());
+  EXPECT_NE(second.url(), first.url());
+}
+
 TEST(LiveChannel, QueueIsBoundedAndClosingAnswersWhatWaits) {
   LIVE_CHANNEL channel;
   std::vector<std::future<LIVE_REPLY>> waiting;
@@ -149,16 +157,15 @@ TEST_F(LiveServerTest, RefusesBeforeAnythingActs) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("live.js"), std::string::npos);
-  EXPECT_EQ(c.Get("/live.js")->status, 200);
-  for (const char* path : {"/etc/passwd", "/../live.js", "/index.html/"})
-    EXPECT_EQ(c.Get(path)->status, 404) << path;
-  EXPECT_EQ(c.Get("/", {{"Host", "evil.example"}})->status, 403);
-  EXPECT_EQ(c.Post("/input", {{"Origin", "http://evil.example"}}, R"({"type":"release"})", "application/json")->status,
+  auto status = [](const httplib::Result& result) { return result ? result->status : -1; };
+  EXPECT_EQ(status(c.Get("/live.js")), 200);
+  for (const char* path : {"/etc/passwd", "/../live.js", "/index.html/"}) EXPECT_EQ(status(c.Get(path)), 404) << path;
+  EXPECT_EQ(status(c.Get("/", {{"Host", "evil.example"}})), 403);
+  EXPECT_EQ(status(c.Post("/input", {{"Origin", "http://evil.example"}}, R"({"type":"release"})", "application/json")),
             403);
-  EXPECT_EQ(c.Post("/input", R"({"type":"release","extra":1})", "application/json")->status, 400);
+  EXPECT_EQ(status(c.Post("/input", R"({"type":"release","extra":1})", "application/json")), 400);
   EXPECT_EQ(acted, 0) << "nothing refused reaches the loop";
-  auto accepted = c.Post("/input", R"({"type":"release"})", "application/json");
-  EXPECT_EQ(accepted->status, 200);
+  EXPECT_EQ(status(c.Post("/input", R"({"type":"release"})", "application/json")), 200);
   EXPECT_EQ(acted, 1);
 }
 
