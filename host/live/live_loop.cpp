@@ -71,8 +71,8 @@ double number_or_null(double value) { return std::isfinite(value) ? value : 0; }
 LIVE_LOOP::LIVE_LOOP(const LIVE_OPTIONS& options, LIVE_CHANNEL& channel, std::ostream& err)
     : options_(options), channel_(channel) {
   HOST_STATE state = options_check(options_.host);
-  if (options_.host.gauge) throw HOST_INPUT_ERROR("live flies a panel; --gauge is for render and click");
-  if (options_.host.output) throw HOST_INPUT_ERROR("live draws in the browser; it takes no -o");
+  if (options_.host.cold)
+    throw HOST_INPUT_ERROR("live flies the aircraft from level flight; --cold is for render, click and list --json");
   if (options_.scenario) scenario_ = scenario_read(*options_.scenario);
   stations_ = stations_of(scenario_ ? *scenario_ : default_flight());
   scale_ = options_.host.scale;
@@ -523,6 +523,7 @@ void LIVE_LOOP::run(const std::atomic<bool>& stop) {
 }
 
 int command_live(const LIVE_OPTIONS& options, std::ostream& out, std::ostream& err, const std::atomic<bool>& stop) {
+  if (options.port < 1 || options.port > 65535) throw HOST_INPUT_ERROR("--port must be from 1 to 65535");
   LIVE_CHANNEL channel;
   LIVE_LOOP loop(options, channel, err);
   LIVE_SERVER server(channel, options.bind, options.port);

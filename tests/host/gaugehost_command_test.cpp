@@ -107,8 +107,10 @@ TEST_F(GAUGEHOST_COMMAND, BadInputIsOneMessageAndStatus2) {
       {"render " + tiny + " --gauge Fien -o " + out, "the module has no gauge named \"Fien\" (did you mean \"Fine\"?)"},
       {"render " + tiny + " --gauge Fine -o " + (dir / "out.jpg").string(), "give a name ending in .png"},
       {"render " + tiny + " --gauge Fine -o " + (dir / "out").string(), "give a name ending in .png"},
+      {"live " + tiny + " --cold", "--cold is for render, click and list --json"},
+      {"live " + tiny + " --port 70000", "--port must be from 1 to 65535"},
       {"rendr --gauge Fine", "unknown command \"rendr\" (did you mean \"render\"?)"},
-      {"paint", "unknown command \"paint\"; the commands are list, render, click, run, lint, tokens"},
+      {"paint", "unknown command \"paint\"; the commands are list, render, click, run, lint, tokens, live"},
   };
   for (const BAD_CASE& c : cases) {
     RUN result = run(c.arguments);
