@@ -231,7 +231,7 @@ std::string token_text(uint32_t token) {
 // Runs the frame the picture or report shows, and warns of a value given
 // that no gauge of the panel reads: accepted, since a module may read it
 // in a state not reached here, but most often a slip of the finger.
-void state_frame(PANEL_HOST& host, const HOST_STATE& state, std::ostream& err) {
+GAUGE_INPUTS state_frame(PANEL_HOST& host, const HOST_STATE& state, std::ostream& err) {
   GAUGE_INPUTS inputs = panel_inputs(host);
   std::set<uint32_t> warned;
   for (auto [token, value] : state.sets)
@@ -240,4 +240,5 @@ void state_frame(PANEL_HOST& host, const HOST_STATE& state, std::ostream& err) {
   for (uint32_t key : state.fails)
     if (!inputs.failure_keys.count(key))
       err << "gaugehost: warning: --fail " << failure_key_text(key) << ": no gauge on the panel reacts to it\n";
+  return inputs;
 }

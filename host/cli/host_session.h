@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/cli/commands.h"
+#include "host/core/gauge_inputs.h"
 #include "host/core/module_resources.h"
 #include "host/core/panel_host.h"
 #include "host/remote/mixed_host.h"
@@ -99,7 +100,7 @@ HOST_STATE options_check(const HOST_OPTIONS& options);
 // power: no signal), then the values given, over it.
 void state_apply(PANEL_HOST& host, const HOST_STATE& state, bool cold);
 
-// Warns of a value given that no gauge of the panel reads: accepted,
-// since a module may read it in a state not reached here, but most often
-// a slip of the finger.
-void state_frame(PANEL_HOST& host, const HOST_STATE& state, std::ostream& err);
+// Runs a frame and warns of a value given that no gauge of the panel
+// reads: accepted, since a module may read it in a state not reached
+// here, but most often a slip of the finger. Returns what the panel reads.
+GAUGE_INPUTS state_frame(PANEL_HOST& host, const HOST_STATE& state, std::ostream& err);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "host/cli/reports.h"
 #include "host/core/gauge_inputs.h"
@@ -64,7 +65,7 @@ std::optional<std::pair<std::filesystem::file_time_type, uintmax_t>> file_stamp(
   return std::make_pair(time, size);
 }
 
-double number_or_null(double value) { return std::isfinite(value) ? value : 0; }
+double finite_or_zero(double value) { return std::isfinite(value) ? value : 0; }
 
 }  // namespace
 
@@ -86,16 +87,17 @@ LIVE_LOOP::LIVE_LOOP(const LIVE_OPTIONS& options, LIVE_CHANNEL& channel, std::os
   if (state.plan) gps_plan_write(host.gps(), state.plan->plan, state.plan->active_waypoint);
   flight_ = std::make_unique<LIVE_FLIGHT>(host, scenario_, flight_ticks_per_second(LIVE_FPS));
   for (auto [token, raw] : state.sets) flight_->token_override(token, raw);
-  GAUGE_INPUTS inputs = panel_inputs(host);
+  GAUGE_INPUTS inputs = state_frame(host, state, err);
   tokens_read_ = inputs.tokens;
   failures_read_ = inputs.failure_keys;
-  state_frame(host, state, err);
   flight_->tick();
   files_watch();
   flown_until_ = drawn_at_ = state_at_ = watched_at_ = CLOCK::now();
 }
 
-LIVE_LOOP::~LIVE_LOOP() = default;
+LIVE_LOOP::~LIVE_LOOP() {
+  if (marked_) cairo_surface_destroy(marked_);
+}
 
 std::unique_ptr<HOST_SESSION> LIVE_LOOP::session_open(std::ostream& err) {
   HOST_OPTIONS options = options_.host;
@@ -133,22 +135,21 @@ bool LIVE_LOOP::files_changed() {
   return ready;
 }
 
-void LIVE_LOOP::reload(const std::string& why) {
+bool LIVE_LOOP::reload(const std::string& why) {
   std::ostringstream said;
   std::unique_ptr<HOST_SESSION> fresh;
   GAUGE_INPUTS inputs;
   try {
     fresh = session_open(said);
     session_carry(*session_, *fresh);
-    // Its first frames run before it takes over, so a module that fails
+    // Its first frame runs before it takes over, so a module that fails
     // at once leaves the one before it running.
     inputs = panel_inputs(fresh->host);
-    fresh->host.frame();
   } catch (const std::exception& e) {
     for (WATCHED& file : watched_) file.stamp = file_stamp(file.path);
     std::string kept = error_.empty() ? "; the module loaded before runs on" : "";
     notice_send("error", why + ", but " + e.what() + kept);
-    return;
+    return false;
   }
   held_.reset();
   flight_->host_set(fresh->host);
@@ -160,8 +161,8 @@ void LIVE_LOOP::reload(const std::string& why) {
   std::string warnings = said.str();
   notice_send("reload", why + ": reloaded, with the flight kept" +
                             (warnings.empty() ? std::string() : " (" + warnings.substr(0, warnings.size() - 1) + ")"));
-  changed_ = true;
   refresh();
+  return true;
 }
 
 // The runner has gone with the module; the host's stores are gaugehost's
@@ -207,10 +208,7 @@ LIVE_REPLY LIVE_LOOP::press_start(int32_t x, int32_t y) {
   return {200, answer.dump(-1, ' ', false, JSON::error_handler_t::replace)};
 }
 
-void LIVE_LOOP::press_end() {
-  if (!held_) return;
-  held_.reset();
-}
+void LIVE_LOOP::press_end() { held_.reset(); }
 
 std::string LIVE_LOOP::hover_json(int32_t x, int32_t y) {
   PANEL_HOST& host = session_->host;
@@ -306,8 +304,10 @@ LIVE_REPLY LIVE_LOOP::handle(const LIVE_INPUT& input) {
       return {200, report_gauge_json(host, input.gauge, session_->modules[session_->module_of(input.gauge)]->bitmaps)};
     case LIVE_INPUT_KIND::SCALE:
       if (input.value != scale_) {
-        scale_ = input.value;
-        reload("the scale is now " + std::to_string(scale_).substr(0, 4));
+        // The session is built at scale_; one that cannot be leaves the
+        // panel at the scale it shows.
+        double shown = std::exchange(scale_, input.value);
+        if (!reload("the scale is now " + std::to_string(scale_).substr(0, 4))) scale_ = shown;
       }
       break;
   }
@@ -354,19 +354,7 @@ void LIVE_LOOP::picture_draw() {
   HOST_SESSION& session = *session_;
   cairo_surface_t* picture = session.renderer.draw(session.host, night_);
   auto shown = std::make_shared<LIVE_PICTURE>();
-  if (hotspots_) {
-    int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
-    cairo_surface_t* marked = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(marked);
-    cairo_set_source_surface(cr, picture, 0, 0);
-    cairo_paint(cr);
-    hotspots_paint(cr, session.host, session.fonts);
-    cairo_destroy(cr);
-    shown->rgb = picture_rgb(marked);
-    cairo_surface_destroy(marked);
-  } else {
-    shown->rgb = picture_rgb(picture);
-  }
+  shown->rgb = picture_rgb(hotspots_ ? hotspots_over_copy(picture, marked_, session.host, session.fonts) : picture);
   shown->number = ++pictures_;
   shown->width = cairo_image_surface_get_width(picture);
   shown->height = cairo_image_surface_get_height(picture);
@@ -399,8 +387,8 @@ void LIVE_LOOP::state_send() {
                       {"name", name ? name->name : ""},
                       {"unit", name ? name->unit : "raw"},
                       {"meaning", name ? name->meaning : ""},
-                      {"value", number_or_null(raw / per)},
-                      {"raw", number_or_null(raw)},
+                      {"value", finite_or_zero(raw / per)},
+                      {"raw", finite_or_zero(raw)},
                       {"overridden", flight_->overrides().count(token) > 0}});
   }
   state["tokens"] = tokens;

@@ -12,6 +12,8 @@
 // again from its file, and until one runs, the page shows why.
 #pragma once
 
+#include <cairo.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -66,7 +68,8 @@ class LIVE_LOOP {
   void session_carry(HOST_SESSION& from, HOST_SESSION& to);
   void files_watch();
   bool files_changed();
-  void reload(const std::string& why);
+  // False when the session before runs on.
+  bool reload(const std::string& why);
   void crashed(const std::string& what);
 
   LIVE_REPLY handle(const LIVE_INPUT& input);
@@ -96,6 +99,7 @@ class LIVE_LOOP {
   bool hotspots_ = false;
   double scale_ = 1;
   std::optional<HELD> held_;
+  cairo_surface_t* marked_ = nullptr;  // the picture with the hotspots over it
   std::string last_press_;  // what the last press did, as click prints it
 
   CLOCK::time_point flown_until_;  // the wall time the flight has caught up with

@@ -197,9 +197,6 @@ bool LIVE_SERVER::IMPL::stream_next(STREAM& stream, httplib::DataSink& sink) {
     FRAME_DELTA delta = stream.encoder.encode(picture.rgb.data(), picture.width, picture.height, false);
     if (!delta.regions.empty() || picture.input_id != stream.input_id) {
       stream.input_id = picture.input_id;
-      std::vector<int32_t> regions;
-      for (const FRAME_DELTA_REGION& r : delta.regions)
-        regions.insert(regions.end(), {r.x, r.y, r.width, r.height, r.from_x, r.from_y});
       std::string png = delta.regions.empty() ? std::string()
                                               : png_rgb_encode("the live picture", delta.width, delta.height,
                                                                delta.rgb.data());
@@ -211,7 +208,7 @@ bool LIVE_SERVER::IMPL::stream_next(STREAM& stream, httplib::DataSink& sink) {
                          {"height", picture.height},
                          {"scale", picture.scale},
                          {"input", picture.input_id},
-                         {"regions", regions}}
+                         {"regions", frame_delta_regions(delta)}}
                         .dump(),
                     png);
     }

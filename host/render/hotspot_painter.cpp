@@ -124,3 +124,20 @@ void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts) {
   }
   cairo_restore(cr);
 }
+
+cairo_surface_t* hotspots_over_copy(cairo_surface_t* picture, cairo_surface_t*& copy, const PANEL_HOST& host,
+                                    FONT_LIBRARY& fonts) {
+  int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+  if (!copy || cairo_image_surface_get_width(copy) != w || cairo_image_surface_get_height(copy) != h) {
+    if (copy) cairo_surface_destroy(copy);
+    copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  }
+  cairo_t* cr = cairo_create(copy);
+  cairo_set_source_surface(cr, picture, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  hotspots_paint(cr, host, fonts);
+  cairo_destroy(cr);
+  return copy;
+}

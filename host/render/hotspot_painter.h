@@ -13,3 +13,9 @@
 #include "host/render/text_painter.h"
 
 void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts);
+
+// The picture with the mouse areas over it, drawn into `copy` (made, or
+// made again, at the picture's size), so the picture stays as the renderer
+// keeps it for its next frame. Returns `copy`; the caller destroys it.
+cairo_surface_t* hotspots_over_copy(cairo_surface_t* picture, cairo_surface_t*& copy, const PANEL_HOST& host,
+                                    FONT_LIBRARY& fonts);

@@ -36,11 +36,7 @@ std::string change_name(int64_t index) {
 // picture and regions, each region as x, y, width, height, from_x, from_y.
 nlohmann::json change_json(const FRAME_DELTA& delta, const std::string& picture) {
   if (delta.regions.empty()) return nullptr;
-  std::vector<int32_t> regions;
-  regions.reserve(delta.regions.size() * 6);
-  for (const FRAME_DELTA_REGION& r : delta.regions)
-    regions.insert(regions.end(), {r.x, r.y, r.width, r.height, r.from_x, r.from_y});
-  return {{"picture", picture}, {"key", delta.key}, {"regions", regions}};
+  return {{"picture", picture}, {"key", delta.key}, {"regions", frame_delta_regions(delta)}};
 }
 
 // A gauge name as a file name: letters, digits, "-" and "_" kept.
@@ -119,22 +115,7 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
     states << (frame ? ",\n" : "") << flight_state_json(host, static_cast<double>(frame) / options.fps).dump();
     cairo_surface_t* picture = renderer.draw(host, options.night);
     cairo_surface_t* written = picture;
-    if (options.hotspots) {
-      // Over a copy: the renderer keeps its picture for the next frame.
-      int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
-      if (!marked || cairo_image_surface_get_width(marked) != w || cairo_image_surface_get_height(marked) != h) {
-        if (marked) cairo_surface_destroy(marked);
-        marked = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-      }
-      cairo_t* cr = cairo_create(marked);
-      cairo_set_source_surface(cr, picture, 0, 0);
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-      hotspots_paint(cr, host, fonts);
-      cairo_destroy(cr);
-      written = marked;
-    }
+    if (options.hotspots) written = hotspots_over_copy(picture, marked, host, fonts);
     int32_t w = cairo_image_surface_get_width(written), h = cairo_image_surface_get_height(written);
     std::vector<uint8_t> rgb = picture_rgb(written);
     if (frame == 0 && options.frames && options.warn) {

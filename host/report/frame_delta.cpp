@@ -90,3 +90,11 @@ void frame_delta_apply(const FRAME_DELTA& delta, std::vector<uint8_t>& frame, in
         delta.rgb.size() == static_cast<size_t>(delta.width) * delta.height * 3)
     region_copy(delta.rgb.data(), delta.width, r.from_x, r.from_y, frame.data(), width, r.x, r.y, r.width, r.height);
 }
+
+std::vector<int32_t> frame_delta_regions(const FRAME_DELTA& delta) {
+  std::vector<int32_t> regions;
+  regions.reserve(delta.regions.size() * 6);
+  for (const FRAME_DELTA_REGION& r : delta.regions)
+    regions.insert(regions.end(), {r.x, r.y, r.width, r.height, r.from_x, r.from_y});
+  return regions;
+}

@@ -44,4 +44,8 @@ class FRAME_DELTA_ENCODER {
 // What a player does with a delta: copies its regions onto `frame`, the
 // previous frame's pixels (width x height RGB), cleared for a key frame or
 // when it is not that size. A region outside either picture is skipped.
+// The regions as a player is sent them: x, y, width, height, from_x,
+// from_y of each in turn.
+std::vector<int32_t> frame_delta_regions(const FRAME_DELTA& delta);
+
 void frame_delta_apply(const FRAME_DELTA& delta, std::vector<uint8_t>& frame, int32_t width, int32_t height);
