@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr double DEFAULT_FUEL_GAL = 40;
-
 std::string hex(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%X", value);
@@ -98,7 +96,7 @@ FLIGHT_PLAYER::FLIGHT_PLAYER(PANEL_HOST& host, const SCENARIO& scenario, int tic
     : host_(&host),
       scenario_(scenario),
       ticks_per_second_(ticks_per_second),
-      aircraft_(scenario.profile, scenario.start, scenario.start_heading, DEFAULT_FUEL_GAL) {
+      aircraft_(scenario.profile, scenario.start, scenario.start_heading, STANDARD_DAY_FUEL_GAL) {
   if (ticks_per_second_ <= 0 || ticks_per_second_ > 1000)
     throw HOST_INPUT_ERROR("the host updates its gauges 1 to 1000 times a second");
   last_tick_ = (scenario.duration_ms * ticks_per_second_ + 999) / 1000;
@@ -237,19 +235,18 @@ std::string scenario_setting_apply(const SCENARIO_SETTING& s, TOKEN_STORE& token
   return text;
 }
 
-void FLIGHT_PLAYER::setting_set(const SCENARIO_SETTING& s) {
+std::string FLIGHT_PLAYER::setting_set(const SCENARIO_SETTING& s) {
   double fuel = aircraft_.state().fuel_gal;
-  scenario_setting_apply(s, host_->tokens(), radios_, fuel);
+  std::string text = scenario_setting_apply(s, host_->tokens(), radios_, fuel);
   aircraft_.fuel_set(fuel);
+  return text;
 }
 
 void FLIGHT_PLAYER::action_run(const ACTION& action) {
   switch (action.kind) {
     case ACTION_KIND::SETTING: {
       const SCENARIO_SETTING& setting = scenario_.settings[action.index];
-      double fuel = aircraft_.state().fuel_gal;
-      std::string text = scenario_setting_apply(setting, host_->tokens(), radios_, fuel);
-      aircraft_.fuel_set(fuel);
+      std::string text = setting_set(setting);
       events_.push_back(
           {.at_ms = setting.at_ms, .kind = FLIGHT_EVENT_KIND::SETTING, .text = text, .source = setting.source});
       return;

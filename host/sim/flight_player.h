@@ -71,8 +71,9 @@ class FLIGHT_PLAYER {
   // and GPS records on. A press being held is let go unrecorded: what it
   // found lies in the old host.
   void host_set(PANEL_HOST& host);
-  // A setting made by hand rather than by the scenario: not an event.
-  void setting_set(const SCENARIO_SETTING& setting);
+  // A setting made, in words; one made by hand rather than by the
+  // scenario is not an event.
+  std::string setting_set(const SCENARIO_SETTING& setting);
   // The press being held, if any, ends now and its record is written.
   void press_let_go();
 

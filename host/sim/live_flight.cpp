@@ -166,10 +166,7 @@ void LIVE_FLIGHT::tick() {
   host_->flight_time_set(t);
   bool fuel_flowing = token_store_get(host_->tokens(), TOKEN_FUEL_SELECTOR) != 0;
   pilot.advance(controls_, t, fuel_flowing);
-  cockpit_tokens_write(host_->tokens(), pilot.state, pilot.radios, host_->failures());
-  cockpit_gps_write(host_->gps(), pilot.state);
-  overrides_write();
-  host_->frame();
+  refresh();
 }
 
 void LIVE_FLIGHT::refresh() {
