@@ -110,8 +110,6 @@ std::vector<MODULE_WANTED> session_modules(const HOST_OPTIONS& options) {
   return wanted;
 }
 
-std::string session_module(const HOST_OPTIONS& options) { return session_modules(options).front().path; }
-
 // A module without resources is sized as one-pixel bitmaps, which the
 // runner is told for the bitmaps its elements show; a module whose gauges
 // show none (string boxes alone) needs none, and is said nothing of.

@@ -45,8 +45,6 @@ struct MODULE_WANTED {
 // module given takes the place of the one whose name it matches, else of
 // the first named.
 std::vector<MODULE_WANTED> session_modules(const HOST_OPTIONS& options);
-// The first of them.
-std::string session_module(const HOST_OPTIONS& options);
 
 // One module of a session: its file, bitmaps and runner. `draws`: the
 // command makes pictures.

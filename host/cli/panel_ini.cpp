@@ -338,7 +338,7 @@ int32_t scaled_pixels(double design, double unit, const std::string& where) {
 // file gives: window_size and window_pos (fractions of the screen) over
 // size and position (pixels), a placement code over neither; size_mm the
 // units its gauges are placed in, the pixel size when nothing else gives it.
-void window_resolve(const INI_READ& read, WINDOW_READ& r) {
+void window_resolve(WINDOW_READ& r) {
   PANEL_WINDOW_CONFIG& w = r.window;
   if (r.window_size) {
     w.width = std::max(1, rounded(r.window_size->a * PANEL_SCREEN_WIDTH));
@@ -377,7 +377,6 @@ void window_resolve(const INI_READ& read, WINDOW_READ& r) {
     if (gauge.width > 0) gauge.width = std::max(1, scaled_pixels(gauge.width, w.unit_x, gauge.source));
     if (gauge.height > 0) gauge.height = std::max(1, scaled_pixels(gauge.height, w.unit_y, gauge.source));
   }
-  (void)read;
 }
 
 // A gauge that lies wholly outside its window is never seen.
@@ -409,7 +408,7 @@ PANEL_CONFIG panel_ini_parse(std::string_view text, const std::string& source) {
   PANEL_CONFIG config;
   config.source = source;
   for (WINDOW_READ& w : read.windows) {
-    window_resolve(read, w);
+    window_resolve(w);
     gauges_check(read, w);
     for (auto& [number, gauge] : w.gauges) w.window.gauges.push_back(std::move(gauge));
     config.windows.push_back(std::move(w.window));

@@ -89,10 +89,6 @@ void FRAME_WRITER::error_check() {
   if (!error_.empty()) throw HOST_INPUT_ERROR(error_);
 }
 
-void FRAME_WRITER::add(cairo_surface_t* picture, const std::string& path) {
-  add(picture_rgb(picture), cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture), path);
-}
-
 void FRAME_WRITER::add(std::vector<uint8_t> rgb, int32_t width, int32_t height, const std::string& path) {
   JOB job{path, width, height, std::move(rgb)};
   std::unique_lock<std::mutex> lock(mutex_);

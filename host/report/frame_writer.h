@@ -24,11 +24,9 @@ class FRAME_WRITER {
   FRAME_WRITER(const FRAME_WRITER&) = delete;
   FRAME_WRITER& operator=(const FRAME_WRITER&) = delete;
 
-  // Copies the picture (ARGB, premultiplied) and queues it; waits while
-  // too many pictures wait already. Throws HOST_INPUT_ERROR if an earlier
-  // file could not be written.
-  void add(cairo_surface_t* picture, const std::string& path);
-  // The same for a picture already in opaque RGB rows.
+  // Queues a picture in opaque RGB rows; waits while too many pictures
+  // wait already. Throws HOST_INPUT_ERROR if an earlier file could not be
+  // written.
   void add(std::vector<uint8_t> rgb, int32_t width, int32_t height, const std::string& path);
   // Waits for every queued file; throws as add does.
   void finish();

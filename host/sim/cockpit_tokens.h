@@ -17,7 +17,6 @@
 #include "host/sim/nav_receivers.h"
 #include "model/token_names.h"
 
-constexpr double BALL_FULL_SCALE_DEGREES = 20;  // token 69 at 127
 // A real ball stops against the ends of its tube. The turn coordinator's
 // tube lets the ball's centre out 56.5 px either way (its 70 px half-length
 // less the ball's 13.5 px radius), and the ball slides 0.5625 px a unit:
