@@ -11,6 +11,7 @@
 #include "host/cli/panel_ini.h"
 #include "host/core/gauge_inputs.h"
 #include "host/core/host_error.h"
+#include "host/core/name_suggest.h"
 #include "host/remote/module_build.h"
 #include "host/sim/cockpit_tokens.h"
 #include "host/sim/flight_player.h"
@@ -52,11 +53,6 @@ BITMAP_SIZE_LOOKUP bitmap_sizes_unit() {
 
 namespace {
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // The same file, however it was reached.
 std::string file_identity(const std::string& path) {
   std::error_code error;
@@ -77,7 +73,7 @@ std::vector<MODULE_WANTED> session_modules(const HOST_OPTIONS& options) {
   for (const PANEL_WINDOW_CONFIG& window : panel.windows)
     for (const PANEL_GAUGE_CONFIG& gauge : window.gauges) {
       bool seen = false;
-      for (const auto& [name, line] : named) seen = seen || lower(name) == lower(gauge.module);
+      for (const auto& [name, line] : named) seen = seen || name_equal_any_case(name, gauge.module);
       if (!seen) named.emplace_back(gauge.module, &gauge);
     }
   if (named.empty()) return {{given ? *given : module_locate(std::nullopt), {}}};

@@ -9,6 +9,7 @@
 
 #include "host/core/gauge_host.h"
 #include "host/core/host_error.h"
+#include "host/core/name_suggest.h"
 
 namespace {
 
@@ -65,22 +66,17 @@ std::optional<std::string> module_find_by_name(const std::string& name, const st
     std::error_code error;
     for (const char* extension : {".so", ".dll"})
       if (fs::is_regular_file(here / (name + extension), error)) return (here / (name + extension)).string();
-    auto lower = [](std::string text) {
-      std::transform(text.begin(), text.end(), text.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      return text;
-    };
     // The name in another case before its other build, a .so before a
     // .dll, and then by file name: the same choice whatever order the
     // folder lists.
     std::vector<std::pair<int, std::string>> matches;
     for (fs::directory_iterator it(here, error), end; !error && it != end; it.increment(error)) {
       const fs::path& file = it->path();
-      std::string extension = lower(file.extension().string());
+      std::string extension = name_lower(file.extension().string());
       std::error_code type_error;
       if ((extension == ".so" || extension == ".dll") && fs::is_regular_file(file, type_error) &&
           module_name_matches(name, file.string()))
-        matches.push_back({(lower(file.stem().string()) == lower(name) ? 0 : 2) + (extension == ".dll"),
+        matches.push_back({(name_equal_any_case(file.stem().string(), name) ? 0 : 2) + (extension == ".dll"),
                            file.string()});
     }
     if (!matches.empty()) return std::min_element(matches.begin(), matches.end())->second;

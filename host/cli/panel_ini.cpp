@@ -31,12 +31,6 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::vector<std::string> split(std::string_view text, char separator) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -59,7 +53,7 @@ std::optional<int32_t> integer(const std::string& text) {
 // "WindowNN" (any case): whether a number follows the prefix, and NN when
 // it has at most four digits.
 bool has_number(std::string_view name, std::string_view prefix) {
-  std::string low = lower(name);
+  std::string low = name_lower(name);
   if (low.size() <= prefix.size() || low.compare(0, prefix.size(), prefix) != 0) return false;
   return std::all_of(low.begin() + static_cast<std::ptrdiff_t>(prefix.size()), low.end(),
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
@@ -210,7 +204,7 @@ void read_gauge(INI_READ& read, WINDOW_READ& window, int number, const std::stri
 // "window" with up to two edits, before a number: a window section typed
 // wrong, which would otherwise be skipped as not ours.
 bool looks_like_window(const std::string& section) {
-  std::string low = lower(section);
+  std::string low = name_lower(section);
   size_t digits = low.size();
   while (digits > 0 && std::isdigit(static_cast<unsigned char>(low[digits - 1]))) --digits;
   if (digits == low.size()) return false;
@@ -218,7 +212,7 @@ bool looks_like_window(const std::string& section) {
 }
 
 void section_skip(INI_READ& read, const std::string& section) {
-  if (!read.skipped.insert(lower(section)).second) return;
+  if (!read.skipped.insert(name_lower(section)).second) return;
   if (has_number(section, "window"))
     read.warn("[" + section + "]: window numbers run from 00 to " + std::to_string(NUMBER_MAX) +
               "; the section is skipped");
@@ -258,9 +252,9 @@ void key_read(INI_READ& read, WINDOW_READ& window, const std::string& section, c
         read.fail("position must be 0 or more in both directions");
     }
   } else if (key == "visible") {
-    if (value == "1" || lower(value) == "yes" || lower(value) == "true")
+    if (value == "1" || name_lower(value) == "yes" || name_lower(value) == "true")
       w.visible = true;
-    else if (value == "0" || lower(value) == "no" || lower(value) == "false")
+    else if (value == "0" || name_lower(value) == "no" || name_lower(value) == "false")
       w.visible = false;
     else
       read.fail("visible must be 1 or 0, not \"" + value + "\"");
@@ -296,7 +290,7 @@ void key_read(INI_READ& read, WINDOW_READ& window, const std::string& section, c
 int ini_pair(void* user, const char* section_name, const char* name, const char* raw_value) {
   auto* read = static_cast<INI_READ*>(user);
   std::string section = section_name ? section_name : "";
-  auto found = read->by_section.find(lower(section));
+  auto found = read->by_section.find(name_lower(section));
   if (found == read->by_section.end()) {
     std::optional<int> number = numbered(section, "window");
     if (!number) {
@@ -311,10 +305,10 @@ int ini_pair(void* user, const char* section_name, const char* name, const char*
     WINDOW_READ& added = read->windows.emplace_back();
     added.window.number = *number;
     added.window.source = read->where(read->line);
-    found = read->by_section.emplace(lower(section), &added).first;
+    found = read->by_section.emplace(name_lower(section), &added).first;
   }
   WINDOW_READ& window = *found->second;
-  std::string key = lower(trim(name ? name : ""));
+  std::string key = name_lower(trim(name ? name : ""));
   std::string value = trim(raw_value ? raw_value : "");
   if (auto [at, added] = window.keys.try_emplace(key, read->line); !added) {
     read->fail(key + " is given twice in [" + section + "] (first on line " + std::to_string(at->second) + ")");

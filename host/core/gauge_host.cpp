@@ -32,11 +32,6 @@ std::optional<uint32_t> ident_number(const std::string& ident) {
   return static_cast<uint32_t>(std::stoul(ident));
 }
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 std::string module_file_stem(const std::string& path) {
@@ -47,8 +42,8 @@ std::string module_file_stem(const std::string& path) {
 }
 
 bool module_name_matches(const std::string& configured, const std::string& module_path) {
-  std::string stem = lower(module_file_stem(module_path));
-  std::string wanted = lower(module_file_stem(configured));
+  std::string stem = name_lower(module_file_stem(module_path));
+  std::string wanted = name_lower(module_file_stem(configured));
   auto without_x64 = [](const std::string& s) {
     return s.size() > 3 && s.ends_with("x64") ? s.substr(0, s.size() - 3) : s;
   };

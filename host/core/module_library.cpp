@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/core/element_tree.h"
+#include "host/core/name_suggest.h"
 #include "host/core/readable_memory.h"
 
 #if defined(_WIN32)
@@ -84,23 +85,20 @@ std::vector<GAUGEHDR*> MODULE_LIBRARY::gauges() const {
 }
 
 GAUGEHDR* MODULE_LIBRARY::find_gauge_any_case(const std::string& name) const {
-  if (GAUGEHDR* exact = find_gauge(name)) return exact;
-  auto name_equal_any_case = [](const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-        return false;
-    return true;
-  };
+  // One walk of the table: the exact name wins wherever it stands; a name
+  // that matches only in another case must be the only such one.
   GAUGEHDR* found = nullptr;
+  bool twice = false;
   for (GAUGEHDR* gauge : gauges()) {
     std::optional<std::string> text = gauge->name ? memory_text(gauge->name, GAUGE_NAME_MAX) : std::nullopt;
-    if (text && name_equal_any_case(*text, name)) {
-      if (found) return nullptr;
+    if (!text) continue;
+    if (*text == name) return gauge;
+    if (name_equal_any_case(*text, name)) {
+      if (found) twice = true;
       found = gauge;
     }
   }
-  return found;
+  return twice ? nullptr : found;
 }
 
 std::vector<std::string> MODULE_LIBRARY::gauge_names() const {
@@ -132,12 +130,6 @@ std::vector<std::string> MODULE_LIBRARY::version_notes() const {
       notes.push_back(text);
     }
   return notes;
-}
-
-GAUGEHDR* MODULE_RECORDS::find_gauge(const std::string& name) const {
-  for (GAUGEHDR* gauge : gauges)
-    if (gauge->name && name == gauge->name) return gauge;
-  return nullptr;
 }
 
 MODULE_RECORDS module_records(const MODULE_LIBRARY& module) {

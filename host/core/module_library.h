@@ -66,8 +66,6 @@ struct MODULE_RECORDS {
   // being made; such a gauge's copy has no tree or no list. Empty for the
   // module's own records, which are read where they are.
   std::vector<std::string> element_faults, mouse_faults;
-
-  GAUGEHDR* find_gauge(const std::string& name) const;
 };
 
 MODULE_RECORDS module_records(const MODULE_LIBRARY& module);

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
-namespace {
-
-std::string lower(std::string_view text) {
+std::string name_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
-}  // namespace
-
-bool name_equal_any_case(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
+bool name_equal_any_case(std::string_view a, std::string_view b) { return name_lower(a) == name_lower(b); }
 
 size_t name_edit_distance(std::string_view a, std::string_view b) {
   // Rows i-2, i-1 and i of the table, for transpositions.
@@ -33,13 +29,13 @@ size_t name_edit_distance(std::string_view a, std::string_view b) {
 }
 
 std::string name_closest(std::string_view typed, const std::vector<std::string>& known) {
-  std::string wanted = lower(typed);
+  std::string wanted = name_lower(typed);
   // One edit in three letters: "visble", "guage00", but not "paint" for "lint".
   size_t allowed = std::max<size_t>(1, wanted.size() / 3);
   std::string best;
   size_t best_distance = allowed + 1;
   for (const std::string& name : known)
-    if (size_t d = name_edit_distance(wanted, lower(name)); d < best_distance) {
+    if (size_t d = name_edit_distance(wanted, name_lower(name)); d < best_distance) {
       best = name;
       best_distance = d;
     }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+// ASCII letters in lower case: names are compared in any case.
+std::string name_lower(std::string_view text);
 bool name_equal_any_case(std::string_view a, std::string_view b);
 
 // Edits (insertions, deletions, substitutions, swaps of two neighbours)

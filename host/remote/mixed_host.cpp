@@ -5,22 +5,14 @@
 #include <utility>
 
 #include "host/core/host_error.h"
+#include "host/core/name_suggest.h"
 #include "host/runner/runner_protocol.h"
-
-namespace {
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
 
 MIXED_HOST::MIXED_HOST(std::vector<MIXED_MODULE> modules)
     : PANEL_HOST(gps_own_), modules_(std::move(modules)), seen_(modules_.size()) {
   gps_records_reset(gps_own_);
   for (MIXED_MODULE& module : modules_)
-    for (std::string& name : module.names) name = lower(name);
+    for (std::string& name : module.names) name = name_lower(name);
 }
 
 MIXED_HOST::~MIXED_HOST() { gauges_release(); }
@@ -98,7 +90,7 @@ void MIXED_HOST::panel_load(const PANEL_CONFIG& config, double scale) {
   }
   for (size_t w = 0; w < config.windows.size(); ++w)
     for (const PANEL_GAUGE_CONFIG& gauge : config.windows[w].gauges) {
-      std::string name = lower(gauge.module);
+      std::string name = name_lower(gauge.module);
       size_t m = 0;
       while (m < modules_.size() && std::find(modules_[m].names.begin(), modules_[m].names.end(), name) ==
                                         modules_[m].names.end())
