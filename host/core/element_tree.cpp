@@ -58,10 +58,12 @@ struct ELEMENT_WALK {
 
   void walk(ELEMENT_HEADER* element, int parent, int depth) {
     int index = static_cast<int>(tree.nodes.size());
-    if (!record_readable(element))
-      fail("element " + std::to_string(index) + " is at an address that cannot be read");
+    // The count first: a list that runs on is too long before its next
+    // entry is found unreadable.
     if (index >= ELEMENT_TREE_MAX_NODES)
       fail("more than " + std::to_string(ELEMENT_TREE_MAX_NODES) + " elements");
+    if (!record_readable(element))
+      fail("element " + std::to_string(index) + " is at an address that cannot be read");
     if (depth > ELEMENT_TREE_MAX_DEPTH)
       fail("elements nested more than " + std::to_string(ELEMENT_TREE_MAX_DEPTH) + " deep");
     if (!seen.insert(element).second)
@@ -73,8 +75,6 @@ struct ELEMENT_WALK {
       if (!record_readable(next))
         fail("element " + std::to_string(index) + "'s list of elements has no end in readable memory");
       if (!*next) break;
-      if (tree.nodes.size() >= ELEMENT_TREE_MAX_NODES)
-        fail("more than " + std::to_string(ELEMENT_TREE_MAX_NODES) + " elements");
       walk(*next, index, depth + 1);
     }
   }

@@ -1,15 +1,9 @@
 #include "host/core/module_resources.h"
 
-#include "host/core/byte_reader.h"
 #include "host/core/resource_files.h"
 #include "host/core/version_block.h"
 
-#include <algorithm>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <limits>
-#include <set>
+#include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -13,8 +13,6 @@
 
 namespace {
 
-uint64_t align4(uint64_t offset) { return resource_align4(offset); }
-
 void resource_set_add(RESOURCE_SET* set, uint32_t type, uint32_t name, uint32_t language,
                       std::vector<uint8_t> data) {
   if (language != RESOURCE_LANGUAGE) return;
@@ -49,13 +47,13 @@ void res_file_parse(const BYTE_READER& in, RESOURCE_SET* set) {
         field += 2;
       }
     }
-    field = entry + align4(field - entry);
+    field = entry + resource_align4(field - entry);
     if (field + 16 > entry + header_size)
       in.fail("a resource entry at byte " + std::to_string(entry) + " has a truncated header");
     uint16_t language = in.u16(field + 6, "a resource entry's language");
     if (numbered && data_size > 0)
       resource_set_add(set, ids[0], ids[1], language, in.bytes(entry + header_size, data_size, "resource data"));
-    entry = align4(entry + header_size + data_size);
+    entry = resource_align4(entry + header_size + data_size);
   }
 }
 

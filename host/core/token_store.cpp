@@ -4,19 +4,8 @@
 
 #include "model/numeric.h"
 
-std::set<uint32_t> enumerated_tokens() {
-  std::set<uint32_t> tokens;
-  for (const TOKEN_NAME& entry : TOKEN_NAMES)
-    if (entry.enumerated) tokens.insert(entry.token);
-  return tokens;
-}
-
-bool token_store_is_enum(const TOKEN_STORE& store, uint32_t token) {
-  return store.enum_tokens.count(token) != 0;
-}
-
 void token_store_set(TOKEN_STORE& store, uint32_t token, double value) {
-  if (token_store_is_enum(store, token)) value = truncate_to_i32(value);
+  if (token_is_enumerated(token)) value = truncate_to_i32(value);
   auto [slot, added] = store.values.try_emplace(token, value);
   // Bitwise, so that setting a NaN again is no change.
   if (added || std::memcmp(&slot->second, &value, sizeof value) != 0) {
@@ -34,7 +23,7 @@ void token_store_fill(const TOKEN_STORE& store, MODULE_VAR& var) {
   std::memcpy(var.previous.bytes, var.value.bytes, sizeof var.value.bytes);
   std::memset(var.value.bytes, 0, sizeof var.value.bytes);
   double value = token_store_get(store, var.token);
-  if (var.token != 0 && token_store_is_enum(store, var.token)) {
+  if (var.token != 0 && token_is_enumerated(var.token)) {
     var.type = MODULE_VAR_ENUM;
     int32_t integer = truncate_to_i32(value);
     std::memcpy(var.value.bytes, &integer, sizeof integer);

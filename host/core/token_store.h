@@ -5,23 +5,18 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <unordered_map>
 
 #include "model/token_names.h"
 #include "platform/gauge_interface.h"
 
-std::set<uint32_t> enumerated_tokens();
-
+// Which tokens are enumerated integers the shared list decides
+// (token_is_enumerated).
 struct TOKEN_STORE {
   std::unordered_map<uint32_t, double> values;
-  // The tokens the shared list marks as enumerated.
-  std::set<uint32_t> enum_tokens = enumerated_tokens();
   // Bumped on every change, so a frame can tell nothing moved.
   uint64_t revision = 0;
 };
-
-bool token_store_is_enum(const TOKEN_STORE& store, uint32_t token);
 
 // An enumerated token keeps its value truncated toward zero to 32 bits.
 void token_store_set(TOKEN_STORE& store, uint32_t token, double value);

@@ -7,8 +7,6 @@
 
 namespace {
 
-uint64_t align4(uint64_t offset) { return resource_align4(offset); }
-
 // A node of a version block: its length, its value's length, whether the
 // value is text, its key, then the value and the child nodes, each starting
 // on a 4-byte boundary of the block.
@@ -29,10 +27,10 @@ VERSION_NODE version_node_read(const BYTE_READER& in, uint64_t start, uint64_t l
   node.end = start + length;
   uint64_t at = start + 6;
   for (uint16_t c; (c = in.u16(at, "a version block key")) != 0; at += 2) node.key.push_back(static_cast<char16_t>(c));
-  node.value = std::min(align4(at + 2), node.end);
+  node.value = std::min(resource_align4(at + 2), node.end);
   uint64_t value_bytes = text == 1 ? uint64_t{value_length} * 2 : value_length;
   node.value_end = std::min(node.value + value_bytes, node.end);
-  node.children = std::min(align4(node.value_end), node.end);
+  node.children = std::min(resource_align4(node.value_end), node.end);
   return node;
 }
 
@@ -41,7 +39,7 @@ void version_children(const BYTE_READER& in, const VERSION_NODE& parent, VISIT&&
   for (uint64_t at = parent.children; at + 6 <= parent.end;) {
     VERSION_NODE child = version_node_read(in, at, parent.end);
     if (visit(child)) return;
-    at = align4(child.end);
+    at = resource_align4(child.end);
   }
 }
 
