@@ -134,9 +134,7 @@ int command_list_json(const HOST_OPTIONS& options, std::ostream& out, std::ostre
   STATE_MODULES modules{
       .modules = session.loaded(),
       .module_of = [&](size_t gauge) { return session.module_of(gauge); },
-      .bitmaps_of = [&](size_t gauge) -> BITMAP_LIBRARY& {
-        return session.modules.at(session.module_of(gauge))->bitmaps;
-      }};
+      .bitmaps_of = [&](size_t gauge) -> BITMAP_LIBRARY& { return session.bitmaps_of(gauge); }};
   report_state_json(out, session.host, modules, panel);
   return 0;
 }
@@ -253,13 +251,8 @@ std::string readers_text(const std::vector<std::pair<std::string, GAUGE_INPUTS>>
 }  // namespace
 
 int command_tokens(const std::optional<std::string>& module_path, std::ostream& out) {
-  std::string path = module_locate(module_path);
-  MODULE_RESOURCES resources = resources_read(path);
-  BITMAP_LIBRARY bitmaps(bitmap_source_of(resources), path);
-  bool bare = resources.empty();
-  REMOTE_HOST host(path, resources.bitmap_ids(), bare ? bitmap_sizes_unit() : bitmaps.size_lookup());
-  version_notes_print(host);
-  resources_check(host, bare, false, std::cerr);
+  SESSION_MODULE module({module_locate(module_path), {}}, std::cerr, false);
+  REMOTE_HOST& host = module.host;
   std::vector<std::string> names;
   for (GAUGEHDR* gauge : host.records().gauges)
     if (gauge->name) names.push_back(gauge->name);

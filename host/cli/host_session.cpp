@@ -63,11 +63,17 @@ std::string file_identity(const std::string& path) {
 }  // namespace
 
 std::vector<MODULE_WANTED> session_modules(const HOST_OPTIONS& options) {
-  if (!options.panel) return {{module_locate(options.module), {}}};
+  if (!options.panel) return session_modules(options, nullptr);
+  PANEL_CONFIG panel = panel_ini_read(*options.panel);
+  return session_modules(options, &panel);
+}
+
+std::vector<MODULE_WANTED> session_modules(const HOST_OPTIONS& options, const PANEL_CONFIG* file) {
+  if (!file) return {{module_locate(options.module), {}}};
+  const PANEL_CONFIG& panel = *file;
   std::optional<std::string> given = options.module;
   if (const char* environment = std::getenv("GAUGEHOST_MODULE"); !given && environment && *environment)
     given = environment;
-  PANEL_CONFIG panel = panel_ini_read(*options.panel);
   // Each library name once, in the order the panel first gives it.
   std::vector<std::pair<std::string, const PANEL_GAUGE_CONFIG*>> named;
   for (const PANEL_WINDOW_CONFIG& window : panel.windows)
@@ -116,8 +122,10 @@ void resources_check(const REMOTE_HOST& host, bool bare, bool draws, std::ostrea
 SESSION_MODULE::SESSION_MODULE(const MODULE_WANTED& wanted, std::ostream& err, bool draws)
     : path(wanted.path),
       names(wanted.names),
+      // The build first, so a foreign file gets the clearer word; then
+      // the resources, of a file already known to be a library.
       build(module_build_of(path)),
-      resources(resources_read(path)),
+      resources(path),
       bare(resources.empty()),
       bitmaps(bitmap_source_of(resources), path),
       sizes(bare ? bitmap_sizes_unit() : bitmaps.size_lookup()),
@@ -128,10 +136,11 @@ SESSION_MODULE::SESSION_MODULE(const MODULE_WANTED& wanted, std::ostream& err, b
 
 namespace {
 
-std::vector<std::unique_ptr<SESSION_MODULE>> session_modules_load(const HOST_OPTIONS& options, std::ostream& err,
+std::vector<std::unique_ptr<SESSION_MODULE>> session_modules_load(const HOST_OPTIONS& options,
+                                                                  const PANEL_CONFIG* file, std::ostream& err,
                                                                   bool draws) {
   std::vector<std::unique_ptr<SESSION_MODULE>> modules;
-  for (const MODULE_WANTED& wanted : session_modules(options))
+  for (const MODULE_WANTED& wanted : session_modules(options, file))
     modules.push_back(std::make_unique<SESSION_MODULE>(wanted, err, draws));
   return modules;
 }
@@ -146,21 +155,19 @@ std::unique_ptr<MIXED_HOST> mixed_host_of(const std::vector<std::unique_ptr<SESS
 }  // namespace
 
 HOST_SESSION::HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err, bool draws)
-    : modules(session_modules_load(options, err, draws)),
+    : file(options.panel ? std::optional<PANEL_CONFIG>(panel_ini_read(*options.panel)) : std::nullopt),
+      modules(session_modules_load(options, file ? &*file : nullptr, err, draws)),
       path(modules.front()->path),
       bitmaps(modules.front()->bitmaps),
       mixed(mixed_host_of(modules)),
       host(mixed ? static_cast<PANEL_HOST&>(*mixed) : modules.front()->host),
       renderer(bitmaps, fonts) {
-  if (mixed)
-    renderer.bitmaps_per_gauge(
-        [this](size_t gauge) -> BITMAP_LIBRARY& { return modules.at(module_of(gauge))->bitmaps; });
+  if (mixed) renderer.bitmaps_per_gauge([this](size_t gauge) -> BITMAP_LIBRARY& { return bitmaps_of(gauge); });
   const SESSION_MODULE& first = *modules.front();
   if (options.gauge)
     host.gauge_load(*options.gauge, options.scale);
   else {
-    PANEL_CONFIG panel =
-        options.panel ? panel_ini_read(*options.panel) : default_panel_of(first.host.records(), first.sizes);
+    PANEL_CONFIG panel = file ? *file : default_panel_of(first.host.records(), first.sizes);
     for (const std::string& warning : panel.warnings) err << "gaugehost: warning: " << warning << "\n";
     host.panel_load(panel, options.scale);
   }

@@ -45,6 +45,8 @@ struct MODULE_WANTED {
 // module given takes the place of the one whose name it matches, else of
 // the first named.
 std::vector<MODULE_WANTED> session_modules(const HOST_OPTIONS& options);
+// The same for the panel file already read (null: none given).
+std::vector<MODULE_WANTED> session_modules(const HOST_OPTIONS& options, const PANEL_CONFIG* file);
 
 // One module of a session: its file, bitmaps and runner. `draws`: the
 // command makes pictures.
@@ -71,6 +73,9 @@ struct SESSION_MODULE {
 struct HOST_SESSION {
   HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err, bool draws);
 
+  // The panel file, read once: the modules it names and the panel come
+  // from the same reading of it.
+  std::optional<PANEL_CONFIG> file;
   std::vector<std::unique_ptr<SESSION_MODULE>> modules;
   std::string path;         // the first module's
   BITMAP_LIBRARY& bitmaps;  // the first module's
@@ -83,6 +88,8 @@ struct HOST_SESSION {
   std::vector<LOADED_MODULE> loaded() const;
   // The module a gauge of `host` comes from (an index into `modules`).
   size_t module_of(size_t gauge) const { return mixed ? mixed->module_of(gauge) : 0; }
+  // The bitmaps a gauge of `host` draws with: its own module's.
+  BITMAP_LIBRARY& bitmaps_of(size_t gauge) const { return modules.at(module_of(gauge))->bitmaps; }
 };
 
 // The command line's tokens, failures and flight plan, checked.

@@ -14,6 +14,7 @@
 #include "host/core/failures.h"
 #include "host/core/mouse_areas.h"
 #include "host/core/tooltip_format.h"
+#include "host/report/flight_page.h"
 #include "host/sim/flight_player.h"
 #include "model/token_names.h"
 
@@ -415,9 +416,7 @@ void report_state_json(std::ostream& out, const PANEL_HOST& host, const STATE_MO
     gauge["module"] = module < modules.modules.size() ? JSON(modules.modules[module].name) : JSON(nullptr);
     gauges.push_back(std::move(gauge));
   }
-  JSON loaded = JSON::array();
-  for (const LOADED_MODULE& module : modules.modules)
-    loaded.push_back({{"name", module.name}, {"path", module.path}, {"build", module.build}});
+  JSON loaded = modules_json(modules.modules);
   std::map<uint32_t, double> set(host.tokens().values.begin(), host.tokens().values.end());
   JSON tokens = JSON::object();
   for (auto [token, value] : set) tokens[std::to_string(token)] = number_json(value);

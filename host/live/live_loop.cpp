@@ -15,6 +15,7 @@
 #include "host/core/tooltip_format.h"
 #include "host/live/live_server.h"
 #include "host/render/hotspot_painter.h"
+#include "host/report/flight_page.h"
 #include "host/report/frame_writer.h"
 #include "host/sim/flight_player.h"
 #include "model/token_names.h"
@@ -301,7 +302,7 @@ LIVE_REPLY LIVE_LOOP::handle(const LIVE_INPUT& input) {
     case LIVE_INPUT_KIND::INSPECT:
       if (input.gauge >= host.gauges().size())
         return {400, reply_error("the panel has no gauge " + std::to_string(input.gauge))};
-      return {200, report_gauge_json(host, input.gauge, session_->modules[session_->module_of(input.gauge)]->bitmaps)};
+      return {200, report_gauge_json(host, input.gauge, session_->bitmaps_of(input.gauge))};
     case LIVE_INPUT_KIND::SCALE:
       if (input.value != scale_) {
         // The session is built at scale_; one that cannot be leaves the
@@ -433,10 +434,7 @@ void LIVE_LOOP::state_send() {
   state["windows"] = windows;
   state["gauges"] = gauges;
   state["screen"] = {host.screen_width(), host.screen_height()};
-  JSON modules = JSON::array();
-  for (const LOADED_MODULE& module : session_->loaded())
-    modules.push_back({{"name", module.name}, {"path", module.path}, {"build", module.build}});
-  state["modules"] = modules;
+  state["modules"] = modules_json(session_->loaded());
   state["panel"] = options_.host.panel ? *options_.host.panel : "default panel";
   state["press"] = last_press_;
   if (scenario_) {

@@ -259,13 +259,6 @@ class ReplayPlayer {
 }
 )js";
 
-nlohmann::json modules_json(const std::vector<LOADED_MODULE>& modules) {
-  nlohmann::json list = nlohmann::json::array();
-  for (const LOADED_MODULE& module : modules)
-    list.push_back({{"name", module.name}, {"path", module.path}, {"build", module.build}});
-  return list;
-}
-
 // "Modules: OTHER_GAUGES (linux64) gauges/OTHER_GAUGES.so, ...".
 std::string modules_line(const nlohmann::json& data) {
   if (!data.contains("modules") || !data["modules"].is_array() || data["modules"].empty()) return "";
@@ -370,4 +363,11 @@ std::string flight_page_html(const nlohmann::json& data) {
   html += "<script src=\"replay.js\"></script>\n";
   html += "<script>" + std::string(PAGE_SCRIPT) + "</script>\n</body>\n</html>\n";
   return html;
+}
+
+nlohmann::json modules_json(const std::vector<LOADED_MODULE>& modules) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const LOADED_MODULE& module : modules)
+    list.push_back({{"name", module.name}, {"path", module.path}, {"build", module.build}});
+  return list;
 }

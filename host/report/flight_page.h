@@ -33,6 +33,10 @@ struct FLIGHT_PAGE {
   std::vector<std::pair<std::string, std::string>> sheets;  // gauge name, relative path
 };
 
+// The modules loaded, each with its name, path and build, as the pages
+// and gaugehost's JSON name them.
+nlohmann::json modules_json(const std::vector<LOADED_MODULE>& modules);
+
 // The data the page plays, also written beside it as flight.json.
 nlohmann::json flight_page_data(const FLIGHT_PAGE& page);
 std::string flight_page_html(const nlohmann::json& data);
