@@ -1,27 +1,13 @@
 #include "host/cli/module_locator.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 
 #include "host/core/gauge_host.h"
 #include "host/core/host_error.h"
 #include "host/core/name_suggest.h"
-
-namespace {
-
-std::string executable_directory() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  path[length] = 0;
-  return std::filesystem::path(path).parent_path().string();
-}
-
-}  // namespace
+#include "host/remote/runner_process.h"
 
 std::vector<std::string> module_candidates() {
   std::vector<std::string> candidates;

@@ -88,6 +88,11 @@ std::string gauge_display_name(const GAUGEHDR& gauge) {
   return name ? "\"" + *name + "\"" : "(unreadable name)";
 }
 
+std::string gauge_fault_text(const GAUGEHDR& gauge, const std::exception& e) {
+  std::string text = e.what(), prefix = "gauge " + gauge_display_name(gauge) + ": ";
+  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
+}
+
 size_t element_record_size(uint32_t kind) {
   switch (kind) {
     case ELEMENT_TYPE_STATIC_IMAGE: return sizeof(ELEMENT_STATIC_IMAGE);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ constexpr size_t GAUGE_NAME_MAX = 256;
 
 // The gauge's name for messages, even when the module left it NULL.
 std::string gauge_display_name(const GAUGEHDR& gauge);
+
+// What a walk of the gauge's records found wrong, without the gauge's
+// name in front, for a report that names the gauge beside it.
+std::string gauge_fault_text(const GAUGEHDR& gauge, const std::exception& e);
 
 // The size of an element's record of that kind.
 size_t element_record_size(uint32_t kind);

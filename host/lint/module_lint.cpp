@@ -79,10 +79,7 @@ struct GAUGE_LINT {
     try {
       tree = element_tree_walk(gauge);
     } catch (const MODULE_ERROR& e) {
-      std::string text = e.what();
-      std::string prefix = "gauge " + gauge_display_name(gauge) + ": ";
-      if (text.rfind(prefix, 0) == 0) text = text.substr(prefix.size());
-      fault("element tree", text);
+      fault("element tree", gauge_fault_text(gauge, e));
       return;
     }
     const ELEMENT_HEADER& root = *tree.nodes.front().element;

@@ -62,18 +62,10 @@ void MIXED_HOST::take(size_t m) {
   }
   if (host.layout_revision() == seen.layout) return;
   seen.layout = host.layout_revision();
-  // A window this module showed or hid may hold the others' gauges.
-  for (size_t w = 0; w < windows_.size() && w < host.windows().size(); ++w) {
-    bool visible = host.windows()[w].visible;
-    if (windows_[w].visible == visible) continue;
-    windows_[w].visible = visible;
-    ++layout_revision_;
-    for (size_t k = 0; k < modules_.size(); ++k) {
-      if (k == m) continue;
-      modules_[k].host->window_visible_set(w, visible);
-      seen_[k].layout = modules_[k].host->layout_revision();
-    }
-  }
+  // A window this module showed or hid may hold the others' gauges;
+  // this module has it so already, and is left as it is.
+  for (size_t w = 0; w < windows_.size() && w < host.windows().size(); ++w)
+    if (windows_[w].visible != host.windows()[w].visible) window_visible_set(w, host.windows()[w].visible);
 }
 
 void MIXED_HOST::panel_load(const PANEL_CONFIG& config, double scale) {

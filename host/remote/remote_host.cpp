@@ -9,10 +9,6 @@
 
 namespace {
 
-void check(bool ok, const std::string& what) {
-  if (!ok) throw PROTOCOL_ERROR(what);
-}
-
 std::string deadline_text(uint32_t ms) {
   char text[32];
   std::snprintf(text, sizeof text, "%g s", ms / 1000.0);
@@ -186,7 +182,7 @@ void REMOTE_HOST::sync_write(WIRE_WRITER& w) {
 
 void REMOTE_HOST::changes_read(WIRE_READER& r) {
   PANEL_SYNC sync = panel_sync_read(r);
-  check(!sync.has_failures, "the runner sent failures");
+  protocol_check(!sync.has_failures, "the runner sent failures");
   if (sync.has_tokens) {
     tokens_apply(tokens_, sync.tokens);
     sent_revision_ = tokens_.revision;
@@ -199,21 +195,21 @@ void REMOTE_HOST::changes_read(WIRE_READER& r) {
   if (r.boolean()) {
     uint64_t revision = r.u64();
     uint32_t windows = r.count(RUNNER_COUNT_MAX, 1);
-    check(windows == windows_.size(), "the runner's windows are not the panel's");
+    protocol_check(windows == windows_.size(), "the runner's windows are not the panel's");
     for (PANEL_WINDOW& window : windows_) window.visible = r.boolean();
     layout_revision_ = revision;
   }
   uint32_t gauges = r.count(static_cast<uint32_t>(gauges_.size()), 17);
   for (uint32_t i = 0; i < gauges; ++i) {
     uint32_t g = r.u32();
-    check(g < gauges_.size(), "the runner names gauge " + std::to_string(g) + ", which the panel lacks");
+    protocol_check(g < gauges_.size(), "the runner names gauge " + std::to_string(g) + ", which the panel lacks");
     GAUGE_INSTANCE& gauge = *gauges_[g];
     gauge.updated = r.boolean();
     gauge.revision = r.u64();
     uint32_t states = r.count(static_cast<uint32_t>(gauge.states.size()), 60);
     for (uint32_t s = 0; s < states; ++s) {
       uint32_t e = r.u32();
-      check(e < gauge.states.size(), "the runner names element " + std::to_string(e) + " of gauge " + gauge.name +
+      protocol_check(e < gauge.states.size(), "the runner names element " + std::to_string(e) + " of gauge " + gauge.name +
                                          ", which it lacks");
       gauge.states[e] = element_state_read(r);
     }
@@ -224,15 +220,15 @@ void REMOTE_HOST::surfaces_read(WIRE_READER& r) {
   uint32_t surfaces = r.count(RUNNER_COUNT_MAX, 20);
   for (uint32_t i = 0; i < surfaces; ++i) {
     uint32_t g = r.u32(), e = r.u32();
-    check(g < gauges_.size() && e < gauges_[g]->surfaces.size() && gauges_[g]->surfaces[e],
+    protocol_check(g < gauges_.size() && e < gauges_[g]->surfaces.size() && gauges_[g]->surfaces[e],
           "the runner sent a drawing surface no element has");
     GAUGE_SURFACE& surface = *gauges_[g]->surfaces[e];
     int32_t width = r.i32(), height = r.i32();
-    check(width == surface.width() && height == surface.height(), "the runner's drawing surface has another size");
+    protocol_check(width == surface.width() && height == surface.height(), "the runner's drawing surface has another size");
     uint32_t spans = r.count(RUNNER_COUNT_MAX, 12);
     for (uint32_t k = 0; k < spans; ++k) {
       int32_t row = r.i32(), x = r.i32(), count = r.i32();
-      check(row >= 0 && row < height && x >= 0 && count > 0 && x < width && count <= width - x,
+      protocol_check(row >= 0 && row < height && x >= 0 && count > 0 && x < width && count <= width - x,
             "the runner sent pixels outside its drawing surface");
       r.raw(surface.pixels() + static_cast<size_t>(row) * width + x, static_cast<size_t>(count) * 4);
     }
@@ -311,11 +307,11 @@ std::vector<HOST_CALL> REMOTE_HOST::frame_request(bool recorded) {
 void REMOTE_HOST::press_read_into(WIRE_READER& r, PRESS_REPORT& report) {
   changes_read(r);
   WIRE_PRESS wire = press_read(r);
-  check(wire.window >= -1 && wire.window < static_cast<int32_t>(windows_.size()), "a press names no window");
-  check(wire.gauge >= -1 && wire.gauge < static_cast<int32_t>(gauges_.size()), "a press names no gauge");
-  check(wire.gauge >= 0 || wire.area < 0, "a press names an area without its gauge");
+  protocol_check(wire.window >= -1 && wire.window < static_cast<int32_t>(windows_.size()), "a press names no window");
+  protocol_check(wire.gauge >= -1 && wire.gauge < static_cast<int32_t>(gauges_.size()), "a press names no gauge");
+  protocol_check(wire.gauge >= 0 || wire.area < 0, "a press names an area without its gauge");
   if (wire.gauge >= 0)
-    check(wire.area >= -1 && wire.area < static_cast<int32_t>(gauges_[wire.gauge]->areas.areas.size()),
+    protocol_check(wire.area >= -1 && wire.area < static_cast<int32_t>(gauges_[wire.gauge]->areas.areas.size()),
           "a press names an area its gauge lacks");
   report = std::move(wire.report);
   report.window = wire.window >= 0 ? &windows_[wire.window] : nullptr;

@@ -44,14 +44,6 @@ int64_t now_ms() {
       .count();
 }
 
-std::string executable_directory() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  path[length] = 0;
-  return fs::path(path).parent_path().string();
-}
-
 std::optional<std::string> program_on_path(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/bin:/bin";
@@ -163,6 +155,14 @@ const char* signal_name(int s) {
 
 }  // namespace
 
+std::string executable_directory() {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  path[length] = 0;
+  return fs::path(path).parent_path().string();
+}
+
 std::string runner_code_text(bool windows, uint32_t code) {
   char text[96];
   if (!windows) {
@@ -211,7 +211,8 @@ std::vector<std::string> runner_candidates(const MODULE_BUILD& build) {
 
 RUNNER_PROCESS::RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& options) : options_(options) {
   windows_ = build.system == MODULE_SYSTEM::WINDOWS;
-  for (const std::string& candidate : runner_candidates(build)) {
+  std::vector<std::string> candidates = runner_candidates(build);
+  for (const std::string& candidate : candidates) {
     std::error_code error;
     if (fs::is_regular_file(candidate, error)) {
       program_ = fs::weakly_canonical(candidate, error).string();
@@ -220,7 +221,7 @@ RUNNER_PROCESS::RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& 
   }
   if (program_.empty()) {
     std::string tried;
-    for (const std::string& c : runner_candidates(build)) tried += "\n  " + c;
+    for (const std::string& c : candidates) tried += "\n  " + c;
     throw HOST_INPUT_ERROR("no runner for " + build.name() + " modules (gaugehost-runner-" + build.name() +
                            "), which is built by the " + build.name() + " preset; looked at:" + tried);
   }

@@ -76,6 +76,9 @@ class RUNNER_FAILED : public std::runtime_error {
   RUNNER_FAILURE kind;
 };
 
+// The folder gaugehost's own program is in; empty when it cannot be told.
+std::string executable_directory();
+
 // Where gaugehost looks for a build's runner, in order.
 std::vector<std::string> runner_candidates(const MODULE_BUILD& build);
 

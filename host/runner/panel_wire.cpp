@@ -7,13 +7,9 @@
 
 namespace {
 
-void check(bool ok, const std::string& what) {
-  if (!ok) throw PROTOCOL_ERROR(what);
-}
-
 double finite(WIRE_READER& r, const char* what) {
   double v = r.f64();
-  check(std::isfinite(v), std::string("an element state's ") + what + " is not finite");
+  protocol_check(std::isfinite(v), std::string("an element state's ") + what + " is not finite");
   return v;
 }
 
@@ -45,7 +41,7 @@ void layout_write(WIRE_WRITER& w, const PANEL_HOST& host, const std::vector<GAUG
 WIRE_LAYOUT layout_read(WIRE_READER& r, size_t table_size) {
   WIRE_LAYOUT layout;
   layout.scale = r.f64();
-  check(layout.scale > 0 && layout.scale <= HOST_SCALE_MAX, "the layout's scale is out of range");
+  protocol_check(layout.scale > 0 && layout.scale <= HOST_SCALE_MAX, "the layout's scale is out of range");
   uint32_t windows = r.count(RUNNER_COUNT_MAX, 36);
   std::vector<int> owner;
   for (uint32_t i = 0; i < windows; ++i) {
@@ -56,7 +52,7 @@ WIRE_LAYOUT layout_read(WIRE_READER& r, size_t table_size) {
     uint32_t id = r.u32();
     if (has_id) window.id = id;
     window.x = r.i32(), window.y = r.i32(), window.width = r.i32(), window.height = r.i32();
-    check(window.x >= 0 && window.y >= 0 && window.x <= WIRE_SCREEN_MAX && window.y <= WIRE_SCREEN_MAX &&
+    protocol_check(window.x >= 0 && window.y >= 0 && window.x <= WIRE_SCREEN_MAX && window.y <= WIRE_SCREEN_MAX &&
               window.width > 0 && window.height > 0 && window.width <= WIRE_SCREEN_MAX &&
               window.height <= WIRE_SCREEN_MAX,
           "window " + std::to_string(window.number) + " has a place or size out of range");
@@ -73,10 +69,10 @@ WIRE_LAYOUT layout_read(WIRE_READER& r, size_t table_size) {
   for (uint32_t g = 0; g < gauges; ++g) {
     WIRE_GAUGE gauge;
     gauge.table_index = r.u32();
-    check(gauge.table_index < table_size, "gauge " + std::to_string(g) + " names no gauge of the module's table");
+    protocol_check(gauge.table_index < table_size, "gauge " + std::to_string(g) + " names no gauge of the module's table");
     gauge.place.x = r.i32(), gauge.place.y = r.i32(), gauge.place.width = r.i32(), gauge.place.height = r.i32();
     auto in_range = [](int32_t v) { return v >= -WIRE_SCREEN_MAX && v <= WIRE_SCREEN_MAX; };
-    check(in_range(gauge.place.x) && in_range(gauge.place.y) && gauge.place.width > 0 &&
+    protocol_check(in_range(gauge.place.x) && in_range(gauge.place.y) && gauge.place.width > 0 &&
               gauge.place.width <= WIRE_SCREEN_MAX && gauge.place.height >= 0 &&
               gauge.place.height <= WIRE_SCREEN_MAX,
           "gauge " + std::to_string(g) + " has a place or size out of range");
@@ -84,10 +80,10 @@ WIRE_LAYOUT layout_read(WIRE_READER& r, size_t table_size) {
   }
   for (size_t w = 0; w < layout.windows.size(); ++w)
     for (size_t g : layout.windows[w].gauges) {
-      check(g < gauges && owner[g] < 0, "a window names a gauge that is not one, or one another window has");
+      protocol_check(g < gauges && owner[g] < 0, "a window names a gauge that is not one, or one another window has");
       owner[g] = static_cast<int>(w);
     }
-  check(std::find(owner.begin(), owner.end(), -1) == owner.end(), "a gauge is on no window");
+  protocol_check(std::find(owner.begin(), owner.end(), -1) == owner.end(), "a gauge is on no window");
   return layout;
 }
 
@@ -112,7 +108,7 @@ ELEMENT_STATE element_state_read(WIRE_READER& r) {
   s.y = finite(r, "y");
   s.rotation = finite(r, "rotation");
   s.frame = r.i32();
-  check(s.frame >= -1 && s.frame < static_cast<int32_t>(ELEMENT_MAX_ICON_FRAMES), "an icon's frame is out of range");
+  protocol_check(s.frame >= -1 && s.frame < static_cast<int32_t>(ELEMENT_MAX_ICON_FRAMES), "an icon's frame is out of range");
   s.text = r.text(ELEMENT_MAX_STRING_CHARACTERS + 64);
   return s;
 }

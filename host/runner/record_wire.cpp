@@ -275,13 +275,6 @@ struct RECORD_IN {
   }
 };
 
-// What the walk of one gauge's records found wrong, without the gauge's
-// name in front: the copy carries it beside the gauge.
-std::string walk_fault(const GAUGEHDR& gauge, const MODULE_ERROR& e) {
-  std::string text = e.what(), prefix = "gauge " + gauge_display_name(gauge) + ": ";
-  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
-}
-
 void gauge_write(WIRE_WRITER& w, const GAUGEHDR& gauge) {
   RECORD_OUT out{w};
   gauge_fields(out, gauge);
@@ -292,7 +285,7 @@ void gauge_write(WIRE_WRITER& w, const GAUGEHDR& gauge) {
   try {
     tree = element_tree_walk(gauge);
   } catch (const MODULE_ERROR& e) {
-    fault = walk_fault(gauge, e);
+    fault = gauge_fault_text(gauge, e);
   }
   w.text(fault);
   w.u32(static_cast<uint32_t>(tree.nodes.size()));

@@ -86,6 +86,10 @@ class PROTOCOL_ERROR : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+inline void protocol_check(bool ok, const std::string& what) {
+  if (!ok) throw PROTOCOL_ERROR(what);
+}
+
 class WIRE_WRITER {
  public:
   explicit WIRE_WRITER(RUNNER_MESSAGE kind);

@@ -12,10 +12,7 @@
 
 RUNNER_SESSION::RUNNER_SESSION() = default;
 
-RUNNER_SESSION::~RUNNER_SESSION() {
-  host_.reset();
-  module_.reset();
-}
+RUNNER_SESSION::~RUNNER_SESSION() = default;
 
 GAUGE_HOST& RUNNER_SESSION::host() {
   if (!host_) throw PROTOCOL_ERROR("a panel request came before the module was loaded");
@@ -203,6 +200,13 @@ void RUNNER_SESSION::surfaces_out(WIRE_WRITER& w) {
 bool RUNNER_SESSION::handle(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
   WIRE_READER r(request.data(), request.size());
   WIRE_WRITER w(RUNNER_MESSAGE::DONE);
+  // What the core threw, as the kind gaugehost throws again.
+  auto failed = [](RUNNER_FAILURE kind, const char* what) {
+    WIRE_WRITER message(RUNNER_MESSAGE::FAILED);
+    message.u8(static_cast<uint8_t>(kind));
+    message.text(what);
+    return message.finish();
+  };
   try {
     switch (r.kind()) {
       case RUNNER_MESSAGE::QUIT:
@@ -281,20 +285,11 @@ bool RUNNER_SESSION::handle(const std::vector<uint8_t>& request, std::vector<uin
     }
     reply = w.finish();
   } catch (const HOST_INPUT_ERROR& e) {
-    WIRE_WRITER failed(RUNNER_MESSAGE::FAILED);
-    failed.u8(static_cast<uint8_t>(RUNNER_FAILURE::INPUT));
-    failed.text(e.what());
-    reply = failed.finish();
+    reply = failed(RUNNER_FAILURE::INPUT, e.what());
   } catch (const MODULE_ERROR& e) {
-    WIRE_WRITER failed(RUNNER_MESSAGE::FAILED);
-    failed.u8(static_cast<uint8_t>(RUNNER_FAILURE::MODULE));
-    failed.text(e.what());
-    reply = failed.finish();
+    reply = failed(RUNNER_FAILURE::MODULE, e.what());
   } catch (const std::exception& e) {
-    WIRE_WRITER failed(RUNNER_MESSAGE::FAILED);
-    failed.u8(static_cast<uint8_t>(RUNNER_FAILURE::INTERNAL));
-    failed.text(e.what());
-    reply = failed.finish();
+    reply = failed(RUNNER_FAILURE::INTERNAL, e.what());
   }
   return true;
 }

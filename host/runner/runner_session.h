@@ -31,7 +31,7 @@ class RUNNER_SESSION {
   void caches_reset();
   GAUGE_HOST& host();
 
-  std::unique_ptr<MODULE_LIBRARY> module_;
+  std::unique_ptr<MODULE_LIBRARY> module_;  // before host_, which goes first
   std::map<int32_t, BITMAP_SIZE> sizes_;
   std::map<int32_t, std::string> unusable_;  // bitmaps gaugehost could not read, and why
   std::unique_ptr<GAUGE_HOST> host_;
