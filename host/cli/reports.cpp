@@ -258,33 +258,9 @@ JSON number_json(double v) { return std::isfinite(v) ? JSON(v) : JSON(nullptr); 
 
 JSON tokens_json(const ELEMENT_HEADER& element) {
   JSON tokens = JSON::array();
-  auto add = [&](const char* axis, const MODULE_VAR& var) {
+  element_vars_each(element, [&](const char* axis, const MODULE_VAR& var) {
     if (var.token) tokens.push_back({{"axis", axis}, {"token", var.token}});
-  };
-  switch (element.kind) {
-    case ELEMENT_TYPE_NEEDLE: add("value", reinterpret_cast<const ELEMENT_NEEDLE&>(element).source); break;
-    case ELEMENT_TYPE_ICON: add("value", reinterpret_cast<const ELEMENT_ICON&>(element).source); break;
-    case ELEMENT_TYPE_STRING: {
-      const auto& e = reinterpret_cast<const ELEMENT_STRING&>(element);
-      add("first", e.source[0]), add("second", e.source[1]), add("third", e.source[2]);
-      break;
-    }
-    case ELEMENT_TYPE_SLIDER: {
-      const auto& e = reinterpret_cast<const ELEMENT_SLIDER&>(element);
-      add("x", e.source_x), add("y", e.source_y);
-      break;
-    }
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-      const auto& e = reinterpret_cast<const ELEMENT_MOVING_IMAGE&>(element);
-      add("x", e.source_x), add("y", e.source_y);
-      break;
-    }
-    case ELEMENT_TYPE_SPRITE: {
-      const auto& e = reinterpret_cast<const ELEMENT_SPRITE&>(element);
-      add("x", e.source_x), add("y", e.source_y), add("rotation", e.source_rotation);
-      break;
-    }
-  }
+  });
   return tokens;
 }
 

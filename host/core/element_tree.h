@@ -36,6 +36,38 @@ const char* element_kind_name(uint32_t kind);
 // Every bitmap id an element shows: its own, its mask, its frames.
 std::vector<int32_t> element_bitmap_ids(const ELEMENT_HEADER& element);
 
+// Calls f(axis, var) for each token variable the element reads: "value"
+// for a needle or icon, "first" to "third" for a string, "x" and "y" (and
+// "rotation" for a sprite) for the images that move.
+template <typename F>
+void element_vars_each(const ELEMENT_HEADER& element, F&& f) {
+  switch (element.kind) {
+    case ELEMENT_TYPE_NEEDLE: f("value", reinterpret_cast<const ELEMENT_NEEDLE&>(element).source); break;
+    case ELEMENT_TYPE_ICON: f("value", reinterpret_cast<const ELEMENT_ICON&>(element).source); break;
+    case ELEMENT_TYPE_STRING: {
+      const auto& e = reinterpret_cast<const ELEMENT_STRING&>(element);
+      f("first", e.source[0]), f("second", e.source[1]), f("third", e.source[2]);
+      break;
+    }
+    case ELEMENT_TYPE_SLIDER: {
+      const auto& e = reinterpret_cast<const ELEMENT_SLIDER&>(element);
+      f("x", e.source_x), f("y", e.source_y);
+      break;
+    }
+    case ELEMENT_TYPE_MOVING_IMAGE: {
+      const auto& e = reinterpret_cast<const ELEMENT_MOVING_IMAGE&>(element);
+      f("x", e.source_x), f("y", e.source_y);
+      break;
+    }
+    case ELEMENT_TYPE_SPRITE: {
+      const auto& e = reinterpret_cast<const ELEMENT_SPRITE&>(element);
+      f("x", e.source_x), f("y", e.source_y), f("rotation", e.source_rotation);
+      break;
+    }
+    default: break;
+  }
+}
+
 constexpr size_t GAUGE_NAME_MAX = 256;
 
 // The gauge's name for messages, even when the module left it NULL.

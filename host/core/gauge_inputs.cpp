@@ -1,41 +1,14 @@
 #include "host/core/gauge_inputs.h"
 
+#include "host/core/element_tree.h"
 #include "host/core/failures.h"
 
 namespace {
 
 void element_inputs(const ELEMENT_HEADER* element, GAUGE_INPUTS& inputs) {
-  auto add = [&](const MODULE_VAR& var) {
+  element_vars_each(*element, [&](const char*, const MODULE_VAR& var) {
     if (var.token) inputs.tokens.insert(var.token);
-  };
-  auto* mutable_element = const_cast<ELEMENT_HEADER*>(element);
-  switch (element->kind) {
-    case ELEMENT_TYPE_NEEDLE: add(reinterpret_cast<ELEMENT_NEEDLE*>(mutable_element)->source); break;
-    case ELEMENT_TYPE_ICON: add(reinterpret_cast<ELEMENT_ICON*>(mutable_element)->source); break;
-    case ELEMENT_TYPE_STRING:
-      for (const MODULE_VAR& var : reinterpret_cast<ELEMENT_STRING*>(mutable_element)->source) add(var);
-      break;
-    case ELEMENT_TYPE_SLIDER: {
-      auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(mutable_element);
-      add(slider->source_x);
-      add(slider->source_y);
-      break;
-    }
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-      auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(mutable_element);
-      add(moving->source_x);
-      add(moving->source_y);
-      break;
-    }
-    case ELEMENT_TYPE_SPRITE: {
-      auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(mutable_element);
-      add(sprite->source_x);
-      add(sprite->source_y);
-      add(sprite->source_rotation);
-      break;
-    }
-    default: break;
-  }
+  });
   if (const FAILURE_RECORD* list = element->failures)
     for (int i = 0; i < FAILURE_LIST_MAX_ENTRIES && list[i].key != 0; ++i) inputs.failure_keys.insert(list[i].key);
 }
