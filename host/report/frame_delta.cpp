@@ -65,7 +65,8 @@ FRAME_DELTA FRAME_DELTA_ENCODER::encode(const uint8_t* rgb, int32_t width, int32
       delta.regions.push_back({x, y, w, h, shelf_x, (shelves - 1) * FRAME_DELTA_TILE});
       shelf_x += w;
       widest = std::max(widest, shelf_x);
-      x = end;
+      // The tile after the run was just found unchanged.
+      x = end + FRAME_DELTA_TILE;
     }
   }
   if (delta.regions.empty()) return delta;
