@@ -288,19 +288,26 @@ RUNNER_PROCESS::~RUNNER_PROCESS() {
     close(to_);
   }
   if (from_ >= 0) close(from_);
-  if (pid_ > 0) {
-    // A moment to finish the module's own clean-up, then it goes anyway.
-    int64_t until = now_ms() + 2000;
-    int status;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (now_ms() > until) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+  // A moment to finish the module's own clean-up, then it goes anyway.
+  if (pid_ > 0) reap_within(2000);
+}
+
+RUNNER_PROCESS::REAPED RUNNER_PROCESS::reap_within(int64_t ms) {
+  REAPED reaped;
+  int status = 0;
+  int64_t until = now_ms() + ms;
+  pid_t done;
+  while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && now_ms() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (done == 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    reaped.killed = true;
+  } else if (done > 0) {
+    reaped.status = status;
   }
+  pid_ = -1;
+  return reaped;
 }
 
 std::string RUNNER_PROCESS::module_path_for_runner(const std::string& path) const {
@@ -337,19 +344,10 @@ bool RUNNER_PROCESS::read_exactly(uint8_t* data, size_t size, int64_t deadline_m
 
 std::string RUNNER_PROCESS::ending() {
   if (pid_ <= 0) return "ended";
-  int status = 0;
-  int64_t until = now_ms() + 3000;
-  pid_t done;
-  while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && now_ms() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  if (done == 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return "stopped answering and was stopped";
-  }
-  pid_ = -1;
-  if (done < 0) return "ended";
+  REAPED reaped = reap_within(3000);
+  if (reaped.killed) return "stopped answering and was stopped";
+  if (!reaped.status) return "ended";
+  int status = *reaped.status;
   if (WIFSIGNALED(status)) {
     int s = WTERMSIG(status);
     const char* name = signal_name(s);
@@ -362,11 +360,7 @@ void RUNNER_PROCESS::lost(const std::string& what, const std::string& during, st
   if (to_ >= 0) close(to_), to_ = -1;
   if (from_ >= 0) close(from_), from_ = -1;
   std::string end = what.empty() ? ending() : what;
-  if (!what.empty() && pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  if (!what.empty() && pid_ > 0) reap_within(0);
   throw RUNNER_LOST("its runner " + end + (during.empty() ? "" : " during " + during), words);
 }
 

@@ -60,6 +60,14 @@ class RUNNER_PROCESS {
   [[noreturn]] void lost(const std::string& what, const std::string& during,
                          std::optional<RUNNER_LAST_WORDS> words = std::nullopt);
   std::string ending();
+  // Waits up to `ms` for the runner to end, and kills it past that; then
+  // it is reaped. Its wait status, unless it had to be killed (`killed`)
+  // or could not be waited for.
+  struct REAPED {
+    bool killed = false;
+    std::optional<int> status;
+  };
+  REAPED reap_within(int64_t ms);
 
   pid_t pid_ = -1;
   int to_ = -1, from_ = -1;
