@@ -258,7 +258,6 @@ int32_t GAUGE_HOST::mouse_call(GAUGE_INSTANCE& gauge, MOUSE_FUNCTION function, i
   gauge_instance_bind(gauge);
   MOUSE_CLICK click{.x = x, .y = y, .gauge = gauge.header};
   int32_t result = function(&click, flags);
-  module_activity_idle();
   gps_records_take_request(*gps_);
   return result;
 }

@@ -105,6 +105,7 @@ void press_act(GAUGE_HOST& host, PRESS_REPORT& report, int32_t at_ms) {
     module_activity_set(MODULE_STEP::MOUSE_FUNCTION, instance_index(host, *gauge), report.area->entry);
     int32_t result =
         host.mouse_call(*gauge, child.action.function, report.click_x, report.click_y, MOUSE_LEFTSINGLE);
+    module_activity_idle();
     report.mouse_calls.push_back({.at_ms = at_ms,
                                   .x = report.click_x,
                                   .y = report.click_y,
