@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "support/command_run.h"
 
 namespace {
 
@@ -32,21 +33,17 @@ struct PICTURE {
   cairo_surface_t* surface;
 };
 
-int run(const std::string& command) {
-  int raw = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
 class ARTWORK_SHEET : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = fs::temp_directory_path() / ("artwork-sheet-test-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    sheet_status = run(std::string(ARTWORK_PATH) + " sheet --resources " + RESOURCES_PATH + " --out " +
-                       (dir / "sheet.png").string() + " --each " + (dir / "each").string());
+    dir = scratch_dir_make("artwork-sheet-test");
+    sheet_status = run(ARTWORK_PATH, std::string("sheet --resources ") + RESOURCES_PATH + " --out " +
+                                         (dir / "sheet.png").string() + " --each " + (dir / "each").string());
   }
   static void TearDownTestSuite() { fs::remove_all(dir); }
+  static int run(const char* program, const std::string& arguments) {
+    return command_run(program, arguments, dir).status;
+  }
 
   static fs::path dir;
   static int sheet_status;
@@ -75,8 +72,8 @@ TEST_F(ARTWORK_SHEET, GaugesAreTheHostsPictures) {
   for (const POSE& pose : poses) {
     SCOPED_TRACE(pose.picture);
     fs::path host_picture = dir / (std::string("host-") + pose.picture);
-    ASSERT_EQ(run(std::string(GAUGEHOST_PATH) + " render --cold --gauge " + pose.gauge + " " + pose.sets + " -o " +
-                  host_picture.string()),
+    ASSERT_EQ(run(GAUGEHOST_PATH, std::string("render --cold --gauge ") + pose.gauge + " " + pose.sets + " -o " +
+                                      host_picture.string()),
               0);
     PICTURE host(host_picture), artwork(dir / "each" / pose.picture);
     ASSERT_TRUE(host.good() && artwork.good());

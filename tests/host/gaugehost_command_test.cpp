@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,48 +15,22 @@
 #include <set>
 #include <sstream>
 
+#include "support/command_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RUN {
-  int status = -1;
-  std::string out, err;
-};
-
 class GAUGEHOST_COMMAND : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("gaugehost-test-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = scratch_dir_make("gaugehost-test"); }
   void TearDown() override { fs::remove_all(dir); }
 
   std::string file(const std::string& name, const std::string& text) const {
-    std::ofstream(dir / name) << text;
+    file_write(dir / name, text);
     return (dir / name).string();
   }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  RUN run(const std::string& arguments) const {
-    std::string command = std::string(GAUGEHOST_PATH) + " " + arguments + " >" + (dir / "stdout").string() +
-                          " 2>" + (dir / "stderr").string();
-    int raw = std::system(command.c_str());
-    RUN result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = read(dir / "stdout");
-    result.err = read(dir / "stderr");
-    fs::remove(dir / "stdout");
-    fs::remove(dir / "stderr");
-    return result;
-  }
+  RUN run(const std::string& arguments) const { return command_run(GAUGEHOST_PATH, arguments, dir); }
   // Everything left in the directory but the fixtures written by the test.
   std::vector<std::string> outputs() const {
     std::vector<std::string> names;
@@ -246,7 +219,7 @@ TEST_F(GAUGEHOST_COMMAND, RunLeavesSomeoneElsesDirectoryAlone) {
   RUN result = run("run --fps 1 --out " + (dir / "mine").string());
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.err.find("holds files that no gaugehost run wrote"), std::string::npos) << result.err;
-  EXPECT_EQ(read(dir / "mine" / "notes.txt"), "mine\n");
+  EXPECT_EQ(file_read(dir / "mine" / "notes.txt"), "mine\n");
   EXPECT_EQ(files_in(dir / "mine"), 1u);
 }
 
@@ -265,8 +238,8 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
   EXPECT_EQ(width, 1000);
   EXPECT_EQ(height, 440);
 
-  std::string html = read(out / "index.html");
-  nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
+  std::string html = file_read(out / "index.html");
+  nlohmann::json data = nlohmann::json::parse(file_read(out / "flight.json"));
   // Found by hand: the page's data is too long for std::regex's recursion.
   const std::string open = "<script id=\"flight\" type=\"application/json\">";
   size_t begin = html.find(open), end = html.find("</script>", begin);
@@ -353,7 +326,7 @@ TEST_F(GAUGEHOST_COMMAND, PagePlaysInABrowser) {
   fs::path out = dir / "out";
   ASSERT_EQ(run("run --fps 2 --out " + out.string()).status, 0);
   EXPECT_FALSE(fs::exists(out / "frames")) << "whole frames only with --frames";
-  nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
+  nlohmann::json data = nlohmann::json::parse(file_read(out / "flight.json"));
   std::string dom_file = (dir / "dom.html").string();
   // The frame's pictures load after the page does: virtual time lets them
   // in before the page is read, however busy the machine.
@@ -361,7 +334,7 @@ TEST_F(GAUGEHOST_COMMAND, PagePlaysInABrowser) {
                         (dir / "profile").string() + " --dump-dom 'file://" + (out / "index.html").string() +
                         "#t=32.5' >" + dom_file + " 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  std::string dom = read(dom_file);
+  std::string dom = file_read(dom_file);
   fs::remove_all(dir / "profile");
   fs::remove(dom_file);
   EXPECT_NE(dom.find("<span id=\"clock\">0:32.5 / 2:00.0</span>"), std::string::npos) << dom.substr(0, 4000);
@@ -416,7 +389,7 @@ TEST_F(GAUGEHOST_COMMAND, TheReplayDrawsTheFramesPixels) {
 TEST_F(GAUGEHOST_COMMAND, TheRecordingHoldsEveryFrame) {
   fs::path out = dir / "out";
   ASSERT_EQ(run("run --fps 2 --frames --out " + out.string()).status, 0);
-  nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
+  nlohmann::json data = nlohmann::json::parse(file_read(out / "flight.json"));
   const nlohmann::json& changes = data["replay"]["changes"];
   ASSERT_EQ(changes.size(), 241u);
   cairo_surface_t* played = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1000, 440);
@@ -457,8 +430,8 @@ TEST_F(GAUGEHOST_COMMAND, TheReplayAppliesTheChangesSinceWhatItShows) {
   ASSERT_EQ(run("run --fps 1 --out " + out.string()).status, 0);
   std::string said = (dir / "said").string();
   std::string command = "node " + std::string(REPLAY_CHECK_PATH) + " " + (out / "replay.js").string() + " >" + said;
-  EXPECT_EQ(std::system(command.c_str()), 0) << read(said);
-  EXPECT_EQ(read(said), "ok\n");
+  EXPECT_EQ(std::system(command.c_str()), 0) << file_read(said);
+  EXPECT_EQ(file_read(said), "ok\n");
 }
 
 TEST_F(GAUGEHOST_COMMAND, HotspotsDrawTheMouseAreas) {
@@ -554,7 +527,7 @@ TEST_F(GAUGEHOST_COMMAND, StateStartsOnAStandardDayAndTakesNamedTokens) {
 // The panel the README shows a builder is one gaugehost reads as written:
 // its gauges land where their design units put them, with no warning.
 TEST_F(GAUGEHOST_COMMAND, ReadmeExamplePanelRenders) {
-  std::string readme = read(README_PATH);
+  std::string readme = file_read(README_PATH);
   size_t intro = readme.find("A panel configuration names each gauge");
   ASSERT_NE(intro, std::string::npos);
   size_t begin = readme.find("```ini\n", intro);
@@ -945,10 +918,10 @@ TEST_F(MIXED_PANEL, FliesAsOnePanel) {
   EXPECT_NE(png_pixel((out / "frames" / "frame-00001.png").string(), LAMP_BOX.x + 16, LAMP_BOX.y + 8), OTHER_LAMP);
   EXPECT_EQ(png_pixel((out / "frames" / "frame-00004.png").string(), LAMP_BOX.x + 16, LAMP_BOX.y + 8), OTHER_LAMP);
   EXPECT_EQ(png_pixel((out / "frames" / "frame-00004.png").string(), TACHO_BOX.x + 60, TACHO_BOX.y + 60), OTHER_FACE);
-  nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
+  nlohmann::json data = nlohmann::json::parse(file_read(out / "flight.json"));
   ASSERT_EQ(data["modules"].size(), 2u);
   EXPECT_EQ(data["modules"][1]["path"], (dir / "gauges" / "OTHER_GAUGES.so").string());
-  std::string html = read(out / "index.html");
+  std::string html = file_read(out / "index.html");
   EXPECT_NE(html.find("Modules: TIVERON_GAUGE (linux64)"), std::string::npos);
   EXPECT_NE(html.find("OTHER_GAUGES (linux64) <code>" + (dir / "gauges" / "OTHER_GAUGES.so").string()),
             std::string::npos);
