@@ -29,10 +29,13 @@ BITMAP_LIBRARY::SOURCE catalogue_bitmaps() {
   };
 }
 
-void HOST_TEST::SetUp() {
-  host = std::make_unique<GAUGE_HOST>(tiveron_module(), catalogue_sizes());
-  host->panel_load(default_panel(), 1.0);
+std::unique_ptr<GAUGE_HOST> HOST_TEST::host_make() {
+  auto made = std::make_unique<GAUGE_HOST>(tiveron_module(), catalogue_sizes());
+  made->panel_load(default_panel(), 1.0);
+  return made;
 }
+
+void HOST_TEST::SetUp() { host = host_make(); }
 
 void HOST_TEST::TearDown() { host.reset(); }
 

@@ -30,6 +30,9 @@ class HOST_TEST : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // The TIVERON module loaded anew on the default panel at scale 1.
+  static std::unique_ptr<GAUGE_HOST> host_make();
+
   // The gauge of that name on a window (0: the main window).
   GAUGE_INSTANCE& gauge(const std::string& name, size_t window = 0) const;
   const ELEMENT_STATE& state(const std::string& name, int element, size_t window = 0) const;
