@@ -23,13 +23,8 @@ namespace {
 constexpr int TICKS = 24;
 constexpr double TICK = 1.0 / TICKS;
 
-const char START[] =
-    R"({"t": 0, "position": {"lat": 47.5, "lon": -122.3}, "heading": 30, "altitude": 3000, "speed": 100})";
-
 SCENARIO scenario_of(const std::string& keyframes, double duration = 20, const std::string& rest = "") {
-  return scenario_parse("{\"duration\": " + std::to_string(duration) + ", \"keyframes\": [" + START +
-                            (keyframes.empty() ? "" : ", " + keyframes) + "]" + rest + "}",
-                        "live.json");
+  return scenario_parse(flight_text(30, "", keyframes, duration, rest), "live.json");
 }
 
 // A token in the units a pilot reads it.

@@ -1,6 +1,7 @@
 #include "tests/host/support/host_fixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "host/cli/default_panel.h"
@@ -27,6 +28,17 @@ BITMAP_LIBRARY::SOURCE catalogue_bitmaps() {
       }
     return bitmap;
   };
+}
+
+std::string flight_text(double heading, const std::string& start_extra, const std::string& keyframes,
+                        double duration, const std::string& rest) {
+  char start[256];
+  std::snprintf(start, sizeof start,
+                "{\"t\": 0, \"position\": {\"lat\": %.6f, \"lon\": %.6f}, \"heading\": %g, \"altitude\": 3000, "
+                "\"speed\": 100",
+                START_LAT, START_LON, heading);
+  return "{\"duration\": " + std::to_string(duration) + ", \"keyframes\": [" + start + start_extra + "}" +
+         (keyframes.empty() ? "" : ", " + keyframes) + "]" + rest + "}";
 }
 
 std::unique_ptr<GAUGE_HOST> HOST_TEST::host_make() {

@@ -21,6 +21,15 @@ BITMAP_SIZE_LOOKUP catalogue_sizes();
 // black, for tests of drawing that do not look at the artwork.
 BITMAP_LIBRARY::SOURCE catalogue_bitmaps();
 
+// Where the tests' scenarios start.
+constexpr double START_LAT = 47.5, START_LON = -122.3;
+
+// A scenario's text: its start flying `heading` at 100 kt and 3,000 ft,
+// with `start_extra` fields in that keyframe, `keyframes` after it, and
+// `rest`, the scenario's fields after the keyframes.
+std::string flight_text(double heading, const std::string& start_extra, const std::string& keyframes,
+                        double duration = 30, const std::string& rest = "");
+
 struct SCREEN_POINT {
   int32_t x, y;
 };
