@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "host/cli/default_panel.h"
+#include "host/sim/cockpit_tokens.h"
 #include "model/bitmap_catalogue.h"
 
 BITMAP_SIZE_LOOKUP catalogue_sizes() {
@@ -50,6 +51,18 @@ std::unique_ptr<GAUGE_HOST> HOST_TEST::host_make() {
 void HOST_TEST::SetUp() { host = host_make(); }
 
 void HOST_TEST::TearDown() { host.reset(); }
+
+void HOST_TEST::vor_receivers_tune(bool tuned, const FAILURE_SET& failed) {
+  host->failures() = failed;
+  set(TOKEN_VOR1_COURSE, 0);
+  set(TOKEN_VOR2_COURSE, 0);
+  AIRCRAFT_STATE aircraft;
+  aircraft.position = {.lat = START_LAT, .lon = START_LON};
+  aircraft.altitude_ft = 3000;
+  COCKPIT_RADIOS radios;
+  if (tuned) radios.nav1 = radios.nav2 = NAV_STATION{.ident = "AHD", .position = {.lat = 47.6, .lon = START_LON}};
+  cockpit_tokens_write(host->tokens(), aircraft, radios, failed);
+}
 
 GAUGE_INSTANCE& HOST_TEST::gauge(const std::string& name, size_t window) const {
   for (size_t index : host->windows().at(window).gauges)

@@ -50,6 +50,10 @@ class HOST_TEST : public ::testing::Test {
   bool window_visible(uint32_t id) const;
   void set(uint32_t token, double value) { token_store_set(host->tokens(), token, value); }
   void frames(int count);
+  // The VOR courses at 0 and both receivers tuned to a station ahead on
+  // that course (or, not `tuned`, to none), for an aircraft at the start
+  // at 3,000 ft, with `failed` as the failures.
+  void vor_receivers_tune(bool tuned, const FAILURE_SET& failed);
 
   std::unique_ptr<GAUGE_HOST> host;
 };
