@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -152,20 +153,48 @@ cairo_surface_t* png_load(const fs::path& path) {
   return picture;
 }
 
-// How many pixels' colours differ, and where the first is; -1 for
-// pictures of different sizes.
-int differences(cairo_surface_t* a, cairo_surface_t* b, std::string* first) {
+struct BOX {
+  int x, y, width, height;
+  bool holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+struct PIXEL_DIFFERENCES {
+  int outside = 0, inside = 0;  // of the box; all outside without one
+  std::string first;            // "x, y" of the first
+};
+
+// The pixels of two pictures whose bits under `mask` differ, counted
+// outside `box` and inside it; nothing for pictures of different sizes.
+std::optional<PIXEL_DIFFERENCES> pixels_compare(cairo_surface_t* a, cairo_surface_t* b, uint32_t mask,
+                                                const BOX* box = nullptr) {
   cairo_surface_flush(a);
   cairo_surface_flush(b);
   int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
-  if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b)) return -1;
-  int count = 0;
+  if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b)) return std::nullopt;
+  PIXEL_DIFFERENCES found;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       uint32_t pa = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a))[x];
       uint32_t pb = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b))[x];
-      if ((pa & 0xFFFFFF) != (pb & 0xFFFFFF) && count++ == 0) *first = std::to_string(x) + ", " + std::to_string(y);
+      if ((pa & mask) == (pb & mask)) continue;
+      if (found.outside + found.inside == 0) found.first = std::to_string(x) + ", " + std::to_string(y);
+      ++(box && box->holds(x, y) ? found.inside : found.outside);
     }
+  return found;
+}
+
+// How many pixels' colours differ, and where the first is; -1 for
+// pictures of different sizes.
+int differences(cairo_surface_t* a, cairo_surface_t* b, std::string* first) {
+  std::optional<PIXEL_DIFFERENCES> found = pixels_compare(a, b, 0xFFFFFF);
+  if (!found) return -1;
+  *first = found->first;
+  return found->outside;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
 
@@ -340,9 +369,7 @@ TEST_F(GAUGEHOST_COMMAND, PagePlaysInABrowser) {
   EXPECT_NE(dom.find("<span id=\"clock\">0:32.5 / 2:00.0</span>"), std::string::npos) << dom.substr(0, 4000);
   EXPECT_NE(dom.find("<canvas id=\"frame\" width=\"1000\" height=\"440\" aria-label=\"the panel\" data-frame=\"65\">"),
             std::string::npos) << "frame 65 drawn from the recording";
-  size_t items = 0;
-  for (size_t at = dom.find("<li"); at != std::string::npos; at = dom.find("<li", at + 1)) ++items;
-  EXPECT_EQ(items, data["events"].size()) << "one timeline entry per event";
+  EXPECT_EQ(occurrences(dom, "<li"), data["events"].size()) << "one timeline entry per event";
   EXPECT_NE(dom.find("Press at 0:32.0"), std::string::npos) << "the map click, the latest press";
   EXPECT_NE(dom.find("Ground Speed: 109 knots"), std::string::npos);
   EXPECT_NE(dom.find("<div id=\"marker\" style=\"display: block; left: 705px; top: 205px;\">"), std::string::npos)
@@ -668,12 +695,6 @@ TEST_F(GAUGEHOST_COMMAND, TheDefaultPanelAndFlightFitAnotherModule) {
     EXPECT_TRUE(gauges_skipped.count(gauge)) << gauge << "\n" << flown.err;
 }
 
-size_t occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // The same module built without its resources: values and angles need no
 // pixels, a picture does, and either way it is said once.
 TEST_F(GAUGEHOST_COMMAND, AModuleWithoutResourcesIsListedAndSaysSoOnce) {
@@ -739,30 +760,15 @@ TEST_F(GAUGEHOST_COMMAND, APanelsLibraryIsFoundByName) {
 
 namespace {
 
-struct BOX {
-  int x, y, width, height;
-  bool holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
-};
-
 // The pixels whose colours differ, outside the box and inside it; -1, -1
 // for pictures of different sizes.
 std::pair<int, int> differences_around(const fs::path& a_path, const fs::path& b_path, const BOX& box) {
   cairo_surface_t* a = png_load(a_path);
   cairo_surface_t* b = png_load(b_path);
-  std::pair<int, int> count{-1, -1};
-  int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
-  if (width == cairo_image_surface_get_width(b) && height == cairo_image_surface_get_height(b)) {
-    count = {0, 0};
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        uint32_t pa = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a))[x];
-        uint32_t pb = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b))[x];
-        if (pa != pb) ++(box.holds(x, y) ? count.second : count.first);
-      }
-  }
+  std::optional<PIXEL_DIFFERENCES> found = pixels_compare(a, b, 0xFFFFFFFF, &box);
   cairo_surface_destroy(a);
   cairo_surface_destroy(b);
-  return count;
+  return found ? std::pair{found->outside, found->inside} : std::pair{-1, -1};
 }
 
 // TIVERON's altimeter beside another developer's tachometer, and a pop-up
