@@ -32,6 +32,15 @@ class GAUGEHOST_COMMAND : public ::testing::Test {
     return (dir / name).string();
   }
   RUN run(const std::string& arguments) const { return command_run(GAUGEHOST_PATH, arguments, dir); }
+  // Chromium, headless as the page's tests run it, with its profile in the
+  // test's folder; empty where it is not installed. The pictures a page
+  // loads come after it: virtual time lets them in before it is read or
+  // shot, however busy the machine.
+  std::string chromium() const {
+    if (std::system("command -v chromium >/dev/null 2>&1") != 0) return "";
+    return "chromium --headless=new --no-sandbox --disable-gpu --virtual-time-budget=10000 --user-data-dir=" +
+           (dir / "profile").string();
+  }
   // Everything left in the directory but the fixtures written by the test.
   std::vector<std::string> outputs() const {
     std::vector<std::string> names;
@@ -351,17 +360,15 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
 // The page in a real browser, headless: its script builds the timeline,
 // and a link to a moment opens the flight there with that moment's press.
 TEST_F(GAUGEHOST_COMMAND, PagePlaysInABrowser) {
-  if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
+  std::string browser = chromium();
+  if (browser.empty()) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
   fs::path out = dir / "out";
   ASSERT_EQ(run("run --fps 2 --out " + out.string()).status, 0);
   EXPECT_FALSE(fs::exists(out / "frames")) << "whole frames only with --frames";
   nlohmann::json data = nlohmann::json::parse(file_read(out / "flight.json"));
   std::string dom_file = (dir / "dom.html").string();
-  // The frame's pictures load after the page does: virtual time lets them
-  // in before the page is read, however busy the machine.
-  std::string command = "chromium --headless=new --no-sandbox --disable-gpu --virtual-time-budget=10000 --user-data-dir=" +
-                        (dir / "profile").string() + " --dump-dom 'file://" + (out / "index.html").string() +
-                        "#t=32.5' >" + dom_file + " 2>/dev/null";
+  std::string command =
+      browser + " --dump-dom 'file://" + (out / "index.html").string() + "#t=32.5' >" + dom_file + " 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::string dom = file_read(dom_file);
   fs::remove_all(dir / "profile");
@@ -380,7 +387,8 @@ TEST_F(GAUGEHOST_COMMAND, PagePlaysInABrowser) {
 // browser window its size, is the PNG frame --frames wrote for it: the
 // first key frame, a few changes after a key frame, and many.
 TEST_F(GAUGEHOST_COMMAND, TheReplayDrawsTheFramesPixels) {
-  if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
+  std::string browser = chromium();
+  if (browser.empty()) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
   fs::path out = dir / "out";
   ASSERT_EQ(run("run --fps 2 --frames --out " + out.string()).status, 0);
   for (const char* moment : {"0", "32.5", "119.5"}) {
@@ -388,10 +396,9 @@ TEST_F(GAUGEHOST_COMMAND, TheReplayDrawsTheFramesPixels) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05d.png", frame);
     fs::path shot = dir / "shot.png";
-    std::string command = "chromium --headless=new --no-sandbox --disable-gpu --hide-scrollbars "
-                          "--force-device-scale-factor=1 --window-size=1000,440 --virtual-time-budget=10000 "
-                          "--user-data-dir=" + (dir / "profile").string() + " --screenshot=" + shot.string() +
-                          " 'file://" + (out / "index.html").string() + "#t=" + moment + "&panel' >/dev/null 2>&1";
+    std::string command = browser + " --hide-scrollbars --force-device-scale-factor=1 --window-size=1000,440" +
+                          " --screenshot=" + shot.string() + " 'file://" + (out / "index.html").string() +
+                          "#t=" + moment + "&panel' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     cairo_surface_t* page = png_load(shot);
     cairo_surface_t* expected = png_load(out / "frames" / name);
