@@ -11,27 +11,11 @@
 #include <string>
 
 #include "support/command_run.h"
+#include "support/png_picture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct PICTURE {
-  explicit PICTURE(const fs::path& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
-  ~PICTURE() { cairo_surface_destroy(surface); }
-  PICTURE(const PICTURE&) = delete;
-  PICTURE& operator=(const PICTURE&) = delete;
-
-  bool good() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-  int width() const { return cairo_image_surface_get_width(surface); }
-  int height() const { return cairo_image_surface_get_height(surface); }
-  uint32_t at(int x, int y) const {
-    auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    return reinterpret_cast<const uint32_t*>(row)[x];
-  }
-
-  cairo_surface_t* surface;
-};
 
 class ARTWORK_SHEET : public ::testing::Test {
  protected:

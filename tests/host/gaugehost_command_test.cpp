@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "support/command_run.h"
+#include "support/png_picture.h"
 
 namespace {
 
@@ -143,17 +144,11 @@ TEST_F(GAUGEHOST_COMMAND, ListWalksTheBuiltModule) {
 }
 
 uint32_t png_pixel(const std::string& path, int x, int y, int* width = nullptr, int* height = nullptr) {
-  cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
-  EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << path;
-  if (width) *width = cairo_image_surface_get_width(picture);
-  if (height) *height = cairo_image_surface_get_height(picture);
-  uint32_t pixel = 0;
-  if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS) {
-    auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(picture));
-    pixel = pixels[y * cairo_image_surface_get_stride(picture) / 4 + x] & 0xFFFFFF;
-  }
-  cairo_surface_destroy(picture);
-  return pixel;
+  PICTURE picture(path);
+  EXPECT_TRUE(picture.good()) << path;
+  if (width) *width = picture.width();
+  if (height) *height = picture.height();
+  return picture.good() ? picture.at(x, y) & 0xFFFFFF : 0;
 }
 
 cairo_surface_t* png_load(const fs::path& path) {
