@@ -915,8 +915,8 @@ TEST_F(MIXED_PANEL, ModuleGivenAndLibraryMissing) {
 
 // A short flight: the dial pressed at 1 s opens the pop-up with the lamp.
 TEST_F(MIXED_PANEL, FliesAsOnePanel) {
-  std::string scenario = file("short.json", R"({"duration": 3,
-    "keyframes": [{"t": 0, "position": {"lat": 47.6, "lon": -122.3}, "heading": 30, "altitude": 3000, "speed": 110},
+  std::string scenario = file("short.json", std::string(R"({"duration": 3,
+    "keyframes": [)") + FLIGHT_START + R"(,
                   {"t": 3, "altitude": 3300}],
     "clicks": [{"t": 1, "gauge": "Altimetro", "at": [150, 100]}]})");
   fs::path out = dir / "flight";

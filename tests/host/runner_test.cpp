@@ -57,8 +57,7 @@ struct HOSTILE_CASE {
 
 TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
   // A flight of a few seconds that touches nothing but the clock.
-  std::string flight = file("flight.json", R"({"duration": 2, "keyframes": [{"t": 0, "position": {"lat": 47.6,
-      "lon": -122.3}, "heading": 30, "altitude": 3000, "speed": 110}]})");
+  std::string flight = file("flight.json", std::string(R"({"duration": 2, "keyframes": [)") + FLIGHT_START + "]}");
   const HOSTILE_CASE cases[] = {
       {HOSTILE_CHILD_LIST_UNENDED, "render", "gauge \"Hostile\": element 2 is at an address that cannot be read"},
       {HOSTILE_GAUGE_TABLE_UNENDED, "render", "gauge 2 of the gauge table is at an address that cannot be read"},
@@ -164,9 +163,9 @@ std::map<std::string, std::string> frames_of(const fs::path& out, const char* fo
 
 // A short flight that turns, presses a knob and the map, and fails panel
 // power: every kind of picture the panel makes.
-constexpr const char* SHORT_FLIGHT = R"({"duration": 6,
+const std::string SHORT_FLIGHT = std::string(R"({"duration": 6,
   "keyframes": [
-    {"t": 0, "position": {"lat": 47.6, "lon": -122.3}, "heading": 30, "altitude": 3000, "speed": 110},
+    )") + FLIGHT_START + R"(,
     {"t": 3, "bank": 25, "slip": 3, "altitude": 3200}],
   "failures": [{"t": 5, "fail": "panel_power"}],
   "clicks": [{"t": 1, "gauge": "Altimetro", "at": [50, 270], "hold": 700},

@@ -16,6 +16,11 @@
 #include <string_view>
 #include <vector>
 
+// Where the command tests' short flights start: heading 030 at 3,000 ft
+// and 110 kt, north of Seattle.
+inline constexpr char FLIGHT_START[] =
+    R"({"t": 0, "position": {"lat": 47.6, "lon": -122.3}, "heading": 30, "altitude": 3000, "speed": 110})";
+
 struct RUN {
   int status = -1;
   std::string out, err;
