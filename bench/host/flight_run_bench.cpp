@@ -9,11 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/cli/default_panel.h"
-#include "host/core/gauge_host.h"
-#include "host/core/module_resources.h"
-#include "host/render/panel_renderer.h"
-#include "host/report/flight_run.h"
+#include "bench/host/bench_panel.h"
 #include "host/report/frame_delta.h"
 #include "host/report/frame_writer.h"
 #include "host/sim/flight_player.h"
@@ -22,75 +18,53 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct BENCH_FLIGHT {
-  BENCH_FLIGHT()
-      : module(TIVERON_MODULE_PATH),
-        resources(module),
-        bitmaps(bitmap_source_of(resources), module.path()),
-        host(module, bitmaps.size_lookup()),
-        renderer(bitmaps, fonts),
-        scenario(default_flight()) {
-    host.panel_load(default_panel(), 1);
-  }
-  // A fresh flight; past its end the aircraft flies on, so ticks go on.
-  std::unique_ptr<FLIGHT_PLAYER> player() {
-    return std::make_unique<FLIGHT_PLAYER>(host, scenario, flight_ticks_per_second(FLIGHT_FPS_DEFAULT));
-  }
-
-  MODULE_LIBRARY module;
-  MODULE_RESOURCES resources;
-  BITMAP_LIBRARY bitmaps;
-  FONT_LIBRARY fonts;
-  GAUGE_HOST host;
-  PANEL_RENDERER renderer;
-  SCENARIO scenario;
-};
-
-BENCH_FLIGHT& bench_flight() {
-  static BENCH_FLIGHT flight;
+BENCH_PANEL& bench_flight() {
+  static BENCH_PANEL flight(TIVERON_MODULE_PATH, true);
   return flight;
 }
 
-fs::path scratch(const char* name) {
-  return fs::temp_directory_path() / ("gaugehost-bench-" + std::to_string(getpid()) + "-" + name);
+// A fresh flight; past its end the aircraft flies on, so ticks go on.
+std::unique_ptr<FLIGHT_PLAYER> player_of(BENCH_PANEL& b) {
+  return std::make_unique<FLIGHT_PLAYER>(*b.host, b.scenario, flight_ticks_per_second(FLIGHT_FPS_DEFAULT));
 }
 
 void BM_FlightTick(benchmark::State& state) {
-  BENCH_FLIGHT& b = bench_flight();
-  auto player = b.player();
+  BENCH_PANEL& b = bench_flight();
+  auto player = player_of(b);
   for (auto _ : state) player->tick();
   state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_FlightTickDrawn(benchmark::State& state) {
-  BENCH_FLIGHT& b = bench_flight();
-  auto player = b.player();
+  BENCH_PANEL& b = bench_flight();
+  auto player = player_of(b);
   for (auto _ : state) {
     player->tick();
-    benchmark::DoNotOptimize(b.renderer.draw(b.host));
+    benchmark::DoNotOptimize(b.renderer.draw(*b.host));
   }
 }
 
 void BM_FrameEncode(benchmark::State& state) {
-  BENCH_FLIGHT& b = bench_flight();
-  auto player = b.player();
+  BENCH_PANEL& b = bench_flight();
+  auto player = player_of(b);
   for (int i = 0; i < 100; ++i) player->tick();
-  std::vector<uint8_t> rgb = picture_rgb(b.renderer.draw(b.host));
-  fs::path file = scratch("frame.png");
-  for (auto _ : state) png_rgb_write(file.string(), b.host.screen_width(), b.host.screen_height(), rgb.data());
+  std::vector<uint8_t> rgb = picture_rgb(b.renderer.draw(*b.host));
+  fs::path file = bench_scratch("frame.png");
+  int32_t width = b.host->screen_width(), height = b.host->screen_height();
+  for (auto _ : state) png_rgb_write(file.string(), width, height, rgb.data());
   state.counters["bytes"] = static_cast<double>(fs::file_size(file));
   fs::remove(file);
 }
 
 // Two frames an eighth of a second apart, the second's changes found.
 void BM_FrameDelta(benchmark::State& state) {
-  BENCH_FLIGHT& b = bench_flight();
-  auto player = b.player();
+  BENCH_PANEL& b = bench_flight();
+  auto player = player_of(b);
   for (int i = 0; i < 100; ++i) player->tick();
-  std::vector<uint8_t> before = picture_rgb(b.renderer.draw(b.host));
+  std::vector<uint8_t> before = picture_rgb(b.renderer.draw(*b.host));
   for (int i = 0; i < player->ticks_per_second() / FLIGHT_FPS_DEFAULT; ++i) player->tick();
-  std::vector<uint8_t> after = picture_rgb(b.renderer.draw(b.host));
-  int32_t width = b.host.screen_width(), height = b.host.screen_height();
+  std::vector<uint8_t> after = picture_rgb(b.renderer.draw(*b.host));
+  int32_t width = b.host->screen_width(), height = b.host->screen_height();
   FRAME_DELTA_ENCODER encoder;
   size_t regions = 0, bytes = 0;
   for (auto _ : state) {
@@ -106,15 +80,15 @@ void BM_FrameDelta(benchmark::State& state) {
 // The main job's work, threads and all; the flight's own seconds per run,
 // and what it leaves on disk. Argument 1: with --frames.
 void BM_DefaultFlightRun(benchmark::State& state) {
-  BENCH_FLIGHT& b = bench_flight();
+  BENCH_PANEL& b = bench_flight();
   FLIGHT_RUN_OPTIONS options;
   options.frames = state.range(0) != 0;
   FLIGHT_RUN_RESULT result;
-  fs::path out = scratch("run");
+  fs::path out = bench_scratch("run");
   for (auto _ : state) {
-    b.host.panel_load(default_panel(), 1);
+    b.host->panel_load(default_panel(), 1);
     RUN_DIRECTORY directory(out.string());
-    result = flight_run(b.host, b.renderer, b.fonts, b.scenario, options, directory, nullptr);
+    result = flight_run(*b.host, b.renderer, b.fonts, b.scenario, options, directory, nullptr);
     directory.commit();
   }
   uintmax_t on_disk = 0;

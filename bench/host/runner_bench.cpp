@@ -12,12 +12,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/cli/default_panel.h"
-#include "host/core/gauge_host.h"
-#include "host/core/module_resources.h"
+#include "bench/host/bench_panel.h"
 #include "host/remote/remote_host.h"
-#include "host/render/panel_renderer.h"
-#include "host/report/flight_run.h"
 
 namespace {
 
@@ -30,61 +26,21 @@ const char* module_of(const std::string& build) {
   return TIVERON_MODULE_PATH;
 }
 
-// One panel on one host, with what drawing it needs.
-struct BENCH_PANEL {
-  explicit BENCH_PANEL(const std::string& build)
-      : path(module_of(build)),
-        resources(path),
-        bitmaps(bitmap_source_of(resources), path),
-        renderer(bitmaps, fonts),
-        scenario(default_flight()) {
-    if (build == "in_process") {
-      module = std::make_unique<MODULE_LIBRARY>(path);
-      host = std::make_unique<GAUGE_HOST>(*module, bitmaps.size_lookup());
-    } else {
-      auto started = std::chrono::steady_clock::now();
-      host = std::make_unique<REMOTE_HOST>(path, resources.bitmap_ids(), bitmaps.size_lookup());
-      start_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    }
-    host->panel_load(default_panel(), 1);
-  }
-
-  double run(const fs::path& out) {
-    auto started = std::chrono::steady_clock::now();
-    host->panel_load(default_panel(), 1);
-    RUN_DIRECTORY directory(out.string());
-    FLIGHT_RUN_OPTIONS options;
-    flight_run(*host, renderer, fonts, scenario, options, directory, nullptr);
-    directory.commit();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  }
-
-  std::string path;
-  MODULE_RESOURCES resources;
-  BITMAP_LIBRARY bitmaps;
-  FONT_LIBRARY fonts;
-  PANEL_RENDERER renderer;
-  SCENARIO scenario;
-  std::unique_ptr<MODULE_LIBRARY> module;
-  std::unique_ptr<PANEL_HOST> host;
-  double start_seconds = 0;
-};
-
-fs::path scratch(const std::string& name) {
-  return fs::temp_directory_path() / ("gaugehost-runner-bench-" + std::to_string(getpid()) + "-" + name);
-}
+// The default panel of `build`'s module, in gaugehost's process for
+// "in_process", else in the build's runner.
+BENCH_PANEL panel_of(const std::string& build) { return BENCH_PANEL(module_of(build), build == "in_process"); }
 
 // The default flight, taking turns: the in-process baseline, then the
 // runner of `build`. The time reported is the runner's.
 void BM_DefaultFlight(benchmark::State& state, const std::string& build) {
   // A module's service table is one per process, so the baseline's host
   // lives only while it flies.
-  BENCH_PANEL runner(build);
+  BENCH_PANEL runner = panel_of(build);
   double base = 0, remote = 0;
-  fs::path out = scratch(build), base_out = scratch("in_process");
+  fs::path out = bench_scratch("runner-" + build), base_out = bench_scratch("runner-in_process");
   for (auto _ : state) {
     {
-      BENCH_PANEL in_process("in_process");
+      BENCH_PANEL in_process = panel_of("in_process");
       base += in_process.run(base_out);
     }
     double seconds = runner.run(out);
@@ -102,7 +58,7 @@ void BM_DefaultFlight(benchmark::State& state, const std::string& build) {
 
 // One frame of the default panel in flight, request and reply.
 void BM_FrameRoundTrip(benchmark::State& state, const std::string& build) {
-  BENCH_PANEL panel(build);
+  BENCH_PANEL panel = panel_of(build);
   for (int i = 0; i < 10; ++i) panel.host->frame();
   uint32_t token = 0;
   for (auto _ : state) {
@@ -115,7 +71,7 @@ void BM_FrameRoundTrip(benchmark::State& state, const std::string& build) {
 // A frame of the moving map turning, and its drawing surface fetched, as
 // a picture of the flight needs it.
 void BM_MovingMapFetched(benchmark::State& state, const std::string& build) {
-  BENCH_PANEL panel(build);
+  BENCH_PANEL panel = panel_of(build);
   for (int i = 0; i < 10; ++i) panel.host->frame();
   double heading = 0;
   for (auto _ : state) {
@@ -129,7 +85,7 @@ void BM_MovingMapFetched(benchmark::State& state, const std::string& build) {
 // A runner started and the module loaded in it: for Windows modules, most
 // of it is Wine's own start.
 void BM_RunnerStart(benchmark::State& state, const std::string& build) {
-  BENCH_PANEL warm(build);  // Wine's prefix exists and its server runs
+  BENCH_PANEL warm = panel_of(build);  // Wine's prefix exists and its server runs
   for (auto _ : state) {
     auto started = std::chrono::steady_clock::now();
     REMOTE_HOST host(warm.path, warm.resources.bitmap_ids(), warm.bitmaps.size_lookup());

@@ -4,49 +4,30 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/command_run.h"
+#include "support/png_picture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct PICTURE {
-  explicit PICTURE(const fs::path& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
-  ~PICTURE() { cairo_surface_destroy(surface); }
-  PICTURE(const PICTURE&) = delete;
-  PICTURE& operator=(const PICTURE&) = delete;
-
-  bool good() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-  int width() const { return cairo_image_surface_get_width(surface); }
-  int height() const { return cairo_image_surface_get_height(surface); }
-  uint32_t at(int x, int y) const {
-    auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    return reinterpret_cast<const uint32_t*>(row)[x];
-  }
-
-  cairo_surface_t* surface;
-};
-
-int run(const std::string& command) {
-  int raw = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
 class ARTWORK_SHEET : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = fs::temp_directory_path() / ("artwork-sheet-test-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    sheet_status = run(std::string(ARTWORK_PATH) + " sheet --resources " + RESOURCES_PATH + " --out " +
-                       (dir / "sheet.png").string() + " --each " + (dir / "each").string());
+    dir = scratch_dir_make("artwork-sheet-test");
+    sheet_status = run(ARTWORK_PATH, std::string("sheet --resources ") + RESOURCES_PATH + " --out " +
+                                         (dir / "sheet.png").string() + " --each " + (dir / "each").string());
   }
   static void TearDownTestSuite() { fs::remove_all(dir); }
+  static int run(const char* program, const std::string& arguments) {
+    return command_run(program, arguments, dir).status;
+  }
 
   static fs::path dir;
   static int sheet_status;
@@ -75,8 +56,8 @@ TEST_F(ARTWORK_SHEET, GaugesAreTheHostsPictures) {
   for (const POSE& pose : poses) {
     SCOPED_TRACE(pose.picture);
     fs::path host_picture = dir / (std::string("host-") + pose.picture);
-    ASSERT_EQ(run(std::string(GAUGEHOST_PATH) + " render --cold --gauge " + pose.gauge + " " + pose.sets + " -o " +
-                  host_picture.string()),
+    ASSERT_EQ(run(GAUGEHOST_PATH, std::string("render --cold --gauge ") + pose.gauge + " " + pose.sets + " -o " +
+                                      host_picture.string()),
               0);
     PICTURE host(host_picture), artwork(dir / "each" / pose.picture);
     ASSERT_TRUE(host.good() && artwork.good());

@@ -17,21 +17,6 @@
 
 namespace {
 
-constexpr double START_LAT = 47.5, START_LON = -122.3;
-
-// The start of a scenario flying `heading` at 100 kt and 3,000 ft, with
-// more keyframes and fields after it.
-std::string flight(double heading, const std::string& start_extra, const std::string& keyframes,
-                   double duration = 30) {
-  char start[256];
-  std::snprintf(start, sizeof start,
-                "{\"t\": 0, \"position\": {\"lat\": %.6f, \"lon\": %.6f}, \"heading\": %g, \"altitude\": 3000, "
-                "\"speed\": 100",
-                START_LAT, START_LON, heading);
-  return "{\"duration\": " + std::to_string(duration) + ", \"keyframes\": [" + start + start_extra + "}" +
-         (keyframes.empty() ? "" : ", " + keyframes) + "]}";
-}
-
 // A station `north` and `east` nautical miles from the start.
 std::string station_at(double north, double east) {
   EARTH_POINT p = earth_moved({START_LAT, START_LON},
@@ -85,7 +70,7 @@ class STANDARD_RATE : public FLIGHT_PHYSICS, public ::testing::WithParamInterfac
 TEST_P(STANDARD_RATE, PutsTheWingOnItsMark) {
   const TURN_CASE& c = GetParam();
   double bank = c.bank_sign * standard_rate_bank(100);
-  std::string json = flight(0, "", "{\"t\": 3, \"bank\": 0}, {\"t\": 6, \"bank\": " + std::to_string(bank) + "}", 20);
+  std::string json = flight_text(0, "", "{\"t\": 3, \"bank\": 0}, {\"t\": 6, \"bank\": " + std::to_string(bank) + "}", 20);
   double heading_at_10 = 0;
   fly(json, [&](double t) {
     if (std::abs(t - 10) < 1e-9) heading_at_10 = player->aircraft().heading;
@@ -117,7 +102,7 @@ class BALL : public FLIGHT_PHYSICS, public ::testing::WithParamInterface<BALL_CA
 // the tube's end (56.5 px out) however hard the aircraft slips.
 TEST_P(BALL, CentredWhenCoordinatedAndOutWithSlip) {
   const BALL_CASE& c = GetParam();
-  fly(flight(0, ", \"bank\": " + std::to_string(c.bank) + ", \"slip\": " + std::to_string(c.slip), "", 2),
+  fly(flight_text(0, ", \"bank\": " + std::to_string(c.bank) + ", \"slip\": " + std::to_string(c.slip), "", 2),
       [](double) {});
   const ELEMENT_STATE& ball = state("turn", TURN_BALL);
   double tube_pixels = std::min(0.5625 * 127 * std::abs(c.slip) / 20, 0.5625 * 100);
@@ -145,7 +130,7 @@ TEST_F(FLIGHT_PHYSICS, VorNeedleCentresOnTheSelectedRadial) {
   std::string radios = ", \"nav1\": {\"station\": " + station + ", \"course\": 0}, \"nav2\": {\"station\": " +
                        station + ", \"course\": 0}";
   std::vector<double> vor1, vor2;
-  fly(flight(0, radios, "{\"t\": 5, \"nav1\": {\"course\": 10}, \"nav2\": {\"course\": 350}}", 8), [&](double t) {
+  fly(flight_text(0, radios, "{\"t\": 5, \"nav1\": {\"course\": 10}, \"nav2\": {\"course\": 350}}", 8), [&](double t) {
     if (std::abs(t - 4) < 1e-9 || std::abs(t - 7) < 1e-9) {
       vor1.push_back(shown(state("vor1", VOR1_COURSE_NEEDLE)));
       vor2.push_back(shown(state("vor2", VOR2_COURSE_NEEDLE)));
@@ -169,7 +154,7 @@ TEST_F(FLIGHT_PHYSICS, ToFromFlipsAbeamOfTheStation) {
   std::string radios = ", \"nav1\": {\"station\": " + station + ", \"course\": 90}, \"nav2\": {\"station\": " +
                        station + ", \"course\": 90}";
   double last_to = -1, first_from = -1;
-  fly(flight(90, radios, "", 60), [&](double t) {
+  fly(flight_text(90, radios, "", 60), [&](double t) {
     double east = earth_offset({START_LAT, START_LON}, player->aircraft().position).east / METRES_PER_NAUTICAL_MILE;
     int vor1 = state("vor1", VOR1_TO_FROM).frame, vor2 = state("vor2", VOR2_TO_FROM).frame;
     EXPECT_EQ(vor1, vor2) << t;
@@ -186,7 +171,7 @@ TEST_F(FLIGHT_PHYSICS, ToFromFlipsAbeamOfTheStation) {
 // Tuned to nothing, or to a station out of range, the window shows OFF
 // and, on the first receiver, the warning flags.
 TEST_F(FLIGHT_PHYSICS, ToFromShowsOffWithoutASignal) {
-  fly(flight(0, ", \"nav1\": {\"station\": " + station_at(60, 0) + ", \"course\": 0}, \"nav2\": {\"station\": null}", "", 1),
+  fly(flight_text(0, ", \"nav1\": {\"station\": " + station_at(60, 0) + ", \"course\": 0}, \"nav2\": {\"station\": null}", "", 1),
       [](double) {});
   EXPECT_EQ(state("vor1", VOR1_TO_FROM).frame, 2);
   EXPECT_EQ(state("vor2", VOR2_TO_FROM).frame, 2);

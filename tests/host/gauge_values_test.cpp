@@ -281,15 +281,8 @@ TEST_F(HOST_TEST, VorWindowsShowOffWithoutPowerOrReceiver) {
       {"first receiver", {FAIL_NAV1}, 2, 0},
       {"second receiver", {FAIL_NAV2}, 0, 2},
   };
-  NAV_STATION ahead{.ident = "AHD", .position = {.lat = 47.6, .lon = -122.3}};
-  AIRCRAFT_STATE aircraft;
-  aircraft.position = {.lat = 47.5, .lon = -122.3};
-  aircraft.altitude_ft = 3000;
   for (const VOR_FAILURE_CASE& c : cases) {
-    host->failures() = c.failed;
-    set(TOKEN_VOR1_COURSE, 0);
-    set(TOKEN_VOR2_COURSE, 0);
-    cockpit_tokens_write(host->tokens(), aircraft, {.nav1 = ahead, .nav2 = ahead}, c.failed);
+    vor_receivers_tune(true, c.failed);
     host->frame();
     EXPECT_EQ(frame_of(gauge("vor1"), BMP_VOR1_TO), c.vor1_frame) << c.name;
     EXPECT_EQ(frame_of(gauge("vor2"), BMP_VOR2_TO), c.vor2_frame) << c.name;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,51 +11,36 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
+
+#include "support/command_run.h"
+#include "support/png_picture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RUN {
-  int status = -1;
-  std::string out, err;
-};
-
 class GAUGEHOST_COMMAND : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("gaugehost-test-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = scratch_dir_make("gaugehost-test"); }
   void TearDown() override { fs::remove_all(dir); }
 
   std::string file(const std::string& name, const std::string& text) const {
-    std::ofstream(dir / name) << text;
+    file_write(dir / name, text);
     return (dir / name).string();
   }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  RUN run(const std::string& arguments) const {
-    std::string command = std::string(GAUGEHOST_PATH) + " " + arguments + " >" + (dir / "stdout").string() +
-                          " 2>" + (dir / "stderr").string();
-    int raw = std::system(command.c_str());
-    RUN result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = read(dir / "stdout");
-    result.err = read(dir / "stderr");
-    fs::remove(dir / "stdout");
-    fs::remove(dir / "stderr");
-    return result;
+  RUN run(const std::string& arguments) const { return command_run(GAUGEHOST_PATH, arguments, dir); }
+  // Chromium, headless as the page's tests run it, with its profile in the
+  // test's folder; empty where it is not installed. The pictures a page
+  // loads come after it: virtual time lets them in before it is read or
+  // shot, however busy the machine.
+  std::string chromium() const {
+    if (std::system("command -v chromium >/dev/null 2>&1") != 0) return "";
+    return "chromium --headless=new --no-sandbox --disable-gpu --virtual-time-budget=10000 --user-data-dir=" +
+           (dir / "profile").string();
   }
   // Everything left in the directory but the fixtures written by the test.
   std::vector<std::string> outputs() const {
@@ -160,17 +144,11 @@ TEST_F(GAUGEHOST_COMMAND, ListWalksTheBuiltModule) {
 }
 
 uint32_t png_pixel(const std::string& path, int x, int y, int* width = nullptr, int* height = nullptr) {
-  cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
-  EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << path;
-  if (width) *width = cairo_image_surface_get_width(picture);
-  if (height) *height = cairo_image_surface_get_height(picture);
-  uint32_t pixel = 0;
-  if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS) {
-    auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(picture));
-    pixel = pixels[y * cairo_image_surface_get_stride(picture) / 4 + x] & 0xFFFFFF;
-  }
-  cairo_surface_destroy(picture);
-  return pixel;
+  PICTURE picture(path);
+  EXPECT_TRUE(picture.good()) << path;
+  if (width) *width = picture.width();
+  if (height) *height = picture.height();
+  return picture.good() ? picture.at(x, y) & 0xFFFFFF : 0;
 }
 
 cairo_surface_t* png_load(const fs::path& path) {
@@ -179,20 +157,48 @@ cairo_surface_t* png_load(const fs::path& path) {
   return picture;
 }
 
-// How many pixels' colours differ, and where the first is; -1 for
-// pictures of different sizes.
-int differences(cairo_surface_t* a, cairo_surface_t* b, std::string* first) {
+struct BOX {
+  int x, y, width, height;
+  bool holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+struct PIXEL_DIFFERENCES {
+  int outside = 0, inside = 0;  // of the box; all outside without one
+  std::string first;            // "x, y" of the first
+};
+
+// The pixels of two pictures whose bits under `mask` differ, counted
+// outside `box` and inside it; nothing for pictures of different sizes.
+std::optional<PIXEL_DIFFERENCES> pixels_compare(cairo_surface_t* a, cairo_surface_t* b, uint32_t mask,
+                                                const BOX* box = nullptr) {
   cairo_surface_flush(a);
   cairo_surface_flush(b);
   int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
-  if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b)) return -1;
-  int count = 0;
+  if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b)) return std::nullopt;
+  PIXEL_DIFFERENCES found;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       uint32_t pa = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a))[x];
       uint32_t pb = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b))[x];
-      if ((pa & 0xFFFFFF) != (pb & 0xFFFFFF) && count++ == 0) *first = std::to_string(x) + ", " + std::to_string(y);
+      if ((pa & mask) == (pb & mask)) continue;
+      if (found.outside + found.inside == 0) found.first = std::to_string(x) + ", " + std::to_string(y);
+      ++(box && box->holds(x, y) ? found.inside : found.outside);
     }
+  return found;
+}
+
+// How many pixels' colours differ, and where the first is; -1 for
+// pictures of different sizes.
+int differences(cairo_surface_t* a, cairo_surface_t* b, std::string* first) {
+  std::optional<PIXEL_DIFFERENCES> found = pixels_compare(a, b, 0xFFFFFF);
+  if (!found) return -1;
+  *first = found->first;
+  return found->outside;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
 
@@ -246,7 +252,7 @@ TEST_F(GAUGEHOST_COMMAND, RunLeavesSomeoneElsesDirectoryAlone) {
   RUN result = run("run --fps 1 --out " + (dir / "mine").string());
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.err.find("holds files that no gaugehost run wrote"), std::string::npos) << result.err;
-  EXPECT_EQ(read(dir / "mine" / "notes.txt"), "mine\n");
+  EXPECT_EQ(file_read(dir / "mine" / "notes.txt"), "mine\n");
   EXPECT_EQ(files_in(dir / "mine"), 1u);
 }
 
@@ -265,8 +271,8 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
   EXPECT_EQ(width, 1000);
   EXPECT_EQ(height, 440);
 
-  std::string html = read(out / "index.html");
-  nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
+  std::string html = file_read(out / "index.html");
+  nlohmann::json data = nlohmann::json::parse(file_read(out / "flight.json"));
   // Found by hand: the page's data is too long for std::regex's recursion.
   const std::string open = "<script id=\"flight\" type=\"application/json\">";
   size_t begin = html.find(open), end = html.find("</script>", begin);
@@ -349,27 +355,23 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
 // The page in a real browser, headless: its script builds the timeline,
 // and a link to a moment opens the flight there with that moment's press.
 TEST_F(GAUGEHOST_COMMAND, PagePlaysInABrowser) {
-  if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
+  std::string browser = chromium();
+  if (browser.empty()) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
   fs::path out = dir / "out";
   ASSERT_EQ(run("run --fps 2 --out " + out.string()).status, 0);
   EXPECT_FALSE(fs::exists(out / "frames")) << "whole frames only with --frames";
-  nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
+  nlohmann::json data = nlohmann::json::parse(file_read(out / "flight.json"));
   std::string dom_file = (dir / "dom.html").string();
-  // The frame's pictures load after the page does: virtual time lets them
-  // in before the page is read, however busy the machine.
-  std::string command = "chromium --headless=new --no-sandbox --disable-gpu --virtual-time-budget=10000 --user-data-dir=" +
-                        (dir / "profile").string() + " --dump-dom 'file://" + (out / "index.html").string() +
-                        "#t=32.5' >" + dom_file + " 2>/dev/null";
+  std::string command =
+      browser + " --dump-dom 'file://" + (out / "index.html").string() + "#t=32.5' >" + dom_file + " 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  std::string dom = read(dom_file);
+  std::string dom = file_read(dom_file);
   fs::remove_all(dir / "profile");
   fs::remove(dom_file);
   EXPECT_NE(dom.find("<span id=\"clock\">0:32.5 / 2:00.0</span>"), std::string::npos) << dom.substr(0, 4000);
   EXPECT_NE(dom.find("<canvas id=\"frame\" width=\"1000\" height=\"440\" aria-label=\"the panel\" data-frame=\"65\">"),
             std::string::npos) << "frame 65 drawn from the recording";
-  size_t items = 0;
-  for (size_t at = dom.find("<li"); at != std::string::npos; at = dom.find("<li", at + 1)) ++items;
-  EXPECT_EQ(items, data["events"].size()) << "one timeline entry per event";
+  EXPECT_EQ(occurrences(dom, "<li"), data["events"].size()) << "one timeline entry per event";
   EXPECT_NE(dom.find("Press at 0:32.0"), std::string::npos) << "the map click, the latest press";
   EXPECT_NE(dom.find("Ground Speed: 109 knots"), std::string::npos);
   EXPECT_NE(dom.find("<div id=\"marker\" style=\"display: block; left: 705px; top: 205px;\">"), std::string::npos)
@@ -380,7 +382,8 @@ TEST_F(GAUGEHOST_COMMAND, PagePlaysInABrowser) {
 // browser window its size, is the PNG frame --frames wrote for it: the
 // first key frame, a few changes after a key frame, and many.
 TEST_F(GAUGEHOST_COMMAND, TheReplayDrawsTheFramesPixels) {
-  if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
+  std::string browser = chromium();
+  if (browser.empty()) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
   fs::path out = dir / "out";
   ASSERT_EQ(run("run --fps 2 --frames --out " + out.string()).status, 0);
   for (const char* moment : {"0", "32.5", "119.5"}) {
@@ -388,10 +391,9 @@ TEST_F(GAUGEHOST_COMMAND, TheReplayDrawsTheFramesPixels) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05d.png", frame);
     fs::path shot = dir / "shot.png";
-    std::string command = "chromium --headless=new --no-sandbox --disable-gpu --hide-scrollbars "
-                          "--force-device-scale-factor=1 --window-size=1000,440 --virtual-time-budget=10000 "
-                          "--user-data-dir=" + (dir / "profile").string() + " --screenshot=" + shot.string() +
-                          " 'file://" + (out / "index.html").string() + "#t=" + moment + "&panel' >/dev/null 2>&1";
+    std::string command = browser + " --hide-scrollbars --force-device-scale-factor=1 --window-size=1000,440" +
+                          " --screenshot=" + shot.string() + " 'file://" + (out / "index.html").string() +
+                          "#t=" + moment + "&panel' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     cairo_surface_t* page = png_load(shot);
     cairo_surface_t* expected = png_load(out / "frames" / name);
@@ -416,7 +418,7 @@ TEST_F(GAUGEHOST_COMMAND, TheReplayDrawsTheFramesPixels) {
 TEST_F(GAUGEHOST_COMMAND, TheRecordingHoldsEveryFrame) {
   fs::path out = dir / "out";
   ASSERT_EQ(run("run --fps 2 --frames --out " + out.string()).status, 0);
-  nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
+  nlohmann::json data = nlohmann::json::parse(file_read(out / "flight.json"));
   const nlohmann::json& changes = data["replay"]["changes"];
   ASSERT_EQ(changes.size(), 241u);
   cairo_surface_t* played = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1000, 440);
@@ -457,8 +459,8 @@ TEST_F(GAUGEHOST_COMMAND, TheReplayAppliesTheChangesSinceWhatItShows) {
   ASSERT_EQ(run("run --fps 1 --out " + out.string()).status, 0);
   std::string said = (dir / "said").string();
   std::string command = "node " + std::string(REPLAY_CHECK_PATH) + " " + (out / "replay.js").string() + " >" + said;
-  EXPECT_EQ(std::system(command.c_str()), 0) << read(said);
-  EXPECT_EQ(read(said), "ok\n");
+  EXPECT_EQ(std::system(command.c_str()), 0) << file_read(said);
+  EXPECT_EQ(file_read(said), "ok\n");
 }
 
 TEST_F(GAUGEHOST_COMMAND, HotspotsDrawTheMouseAreas) {
@@ -554,7 +556,7 @@ TEST_F(GAUGEHOST_COMMAND, StateStartsOnAStandardDayAndTakesNamedTokens) {
 // The panel the README shows a builder is one gaugehost reads as written:
 // its gauges land where their design units put them, with no warning.
 TEST_F(GAUGEHOST_COMMAND, ReadmeExamplePanelRenders) {
-  std::string readme = read(README_PATH);
+  std::string readme = file_read(README_PATH);
   size_t intro = readme.find("A panel configuration names each gauge");
   ASSERT_NE(intro, std::string::npos);
   size_t begin = readme.find("```ini\n", intro);
@@ -695,12 +697,6 @@ TEST_F(GAUGEHOST_COMMAND, TheDefaultPanelAndFlightFitAnotherModule) {
     EXPECT_TRUE(gauges_skipped.count(gauge)) << gauge << "\n" << flown.err;
 }
 
-size_t occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // The same module built without its resources: values and angles need no
 // pixels, a picture does, and either way it is said once.
 TEST_F(GAUGEHOST_COMMAND, AModuleWithoutResourcesIsListedAndSaysSoOnce) {
@@ -766,30 +762,15 @@ TEST_F(GAUGEHOST_COMMAND, APanelsLibraryIsFoundByName) {
 
 namespace {
 
-struct BOX {
-  int x, y, width, height;
-  bool holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
-};
-
 // The pixels whose colours differ, outside the box and inside it; -1, -1
 // for pictures of different sizes.
 std::pair<int, int> differences_around(const fs::path& a_path, const fs::path& b_path, const BOX& box) {
   cairo_surface_t* a = png_load(a_path);
   cairo_surface_t* b = png_load(b_path);
-  std::pair<int, int> count{-1, -1};
-  int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
-  if (width == cairo_image_surface_get_width(b) && height == cairo_image_surface_get_height(b)) {
-    count = {0, 0};
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        uint32_t pa = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a))[x];
-        uint32_t pb = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b))[x];
-        if (pa != pb) ++(box.holds(x, y) ? count.second : count.first);
-      }
-  }
+  std::optional<PIXEL_DIFFERENCES> found = pixels_compare(a, b, 0xFFFFFFFF, &box);
   cairo_surface_destroy(a);
   cairo_surface_destroy(b);
-  return count;
+  return found ? std::pair{found->outside, found->inside} : std::pair{-1, -1};
 }
 
 // TIVERON's altimeter beside another developer's tachometer, and a pop-up
@@ -934,8 +915,8 @@ TEST_F(MIXED_PANEL, ModuleGivenAndLibraryMissing) {
 
 // A short flight: the dial pressed at 1 s opens the pop-up with the lamp.
 TEST_F(MIXED_PANEL, FliesAsOnePanel) {
-  std::string scenario = file("short.json", R"({"duration": 3,
-    "keyframes": [{"t": 0, "position": {"lat": 47.6, "lon": -122.3}, "heading": 30, "altitude": 3000, "speed": 110},
+  std::string scenario = file("short.json", std::string(R"({"duration": 3,
+    "keyframes": [)") + FLIGHT_START + R"(,
                   {"t": 3, "altitude": 3300}],
     "clicks": [{"t": 1, "gauge": "Altimetro", "at": [150, 100]}]})");
   fs::path out = dir / "flight";
@@ -945,10 +926,10 @@ TEST_F(MIXED_PANEL, FliesAsOnePanel) {
   EXPECT_NE(png_pixel((out / "frames" / "frame-00001.png").string(), LAMP_BOX.x + 16, LAMP_BOX.y + 8), OTHER_LAMP);
   EXPECT_EQ(png_pixel((out / "frames" / "frame-00004.png").string(), LAMP_BOX.x + 16, LAMP_BOX.y + 8), OTHER_LAMP);
   EXPECT_EQ(png_pixel((out / "frames" / "frame-00004.png").string(), TACHO_BOX.x + 60, TACHO_BOX.y + 60), OTHER_FACE);
-  nlohmann::json data = nlohmann::json::parse(read(out / "flight.json"));
+  nlohmann::json data = nlohmann::json::parse(file_read(out / "flight.json"));
   ASSERT_EQ(data["modules"].size(), 2u);
   EXPECT_EQ(data["modules"][1]["path"], (dir / "gauges" / "OTHER_GAUGES.so").string());
-  std::string html = read(out / "index.html");
+  std::string html = file_read(out / "index.html");
   EXPECT_NE(html.find("Modules: TIVERON_GAUGE (linux64)"), std::string::npos);
   EXPECT_NE(html.find("OTHER_GAUGES (linux64) <code>" + (dir / "gauges" / "OTHER_GAUGES.so").string()),
             std::string::npos);

@@ -19,23 +19,11 @@
 #include <sstream>
 #include <vector>
 
+#include "support/command_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RUN {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string file_read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void file_write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // --- A Windows image with nothing but a resource directory -------------
 
@@ -333,23 +321,11 @@ const HOSTILE_CASE HOSTILE_CASES[] = {
 
 class HOSTILE_INPUT : public ::testing::TestWithParam<HOSTILE_CASE> {
  protected:
-  void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) c = c == '/' ? '-' : c;
-    dir = fs::temp_directory_path() / ("gaugehost-hostile-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = scratch_dir_make("gaugehost-hostile"); }
   void TearDown() override { fs::remove_all(dir); }
 
   RUN run(PROGRAM program, const std::string& arguments) const {
-    std::string command = std::string(program == GAUGEHOST ? GAUGEHOST_PATH : ARTWORK_PATH) + " " + arguments +
-                          " >" + (dir / "stdout").string() + " 2>" + (dir / "stderr").string();
-    int raw = std::system(command.c_str());
-    RUN result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, file_read(dir / "stdout"), file_read(dir / "stderr")};
-    fs::remove(dir / "stdout");
-    fs::remove(dir / "stderr");
-    return result;
+    return command_run(program == GAUGEHOST ? GAUGEHOST_PATH : ARTWORK_PATH, arguments, dir);
   }
 
   fs::path dir;
@@ -366,11 +342,7 @@ TEST_P(HOSTILE_INPUT, GivesOneMessageAndItsStatus) {
   EXPECT_NE(said.find(c.message), std::string::npos) << arguments << "\nsaid: " << said << result.err;
   if (c.status != 0) {
     // One message; a warning about the same input may come before it.
-    std::istringstream lines(result.err);
-    int messages = 0;
-    for (std::string line; std::getline(lines, line);)
-      if (line.find(": warning: ") == std::string::npos) ++messages;
-    EXPECT_EQ(messages, 1) << result.err;
+    EXPECT_EQ(messages(result.err).size(), 1u) << result.err;
     EXPECT_TRUE(result.out.empty()) << result.out;
     for (const auto& entry : fs::directory_iterator(dir))
       EXPECT_NE(std::find(fixtures.begin(), fixtures.end(), entry.path()), fixtures.end())

@@ -20,20 +20,17 @@ class HOTSPOTS : public HOST_DRAWING_TEST {
   }
   // The panel as it stands, without and with its mouse areas.
   void draw() {
-    if (plain) cairo_surface_destroy(plain);
-    if (marked) cairo_surface_destroy(marked);
     host->frame();
-    cairo_surface_t* plain_picture = renderer->draw(*host);
-    int w = cairo_image_surface_get_width(plain_picture), h = cairo_image_surface_get_height(plain_picture);
-    plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    marked = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    for (cairo_surface_t* copy : {plain, marked}) {
-      cairo_t* cr = cairo_create(copy);
-      cairo_set_source_surface(cr, plain_picture, 0, 0);
-      cairo_paint(cr);
-      if (copy == marked) hotspots_paint(cr, *host, fonts);
-      cairo_destroy(cr);
-    }
+    cairo_surface_t* picture = renderer->draw(*host);
+    // The renderer draws its next frame into the same picture: both are copies.
+    if (plain) cairo_surface_destroy(plain);
+    plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(picture),
+                                       cairo_image_surface_get_height(picture));
+    cairo_t* cr = cairo_create(plain);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    hotspots_over_copy(picture, marked, *host, fonts);
   }
   void TearDown() override {
     cairo_surface_destroy(plain);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/cli/default_panel.h"
+#include "host/core/element_state.h"
 #include "host/sim/live_flight.h"
 #include "tests/host/support/host_fixture.h"
 
@@ -22,13 +23,8 @@ namespace {
 constexpr int TICKS = 24;
 constexpr double TICK = 1.0 / TICKS;
 
-const char START[] =
-    R"({"t": 0, "position": {"lat": 47.5, "lon": -122.3}, "heading": 30, "altitude": 3000, "speed": 100})";
-
 SCENARIO scenario_of(const std::string& keyframes, double duration = 20, const std::string& rest = "") {
-  return scenario_parse("{\"duration\": " + std::to_string(duration) + ", \"keyframes\": [" + START +
-                            (keyframes.empty() ? "" : ", " + keyframes) + "]" + rest + "}",
-                        "live.json");
+  return scenario_parse(flight_text(30, "", keyframes, duration, rest), "live.json");
 }
 
 // A token in the units a pilot reads it.
@@ -51,8 +47,7 @@ class LIVE : public HOST_TEST {
     FAILURE_SET failures = host->failures();
     GPS_RECORDS gps = host->gps();
     host.reset();
-    host = std::make_unique<GAUGE_HOST>(tiveron_module(), catalogue_sizes());
-    host->panel_load(default_panel(), 1.0);
+    host = host_make();
     host->tokens() = tokens;
     host->failures() = failures;
     host->gps() = gps;
@@ -65,18 +60,12 @@ struct TICK_RECORD {
   EARTH_POINT position;
 };
 
-bool same(const ELEMENT_STATE& a, const ELEMENT_STATE& b) {
-  return a.visible == b.visible && a.action == b.action && a.inputs[0] == b.inputs[0] && a.inputs[1] == b.inputs[1] &&
-         a.inputs[2] == b.inputs[2] && a.angle == b.angle && a.x == b.x && a.y == b.y && a.rotation == b.rotation &&
-         a.frame == b.frame && a.text == b.text;
-}
-
 bool same(const std::vector<std::vector<ELEMENT_STATE>>& a, const std::vector<std::vector<ELEMENT_STATE>>& b) {
   if (a.size() != b.size()) return false;
   for (size_t g = 0; g < a.size(); ++g) {
     if (a[g].size() != b[g].size()) return false;
     for (size_t e = 0; e < a[g].size(); ++e)
-      if (!same(a[g][e], b[g][e])) return false;
+      if (!element_state_same(a[g][e], b[g][e])) return false;
   }
   return true;
 }

@@ -263,15 +263,7 @@ class VOR_FAILURE_PICTURE : public RENDER_PROBE, public ::testing::WithParamInte
   // the course flown (or to none), as the aircraft writes them.
   std::vector<uint32_t> window_pixels(bool tuned, const FAILURE_SET& failed) {
     const VOR_PICTURE_CASE& c = GetParam();
-    host->failures() = failed;
-    set(TOKEN_VOR1_COURSE, 0);
-    set(TOKEN_VOR2_COURSE, 0);
-    AIRCRAFT_STATE aircraft;
-    aircraft.position = {.lat = 47.5, .lon = -122.3};
-    aircraft.altitude_ft = 3000;
-    COCKPIT_RADIOS radios;
-    if (tuned) radios.nav1 = radios.nav2 = NAV_STATION{.ident = "AHD", .position = {.lat = 47.6, .lon = -122.3}};
-    cockpit_tokens_write(host->tokens(), aircraft, radios, failed);
+    vor_receivers_tune(tuned, failed);
     cairo_surface_t* picture = draw();
     std::vector<uint32_t> pixels;
     for (int y = c.y; y < c.y + c.height; ++y)

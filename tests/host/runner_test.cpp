@@ -5,7 +5,6 @@
 // runner sends.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,45 +17,23 @@
 #include "host/core/host_error.h"
 #include "host/remote/remote_host.h"
 #include "host/runner/runner_protocol.h"
+#include "support/command_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RUN {
-  int status = -1;
-  std::string out, err;
-};
-
 class RUNNER_TEST : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("gaugehost-runner-test-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = scratch_dir_make("gaugehost-runner-test"); }
   void TearDown() override { fs::remove_all(dir); }
 
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   std::string file(const std::string& name, const std::string& text) const {
-    std::ofstream(dir / name, std::ios::binary) << text;
+    file_write(dir / name, text);
     return (dir / name).string();
   }
   RUN run(const std::string& arguments, const std::string& environment = "") const {
-    std::string command = environment + " " + GAUGEHOST_PATH + " " + arguments + " >" + (dir / "stdout").string() +
-                          " 2>" + (dir / "stderr").string() + " </dev/null";
-    int status = std::system(command.c_str());
-    RUN result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = read(dir / "stdout");
-    result.err = read(dir / "stderr");
-    return result;
+    return command_run(GAUGEHOST_PATH, arguments, dir, environment);
   }
   // A panel of the one gauge of a test module, named for its file.
   std::string panel_of(const std::string& module, const std::string& gauge) const {
@@ -70,13 +47,7 @@ class RUNNER_TEST : public ::testing::Test {
 // What gaugehost itself said, warnings aside. The runner's standard error
 // is the module's own and passes through: under the sanitizers, it reports
 // the hostile module's reads too.
-std::vector<std::string> messages(const std::string& err) {
-  std::vector<std::string> lines;
-  std::istringstream in(err);
-  for (std::string line; std::getline(in, line);)
-    if (line.starts_with("gaugehost:") && !line.starts_with("gaugehost: warning:")) lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> gaugehost_said(const std::string& err) { return messages(err, "gaugehost:"); }
 
 struct HOSTILE_CASE {
   const char* module;
@@ -86,8 +57,7 @@ struct HOSTILE_CASE {
 
 TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
   // A flight of a few seconds that touches nothing but the clock.
-  std::string flight = file("flight.json", R"({"duration": 2, "keyframes": [{"t": 0, "position": {"lat": 47.6,
-      "lon": -122.3}, "heading": 30, "altitude": 3000, "speed": 110}]})");
+  std::string flight = file("flight.json", std::string(R"({"duration": 2, "keyframes": [)") + FLIGHT_START + "]}");
   const HOSTILE_CASE cases[] = {
       {HOSTILE_CHILD_LIST_UNENDED, "render", "gauge \"Hostile\": element 2 is at an address that cannot be read"},
       {HOSTILE_GAUGE_TABLE_UNENDED, "render", "gauge 2 of the gauge table is at an address that cannot be read"},
@@ -115,7 +85,7 @@ TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
     RUN result = run(arguments, "GAUGEHOST_RUNNER_DEADLINE_MS=1000");
     SCOPED_TRACE(c.module);
     EXPECT_EQ(result.status, 2) << result.err;
-    std::vector<std::string> said = messages(result.err);
+    std::vector<std::string> said = gaugehost_said(result.err);
     ASSERT_EQ(said.size(), 1u) << result.err;
     EXPECT_EQ(said[0].rfind("gaugehost: ", 0), 0u) << said[0];
     EXPECT_NE(said[0].find(c.message), std::string::npos) << said[0];
@@ -125,14 +95,14 @@ TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
 }
 
 TEST_F(RUNNER_TEST, TruncatedLibrariesAreOneMessageAndStatus2) {
-  std::string whole = read(LINUX64_MODULE);
+  std::string whole = file_read(LINUX64_MODULE);
   for (size_t size : {size_t{600}, size_t{4096}, size_t{100000}, size_t{1500000}}) {
     ASSERT_LT(size, whole.size());
     std::string cut = file("TIVERON_GAUGEx64.so", whole.substr(0, size));
     RUN result = run("render --module " + cut + " -o " + (dir / "out.png").string());
     SCOPED_TRACE(size);
     EXPECT_EQ(result.status, 2) << result.err;
-    std::vector<std::string> said = messages(result.err);
+    std::vector<std::string> said = gaugehost_said(result.err);
     ASSERT_EQ(said.size(), 1u) << result.err;
     EXPECT_NE(said[0].find("TIVERON_GAUGEx64.so: "), std::string::npos) << said[0];
     EXPECT_FALSE(fs::exists(dir / "out.png"));
@@ -144,7 +114,7 @@ TEST_F(RUNNER_TEST, AWindowsModuleWithoutWineNamesThePackages) {
     RUN result = run("render --module " + std::string(module) + " -o " + (dir / "out.png").string(),
                      "PATH=" + dir.string());
     EXPECT_EQ(result.status, 2) << result.err;
-    std::vector<std::string> said = messages(result.err);
+    std::vector<std::string> said = gaugehost_said(result.err);
     ASSERT_EQ(said.size(), 1u) << result.err;
     EXPECT_NE(said[0].find(std::string(module) + ": a Windows module runs under Wine, which is not installed: "
                                                  "install the Debian packages wine and wine64"),
@@ -161,11 +131,10 @@ TEST_F(RUNNER_TEST, ARunnerOfAnotherBuildIsRefused) {
   fs::path gaugehost = dir / "gaugehost";
   fs::copy_file(GAUGEHOST_PATH, gaugehost);
   fs::copy_file(fs::path(LINUX32_MODULE).parent_path() / "gaugehost-runner-linux32", dir / "gaugehost-runner-linux64");
-  std::string command = gaugehost.string() + " render --module " + LINUX64_MODULE + " -o " +
-                        (dir / "out.png").string() + " 2>" + (dir / "err").string();
-  int status = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
-  std::vector<std::string> said = messages(read(dir / "err"));
+  RUN result = command_run(gaugehost.string(), "render --module " + std::string(LINUX64_MODULE) + " -o " +
+                                                  (dir / "out.png").string(), dir);
+  EXPECT_EQ(result.status, 2);
+  std::vector<std::string> said = gaugehost_said(result.err);
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said[0].find("its runner is built for linux 32-bit modules, not linux64 ones"), std::string::npos)
       << said[0];
@@ -187,20 +156,16 @@ TEST_F(RUNNER_TEST, OtherVersionsAreWarnedOfNotRefused) {
 // Each file's bytes in a run's folder (frames, replay), by file name.
 std::map<std::string, std::string> frames_of(const fs::path& out, const char* folder = "frames") {
   std::map<std::string, std::string> frames;
-  for (const auto& entry : fs::directory_iterator(out / folder)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    frames[entry.path().filename().string()] = bytes.str();
-  }
+  for (const auto& entry : fs::directory_iterator(out / folder))
+    frames[entry.path().filename().string()] = file_read(entry.path());
   return frames;
 }
 
 // A short flight that turns, presses a knob and the map, and fails panel
 // power: every kind of picture the panel makes.
-constexpr const char* SHORT_FLIGHT = R"({"duration": 6,
+const std::string SHORT_FLIGHT = std::string(R"({"duration": 6,
   "keyframes": [
-    {"t": 0, "position": {"lat": 47.6, "lon": -122.3}, "heading": 30, "altitude": 3000, "speed": 110},
+    )") + FLIGHT_START + R"(,
     {"t": 3, "bank": 25, "slip": 3, "altitude": 3200}],
   "failures": [{"t": 5, "fail": "panel_power"}],
   "clicks": [{"t": 1, "gauge": "Altimetro", "at": [50, 270], "hold": 700},
@@ -253,7 +218,7 @@ TEST_F(RUNNER_TEST, APanelMixesAWindowsDllWithANativeModule) {
     RUN click = run("click 100 60" + options + " -o " + out.string());
     ASSERT_EQ(click.status, 0) << click.err;
     EXPECT_NE(click.out.find("window 1 (1003): shown"), std::string::npos) << click.out;
-    pictures[folder] = read(out);
+    pictures[folder] = file_read(out);
     RUN list = run("list --json" + options);
     ASSERT_EQ(list.status, 0) << list.err;
     std::string builds;
@@ -295,8 +260,8 @@ TEST_F(RUNNER_TEST, EveryCommandWorksThroughAWindowsRunner) {
       // The reports name the build each module runs as, which is what differs.
       text = std::regex_replace(text, std::regex("\\b(linux64|win64)( build|\")"), "BUILD$2");
       said[module] = text;
-      if (command.find("OUT.png") != std::string::npos) said[module] += read(out.string() + ".png");
-      if (command.starts_with("run")) said[module] += read(out / "frames" / "frame-00005.png");
+      if (command.find("OUT.png") != std::string::npos) said[module] += file_read(out.string() + ".png");
+      if (command.starts_with("run")) said[module] += file_read(out / "frames" / "frame-00005.png");
     }
     EXPECT_EQ(said[LINUX64_MODULE], said[WIN64_MODULE]);
   }

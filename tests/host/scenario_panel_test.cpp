@@ -12,11 +12,7 @@
 
 namespace {
 
-const char START[] = R"({"t": 0, "position": {"lat": 47.5, "lon": -122.3}, "heading": 0, "altitude": 3000, "speed": 100})";
-
-std::string scenario_text(const std::string& rest) {
-  return std::string(R"({"duration": 10, "keyframes": [)") + START + "]" + rest + "}";
-}
+std::string scenario_text(const std::string& rest) { return flight_text(0, "", "", 10, rest); }
 
 struct CLICK_CASE {
   const char* click;
@@ -48,10 +44,10 @@ TEST_F(HOST_TEST, ClicksOnAGaugeMustLieOnIt) {
 
 TEST_F(HOST_TEST, EveryNoteReachesTheTimeline) {
   SCENARIO scenario = scenario_parse(
-      R"({"duration": 10, "keyframes": [)" + std::string(START).substr(0, std::string(START).size() - 1) +
-          R"(, "note": "level"}, {"t": 4, "bank": 10, "note": "into the turn"}],
+      flight_text(0, R"(, "note": "level")", R"({"t": 4, "bank": 10, "note": "into the turn"})", 10,
+                  R"(,
           "failures": [{"t": 5, "fail": "vsi", "note": "the VSI sticks"}],
-          "clicks": [{"t": 6, "gauge": "VSI", "at": [150, 150], "note": "tap the VSI"}]})",
+          "clicks": [{"t": 6, "gauge": "VSI", "at": [150, 150], "note": "tap the VSI"}])"),
       "notes.json");
   FLIGHT_PLAYER player(*host, scenario, 18);
   while (!player.finished()) player.tick();

@@ -1,9 +1,11 @@
 #include "tests/host/support/host_fixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "host/cli/default_panel.h"
+#include "host/sim/cockpit_tokens.h"
 #include "model/bitmap_catalogue.h"
 
 BITMAP_SIZE_LOOKUP catalogue_sizes() {
@@ -29,12 +31,38 @@ BITMAP_LIBRARY::SOURCE catalogue_bitmaps() {
   };
 }
 
-void HOST_TEST::SetUp() {
-  host = std::make_unique<GAUGE_HOST>(tiveron_module(), catalogue_sizes());
-  host->panel_load(default_panel(), 1.0);
+std::string flight_text(double heading, const std::string& start_extra, const std::string& keyframes,
+                        double duration, const std::string& rest) {
+  char start[256];
+  std::snprintf(start, sizeof start,
+                "{\"t\": 0, \"position\": {\"lat\": %.6f, \"lon\": %.6f}, \"heading\": %g, \"altitude\": 3000, "
+                "\"speed\": 100",
+                START_LAT, START_LON, heading);
+  return "{\"duration\": " + std::to_string(duration) + ", \"keyframes\": [" + start + start_extra + "}" +
+         (keyframes.empty() ? "" : ", " + keyframes) + "]" + rest + "}";
 }
 
+std::unique_ptr<GAUGE_HOST> HOST_TEST::host_make() {
+  auto made = std::make_unique<GAUGE_HOST>(tiveron_module(), catalogue_sizes());
+  made->panel_load(default_panel(), 1.0);
+  return made;
+}
+
+void HOST_TEST::SetUp() { host = host_make(); }
+
 void HOST_TEST::TearDown() { host.reset(); }
+
+void HOST_TEST::vor_receivers_tune(bool tuned, const FAILURE_SET& failed) {
+  host->failures() = failed;
+  set(TOKEN_VOR1_COURSE, 0);
+  set(TOKEN_VOR2_COURSE, 0);
+  AIRCRAFT_STATE aircraft;
+  aircraft.position = {.lat = START_LAT, .lon = START_LON};
+  aircraft.altitude_ft = 3000;
+  COCKPIT_RADIOS radios;
+  if (tuned) radios.nav1 = radios.nav2 = NAV_STATION{.ident = "AHD", .position = {.lat = 47.6, .lon = START_LON}};
+  cockpit_tokens_write(host->tokens(), aircraft, radios, failed);
+}
 
 GAUGE_INSTANCE& HOST_TEST::gauge(const std::string& name, size_t window) const {
   for (size_t index : host->windows().at(window).gauges)

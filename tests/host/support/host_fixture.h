@@ -21,6 +21,15 @@ BITMAP_SIZE_LOOKUP catalogue_sizes();
 // black, for tests of drawing that do not look at the artwork.
 BITMAP_LIBRARY::SOURCE catalogue_bitmaps();
 
+// Where the tests' scenarios start.
+constexpr double START_LAT = 47.5, START_LON = -122.3;
+
+// A scenario's text: its start flying `heading` at 100 kt and 3,000 ft,
+// with `start_extra` fields in that keyframe, `keyframes` after it, and
+// `rest`, the scenario's fields after the keyframes.
+std::string flight_text(double heading, const std::string& start_extra, const std::string& keyframes,
+                        double duration = 30, const std::string& rest = "");
+
 struct SCREEN_POINT {
   int32_t x, y;
 };
@@ -30,6 +39,9 @@ class HOST_TEST : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // The TIVERON module loaded anew on the default panel at scale 1.
+  static std::unique_ptr<GAUGE_HOST> host_make();
+
   // The gauge of that name on a window (0: the main window).
   GAUGE_INSTANCE& gauge(const std::string& name, size_t window = 0) const;
   const ELEMENT_STATE& state(const std::string& name, int element, size_t window = 0) const;
@@ -38,6 +50,10 @@ class HOST_TEST : public ::testing::Test {
   bool window_visible(uint32_t id) const;
   void set(uint32_t token, double value) { token_store_set(host->tokens(), token, value); }
   void frames(int count);
+  // The VOR courses at 0 and both receivers tuned to a station ahead on
+  // that course (or, not `tuned`, to none), for an aircraft at the start
+  // at 3,000 ft, with `failed` as the failures.
+  void vor_receivers_tune(bool tuned, const FAILURE_SET& failed);
 
   std::unique_ptr<GAUGE_HOST> host;
 };

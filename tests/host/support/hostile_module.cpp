@@ -19,6 +19,8 @@
 
 #define HOSTILE_EXPORT __attribute__((visibility("default")))
 
+// The build names its case (HOSTILE_CASE=KILLED_IN_FLIGHT); the numbers
+// only tell the cases apart, and a name not among them is refused.
 #define CHILD_LIST_UNENDED 1
 #define GAUGE_TABLE_UNENDED 2
 #define LINKAGE_POINTER 3
@@ -28,6 +30,9 @@
 #define KILLED_IN_FLIGHT 7
 #define STOPS_ANSWERING 8
 #define OTHER_VERSIONS 9
+#if !defined(HOSTILE_CASE) || HOSTILE_CASE < CHILD_LIST_UNENDED || HOSTILE_CASE > OTHER_VERSIONS
+#error "HOSTILE_CASE names none of the cases"
+#endif
 
 namespace {
 
