@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "host/cli/default_panel.h"
+#include "host/session/default_panel.h"
 #include "host/core/gauge_host.h"
 #include "host/core/module_resources.h"
 #include "host/remote/remote_host.h"

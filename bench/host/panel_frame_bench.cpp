@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "host/cli/default_panel.h"
+#include "host/session/default_panel.h"
 #include "host/core/gauge_host.h"
 #include "host/core/module_resources.h"
 #include "host/render/panel_renderer.h"

@@ -13,26 +13,27 @@
 #include <filesystem>
 #include <iostream>
 
-#include "host/cli/default_panel.h"
-#include "host/cli/host_session.h"
-#include "host/cli/module_locator.h"
-#include "host/cli/panel_ini.h"
 #include "host/cli/progress_bar.h"
-#include "host/cli/reports.h"
 #include "host/core/element_tree.h"
 #include "host/core/gauge_inputs.h"
 #include "host/core/host_error.h"
 #include "host/core/module_resources.h"
 #include "host/core/name_suggest.h"
 #include "host/core/panel_host.h"
+#include "host/lint/module_lint.h"
 #include "host/remote/module_build.h"
 #include "host/remote/remote_host.h"
-#include "host/lint/module_lint.h"
 #include "host/render/hotspot_painter.h"
-#include "host/render/panel_renderer.h"
 #include "host/render/output_file.h"
+#include "host/render/panel_renderer.h"
 #include "host/render/png_file.h"
 #include "host/report/flight_run.h"
+#include "host/report/reports.h"
+#include "host/session/default_panel.h"
+#include "host/session/host_session.h"
+#include "host/session/host_state.h"
+#include "host/session/module_locator.h"
+#include "host/session/panel_ini.h"
 #include "host/sim/cockpit_tokens.h"
 #include "host/sim/flight_player.h"
 #include "host/sim/scenario.h"
@@ -40,14 +41,6 @@
 
 namespace {
 
-std::optional<uint32_t> whole_number(const std::string& text) {
-  if (text.empty() || text.find_first_of(" \t+-") != std::string::npos) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  unsigned long long value = std::strtoull(text.c_str(), &end, 0);
-  if (errno || *end || value > UINT32_MAX) return std::nullopt;
-  return static_cast<uint32_t>(value);
-}
 
 
 void picture_write(HOST_SESSION& session, const HOST_OPTIONS& options, const std::string& path,
@@ -64,44 +57,6 @@ void picture_write(HOST_SESSION& session, const HOST_OPTIONS& options, const std
 }
 
 }  // namespace
-
-std::pair<uint32_t, double> token_setting_parse(const std::string& text) {
-  size_t equals = text.find('=');
-  if (equals == std::string::npos)
-    throw HOST_INPUT_ERROR("--set " + text + ": write it as NAME=VALUE or TOKEN=VALUE, for example ALTITUDE=5000 or 74=5000");
-  std::string token_text = text.substr(0, equals), value_text = text.substr(equals + 1);
-  // A name takes its value in the unit people use; a number, raw.
-  const TOKEN_NAME* named = token_name_find(token_text);
-  std::optional<uint32_t> token = named ? std::optional<uint32_t>(named->token) : whole_number(token_text);
-  if (!token || *token == 0) {
-    std::vector<std::string> names;
-    for (const TOKEN_NAME& entry : TOKEN_NAMES) names.push_back(entry.name);
-    std::string hint = name_did_you_mean(token_text, names);
-    throw HOST_INPUT_ERROR("--set " + text + ": the token \"" + token_text + "\" is not a token name or number" +
-                           (hint.empty() ? "; gaugehost tokens lists them" : hint));
-  }
-  errno = 0;
-  char* end = nullptr;
-  double value = std::strtod(value_text.c_str(), &end);
-  // A value too small for a double's full precision (4.9e-324) is still
-  // that number; only one past the largest double is not.
-  if (value_text.empty() || *end || (errno == ERANGE && std::isinf(value)))
-    throw HOST_INPUT_ERROR("--set " + text + ": the value \"" + value_text + "\" is not a number");
-  return {*token, named ? value * named->raw_per_unit : value};
-}
-
-uint32_t failure_key_parse(const std::string& text) {
-  if (const FAILURE_NAME* named = failure_name_find(text)) return named->key;
-  std::optional<uint32_t> key = whole_number(text);
-  if (!key || *key == 0) {
-    std::vector<std::string> names;
-    for (const FAILURE_NAME& entry : FAILURE_NAMES) names.push_back(entry.name);
-    std::string hint = name_did_you_mean(text, names);
-    throw HOST_INPUT_ERROR("--fail " + text + ": not a failure name or key number" +
-                           (hint.empty() ? "; gaugehost tokens lists them" : hint));
-  }
-  return *key;
-}
 
 int command_list(const std::optional<std::string>& module_path, std::ostream& out) {
   std::string path = module_locate(module_path);

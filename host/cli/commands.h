@@ -11,28 +11,7 @@
 #include <string>
 #include <vector>
 
-struct HOST_OPTIONS {
-  std::optional<std::string> module;  // none: the built TIVERON module
-  std::optional<std::string> panel;   // none: the default panel
-  std::optional<std::string> gauge;   // one gauge alone instead of a panel
-  std::vector<std::string> sets;      // TOKEN=VALUE
-  std::vector<std::string> fails;     // failure keys
-  double scale = 1;
-  double night = 0;
-  bool hotspots = false;  // mouse areas drawn over the picture
-  bool cold = false;      // every token 0, instead of level flight on a standard day
-  std::optional<std::string> output;
-  std::optional<std::string> plan;  // a flight plan for the GPS, JSON
-  std::vector<std::string> gauge_folders;  // --gauges: where a panel's libraries are looked up by name
-};
-
-struct RUN_OPTIONS {
-  HOST_OPTIONS host;
-  std::optional<std::string> scenario;  // none: the default flight
-  std::string out = "out";
-  std::optional<int> fps;  // none: the default
-  bool frames = false;     // a PNG of the whole panel per frame, beside the recording
-};
+#include "host/session/host_options.h"
 
 int command_list(const std::optional<std::string>& module, std::ostream& out);
 // Each module a panel file names, as `list` prints one, under the library
@@ -53,10 +32,3 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
                 const std::atomic<bool>* cancel);
 // 0: clean; 1: the module has faults.
 int command_lint(const std::optional<std::string>& module, std::ostream& out);
-
-// "ALTITUDE=5000" (a name, any case, and a value in its unit), or
-// "74=12000", "0x4A=1.5e3" (a token number and a raw value): the token and
-// its raw value. Throws HOST_INPUT_ERROR, with a near name, for anything else.
-std::pair<uint32_t, double> token_setting_parse(const std::string& text);
-// "pitot_static" or "3".
-uint32_t failure_key_parse(const std::string& text);

@@ -8,7 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include "host/cli/reports.h"
 #include "host/core/gauge_inputs.h"
 #include "host/core/host_error.h"
 #include "host/core/mouse_areas.h"
@@ -17,6 +16,8 @@
 #include "host/render/hotspot_painter.h"
 #include "host/report/flight_page.h"
 #include "host/report/frame_writer.h"
+#include "host/report/reports.h"
+#include "host/session/host_state.h"
 #include "host/sim/flight_player.h"
 #include "model/token_names.h"
 

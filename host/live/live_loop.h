@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/commands.h"
-#include "host/cli/host_session.h"
 #include "host/live/live_channel.h"
+#include "host/session/host_options.h"
+#include "host/session/host_session.h"
 #include "host/sim/live_flight.h"
 #include "host/sim/scenario.h"
 

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <ostream>
 
-#include "host/cli/default_panel.h"
+#include "host/session/default_panel.h"
 #include "host/core/needle_calibration.h"
 #include "host/sim/cockpit_tokens.h"
 #include "model/bitmap_catalogue.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/default_panel.h"
+#include "host/session/default_panel.h"
 #include "host/core/element_state.h"
 #include "host/sim/live_flight.h"
 #include "tests/host/support/host_fixture.h"

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "host/cli/default_panel.h"
-#include "host/cli/panel_ini.h"
+#include "host/session/default_panel.h"
+#include "host/session/panel_ini.h"
 #include "host/core/host_error.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/cli/panel_ini.h"
+#include "host/session/panel_ini.h"
 #include "host/core/host_error.h"
 #include "host/sim/flight_player.h"
 #include "tests/host/support/host_fixture.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "host/cli/commands.h"
+#include "host/session/host_state.h"
 #include "host/core/gauge_inputs.h"
 #include "host/core/host_error.h"
 #include "host/sim/cockpit_tokens.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "host/cli/default_panel.h"
+#include "host/session/default_panel.h"
 #include "host/sim/cockpit_tokens.h"
 #include "model/bitmap_catalogue.h"
 

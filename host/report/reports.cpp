@@ -1,4 +1,4 @@
-#include "host/cli/reports.h"
+#include "host/report/reports.h"
 
 #include <algorithm>
 #include <cctype>

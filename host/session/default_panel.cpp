@@ -1,10 +1,10 @@
-#include "host/cli/default_panel.h"
+#include "host/session/default_panel.h"
 
 #include <algorithm>
 
-#include "host/cli/panel_ini.h"
 #include "host/core/gauge_host.h"
 #include "host/core/gauge_instance.h"
+#include "host/session/panel_ini.h"
 
 // Round instruments at half their face size in two rows, the compass above
 // them, the map at its own size, the systems gauges on the right. The

@@ -1,4 +1,4 @@
-#include "host/cli/panel_ini.h"
+#include "host/session/panel_ini.h"
 
 #include <ini.h>
 

@@ -1,4 +1,4 @@
-#include "host/cli/host_session.h"
+#include "host/session/host_session.h"
 
 #include <cctype>
 #include <filesystem>
@@ -6,13 +6,13 @@
 #include <set>
 #include <string>
 
-#include "host/cli/default_panel.h"
-#include "host/cli/module_locator.h"
-#include "host/cli/panel_ini.h"
 #include "host/core/gauge_inputs.h"
 #include "host/core/host_error.h"
 #include "host/core/name_suggest.h"
 #include "host/remote/module_build.h"
+#include "host/session/default_panel.h"
+#include "host/session/module_locator.h"
+#include "host/session/panel_ini.h"
 #include "host/sim/cockpit_tokens.h"
 #include "host/sim/flight_player.h"
 #include "model/token_names.h"
@@ -180,66 +180,4 @@ std::vector<LOADED_MODULE> HOST_SESSION::loaded() const {
                     .name = module->names.empty() ? module_file_stem(module->path) : module->names.front(),
                     .build = module->build.name()});
   return list;
-}
-
-HOST_STATE options_check(const HOST_OPTIONS& options) {
-  if (!(options.scale > 0) || options.scale > HOST_SCALE_MAX)
-    throw HOST_INPUT_ERROR("--scale must be above 0 and at most " + std::to_string(static_cast<int>(HOST_SCALE_MAX)));
-  if (!(options.night >= 0 && options.night <= 1))
-    throw HOST_INPUT_ERROR("--night must be from 0 (day) to 1 (dark)");
-  if (options.output && options.output->empty()) throw HOST_INPUT_ERROR("-o needs a file name");
-  if (options.output) {
-    std::string name = *options.output;
-    std::string ending = name.size() >= 4 ? name.substr(name.size() - 4) : "";
-    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    // A device or a pipe takes the picture whatever its name; a directory
-    // is refused for what it is, when the picture is written.
-    std::error_code error;
-    auto type = std::filesystem::status(name, error).type();
-    bool not_a_name = type == std::filesystem::file_type::character || type == std::filesystem::file_type::fifo ||
-                      type == std::filesystem::file_type::directory;
-    if (ending != ".png" && !not_a_name)
-      throw HOST_INPUT_ERROR("-o " + name + ": the picture is a PNG; give a name ending in .png");
-  }
-  if (options.gauge && options.panel)
-    throw HOST_INPUT_ERROR("--gauge shows one gauge alone and takes no --panel");
-  HOST_STATE state;
-  for (const std::string& set : options.sets) state.sets.push_back(token_setting_parse(set));
-  for (const std::string& fail : options.fails) state.fails.push_back(failure_key_parse(fail));
-  if (options.plan) state.plan = scenario_plan_read(*options.plan);
-  return state;
-}
-
-// The failures first, so the aircraft's state is what they leave (no
-// power: no signal), then the values given, over it.
-void state_apply(PANEL_HOST& host, const HOST_STATE& state, bool cold) {
-  for (uint32_t key : state.fails) host.failures().insert(key);
-  // The plan before the receiver works out its next waypoint.
-  if (state.plan) gps_plan_write(host.gps(), state.plan->plan, state.plan->active_waypoint);
-  if (!cold) cockpit_standard_day_write(host.tokens(), host.gps(), host.failures());
-  for (auto [token, value] : state.sets) token_store_set(host.tokens(), token, value);
-}
-
-namespace {
-
-std::string token_text(uint32_t token) {
-  const TOKEN_NAME* name = token_name_of(token);
-  return name ? std::string(name->name) + " (token " + std::to_string(token) + ")" : "token " + std::to_string(token);
-}
-
-}  // namespace
-
-// Runs the frame the picture or report shows, and warns of a value given
-// that no gauge of the panel reads: accepted, since a module may read it
-// in a state not reached here, but most often a slip of the finger.
-GAUGE_INPUTS state_frame(PANEL_HOST& host, const HOST_STATE& state, std::ostream& err) {
-  GAUGE_INPUTS inputs = panel_inputs(host);
-  std::set<uint32_t> warned;
-  for (auto [token, value] : state.sets)
-    if (!inputs.tokens.count(token) && warned.insert(token).second)
-      err << "gaugehost: warning: --set " << token_text(token) << ": no gauge on the panel reads it\n";
-  for (uint32_t key : state.fails)
-    if (!inputs.failure_keys.count(key))
-      err << "gaugehost: warning: --fail " << failure_key_text(key) << ": no gauge on the panel reacts to it\n";
-  return inputs;
 }

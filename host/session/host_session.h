@@ -1,6 +1,6 @@
-// What every command that runs gauges sets up, and the state a picture or
-// report starts from. `live` builds a session anew when the module or the
-// panel file changes, so all of it is here rather than in one command.
+// What every command that runs gauges sets up: the modules, their runners
+// and bitmaps, and the panel. `live` builds a session anew when the module
+// or the panel file changes, so all of it is here rather than in a command.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "host/cli/commands.h"
-#include "host/core/gauge_inputs.h"
 #include "host/core/module_resources.h"
 #include "host/core/panel_host.h"
 #include "host/remote/mixed_host.h"
@@ -20,7 +18,7 @@
 #include "host/render/bitmap_library.h"
 #include "host/render/panel_renderer.h"
 #include "host/render/text_painter.h"
-#include "host/sim/scenario.h"
+#include "host/session/host_options.h"
 
 // The module's file is checked for a library of a build gaugehost runs
 // before its resources are read, so a foreign file gets the clearer word.
@@ -91,21 +89,3 @@ struct HOST_SESSION {
   // The bitmaps a gauge of `host` draws with: its own module's.
   BITMAP_LIBRARY& bitmaps_of(size_t gauge) const { return modules.at(module_of(gauge))->bitmaps; }
 };
-
-// The command line's tokens, failures and flight plan, checked.
-struct HOST_STATE {
-  std::vector<std::pair<uint32_t, double>> sets;
-  std::vector<uint32_t> fails;
-  std::optional<SCENARIO> plan;
-};
-
-HOST_STATE options_check(const HOST_OPTIONS& options);
-
-// The failures first, so the aircraft's state is what they leave (no
-// power: no signal), then the values given, over it.
-void state_apply(PANEL_HOST& host, const HOST_STATE& state, bool cold);
-
-// Runs a frame and warns of a value given that no gauge of the panel
-// reads: accepted, since a module may read it in a state not reached
-// here, but most often a slip of the finger. Returns what the panel reads.
-GAUGE_INPUTS state_frame(PANEL_HOST& host, const HOST_STATE& state, std::ostream& err);

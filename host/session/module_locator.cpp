@@ -1,4 +1,4 @@
-#include "host/cli/module_locator.h"
+#include "host/session/module_locator.h"
 
 #include <algorithm>
 #include <cstdlib>
