@@ -20,6 +20,7 @@
 #include "host/core/module_resources.h"
 #include "host/core/name_suggest.h"
 #include "host/core/panel_host.h"
+#include "host/core/press_record.h"
 #include "host/lint/module_lint.h"
 #include "host/remote/module_build.h"
 #include "host/remote/remote_host.h"
@@ -28,7 +29,9 @@
 #include "host/render/panel_renderer.h"
 #include "host/render/png_file.h"
 #include "host/report/flight_run.h"
-#include "host/report/reports.h"
+#include "host/report/module_listing.h"
+#include "host/report/panel_state_json.h"
+#include "host/report/press_description.h"
 #include "host/session/default_panel.h"
 #include "host/session/host_session.h"
 #include "host/session/host_state.h"
@@ -116,17 +119,15 @@ int command_click(const HOST_OPTIONS& options, int32_t x, int32_t y, int32_t hol
   if (options.output) session.renderer.bitmaps_check(session.host);
   state_apply(session.host, state, options.cold);
   state_frame(session.host, state, err);
-  std::vector<bool> before;
-  for (const PANEL_WINDOW& window : session.host.windows()) before.push_back(window.visible);
-  TOKEN_STORE tokens_before = session.host.tokens();
-  PRESS_REPORT press = panel_press(session.host, x, y, hold_ms);
+  PRESS_BEFORE before = press_before(session.host);
+  PRESS_RECORD press = press_record(panel_press(session.host, x, y, hold_ms), session.host, before);
   // The picture first: if it cannot be written, the report is not given.
   std::ostringstream written;
   if (options.output) {
     session.host.frame();
     picture_write(session, options, *options.output, written);
   }
-  report_press(out, press, session.host, before, tokens_before);
+  press_text_write(out, press);
   out << written.str();
   return 0;
 }

@@ -2,7 +2,7 @@
 // formatter (%1!d!, %2!s!, %4!.1f!; a bare %1 is %1!s!) and its escapes
 // (%% %n %r %t %. %! %0 and "% "), filled from the callbacks' results.
 // Text stays in the module's ANSI code page, Windows-1252; convert it for
-// output with text_cp1252_to_utf8.
+// output with text_cp1252_to_utf8 (cp1252_text.h).
 #pragma once
 
 #include <string>
@@ -22,5 +22,3 @@ struct TOOLTIP_VALUE {
 // An insert whose number has no argument, or whose format is not a printf
 // conversion, is left in the text as written.
 std::string tooltip_format(std::string_view format, const std::vector<TOOLTIP_VALUE>& arguments);
-
-std::string text_cp1252_to_utf8(std::string_view text);

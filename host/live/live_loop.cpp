@@ -8,15 +8,17 @@
 #include <thread>
 #include <utility>
 
+#include "host/core/cp1252_text.h"
 #include "host/core/gauge_inputs.h"
 #include "host/core/host_error.h"
 #include "host/core/mouse_areas.h"
-#include "host/core/tooltip_format.h"
+#include "host/core/press_record.h"
 #include "host/live/live_server.h"
 #include "host/render/hotspot_painter.h"
 #include "host/report/flight_page.h"
 #include "host/report/frame_writer.h"
-#include "host/report/reports.h"
+#include "host/report/panel_state_json.h"
+#include "host/report/press_description.h"
 #include "host/session/host_state.h"
 #include "host/sim/flight_player.h"
 #include "model/token_names.h"
@@ -194,14 +196,12 @@ LIVE_REPLY LIVE_LOOP::press_start(int32_t x, int32_t y) {
                              ") lies outside the panel's " + std::to_string(host.screen_width()) + " x " +
                              std::to_string(host.screen_height()) + " pixels")};
   press_end();
-  std::vector<bool> before;
-  for (const PANEL_WINDOW& window : host.windows()) before.push_back(window.visible);
-  TOKEN_STORE tokens_before = host.tokens();
+  PRESS_BEFORE before = press_before(host);
   PRESS_REPORT press = host.press_start(x, y);
-  std::ostringstream report;
-  report_press(report, press, host, before, tokens_before);
-  last_press_ = report.str();
-  JSON answer = {{"press", last_press_}, {"repeats", press.repeats}};
+  PRESS_RECORD record = press_record(press, host, before);
+  last_press_ = press_text(record);
+  last_press_record_ = press_json(record);
+  JSON answer = {{"press", last_press_}, {"press_record", last_press_record_}, {"repeats", press.repeats}};
   if (press.repeats) {
     auto now = CLOCK::now();
     held_ = HELD{std::move(press), now, now};
@@ -438,6 +438,7 @@ void LIVE_LOOP::state_send() {
   state["modules"] = modules_json(session_->loaded());
   state["panel"] = options_.host.panel ? *options_.host.panel : "default panel";
   state["press"] = last_press_;
+  state["press_record"] = last_press_record_;
   if (scenario_) {
     JSON events = JSON::array();
     for (const FLIGHT_EVENT& event : flight_->events())

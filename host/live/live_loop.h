@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -101,6 +102,7 @@ class LIVE_LOOP {
   std::optional<HELD> held_;
   cairo_surface_t* marked_ = nullptr;  // the picture with the hotspots over it
   std::string last_press_;  // what the last press did, as click prints it
+  nlohmann::json last_press_record_;  // the same as data; null before the first
 
   CLOCK::time_point flown_until_;  // the wall time the flight has caught up with
   double tick_debt_ = 0;           // ticks due, not yet flown

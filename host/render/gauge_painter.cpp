@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "host/core/tooltip_format.h"
+#include "host/core/cp1252_text.h"
 
 namespace {
 

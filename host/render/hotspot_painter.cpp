@@ -1,8 +1,9 @@
 #include "host/render/hotspot_painter.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
+
+#include "host/core/hex_text.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ RGB cursor_colour(int32_t cursor) {
     case CURSOR_NONE: return {0.85, 0.85, 0.85};
   }
   return {1.0, 0.3, 0.8};
-}
-
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
 }
 
 // Short enough for a knob's half at half size.
@@ -97,7 +92,7 @@ void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts) {
 
         std::string text;
         if (child) text = cursor_label(rect.cursor);
-        if (rect.help_id) text += (text.empty() ? "" : " ") + hex(rect.help_id);
+        if (rect.help_id) text += (text.empty() ? "" : " ") + hex_text(rect.help_id);
         if (!child)
           for (size_t j = i + 1; j < areas.size(); ++j)
             if (areas[j].parent == static_cast<int>(i) && areas[j].rect->type == MOUSE_RECT_USER) {

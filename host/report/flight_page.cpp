@@ -1,5 +1,7 @@
 #include "host/report/flight_page.h"
 
+#include "host/report/press_description.h"
+
 namespace {
 
 const char* event_kind_name(FLIGHT_EVENT_KIND kind) {
@@ -296,25 +298,15 @@ nlohmann::json flight_page_data(const FLIGHT_PAGE& page) {
                {"replay", {{"key_every", page.key_every}, {"changes", page.changes}}}};
   JSON presses = JSON::array();
   if (page.presses)
-    for (const FLIGHT_PRESS_RECORD& p : *page.presses)
-      presses.push_back({{"t", p.at_ms / 1000.0},
-                         {"until", p.until_ms / 1000.0},
-                         {"hold_ms", p.until_ms - p.at_ms},
-                         {"x", p.x},
-                         {"y", p.y},
-                         {"note", p.note},
-                         {"source", p.source},
-                         {"window", p.window},
-                         {"gauge", p.gauge},
-                         {"design", {p.design_x, p.design_y}},
-                         {"area", p.area},
-                         {"cursor", p.cursor},
-                         {"help_id", p.help_id},
-                         {"tooltip", p.has_tooltip ? JSON(p.tooltip) : JSON(nullptr)},
-                         {"mouse_calls", p.mouse_calls},
-                         {"host_calls", p.host_calls},
-                         {"events", p.events},
-                         {"windows", p.windows}});
+    for (const FLIGHT_PRESS_RECORD& p : *page.presses) {
+      JSON press = press_json(p.press);
+      press["t"] = p.at_ms / 1000.0;
+      press["until"] = p.until_ms / 1000.0;
+      press["hold_ms"] = p.until_ms - p.at_ms;
+      press["note"] = p.note;
+      press["source"] = p.source;
+      presses.push_back(std::move(press));
+    }
   data["presses"] = presses;
   JSON events = JSON::array();
   if (page.events)

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "host/core/tooltip_format.h"
+#include "host/core/cp1252_text.h"
 
 namespace {
 

@@ -7,16 +7,9 @@
 #include "host/core/host_error.h"
 #include "host/core/name_suggest.h"
 #include "host/core/panel_events.h"
-#include "host/core/tooltip_format.h"
 #include "model/token_names.h"
 
 namespace {
-
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
 
 std::string number_text(double value, int decimals) {
   char text[32];
@@ -69,17 +62,6 @@ std::vector<std::string> scenario_presses_on_panel(SCENARIO& scenario, const PAN
   }
   scenario.presses = std::move(kept);
   return dropped;
-}
-
-std::vector<std::string> lines_counted(const std::vector<std::string>& texts) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < texts.size();) {
-    size_t j = i;
-    while (j < texts.size() && texts[j] == texts[i]) ++j;
-    out.push_back(j - i > 1 ? texts[i] + " (" + std::to_string(j - i) + " times)" : texts[i]);
-    i = j;
-  }
-  return out;
 }
 
 int flight_ticks_per_second(int fps) {
@@ -265,16 +247,17 @@ void FLIGHT_PLAYER::action_run(const ACTION& action) {
     case ACTION_KIND::PRESS_START: {
       const SCENARIO_PRESS& press = scenario_.presses[action.index];
       auto [x, y] = points_[action.index];
-      held_windows_before_.clear();
-      for (const PANEL_WINDOW& window : host_->windows()) held_windows_before_.push_back(window.visible);
+      PRESS_BEFORE before = press_before(*host_);
+      held_windows_before_ = before.shown;
       held_ = host_->press_start(x, y);
+      held_changes_.clear();
+      token_changes_add(held_changes_, before.tokens, host_->tokens());
       held_record_ = press_records_.size();
       press_records_.push_back({.at_ms = press.at_ms,
                                 .until_ms = press.at_ms + press.hold_ms,
-                                .x = x,
-                                .y = y,
                                 .note = press.note,
-                                .source = press.source});
+                                .source = press.source,
+                                .press = {.x = x, .y = y}});
       std::string text = std::string(press.hold_ms ? "press held " + std::to_string(press.hold_ms) + " ms" : "click") +
                          " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
       if (held_->gauge) text += " on " + held_->gauge->name;
@@ -293,7 +276,12 @@ void FLIGHT_PLAYER::action_run(const ACTION& action) {
       return;
     }
     case ACTION_KIND::PRESS_REPEAT:
-      if (held_) host_->press_repeat(*held_, action.repeat_ms);
+      if (held_) {
+        // Only the press's own step: the aircraft writes tokens between.
+        TOKEN_STORE before = host_->tokens();
+        host_->press_repeat(*held_, action.repeat_ms);
+        token_changes_add(held_changes_, before, host_->tokens());
+      }
       return;
     case ACTION_KIND::PRESS_END:
       press_finish();
@@ -303,34 +291,7 @@ void FLIGHT_PLAYER::action_run(const ACTION& action) {
 
 void FLIGHT_PLAYER::press_finish() {
   if (!held_) return;
-  const PRESS_REPORT& r = *held_;
-  FLIGHT_PRESS_RECORD& record = press_records_[held_record_];
-  if (r.window) record.window = r.window->ident;
-  if (r.gauge) record.gauge = r.gauge->name;
-  record.design_x = r.design_x;
-  record.design_y = r.design_y;
-  if (r.area) {
-    const MOUSERECT& rect = *r.area->rect;
-    record.area = std::string(mouse_area_type_name(rect.type)) + ", entry " + std::to_string(r.area->entry) + " (" +
-                  std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " + std::to_string(rect.width) +
-                  ", " + std::to_string(rect.height) + ")";
-  }
-  record.cursor = mouse_cursor_name(r.cursor);
-  record.help_id = r.help_id;
-  record.has_tooltip = r.has_tooltip;
-  record.tooltip = text_cp1252_to_utf8(r.tooltip);
-  std::vector<std::string> calls, events, functions;
-  for (const MOUSE_CALL& call : r.mouse_calls)
-    functions.push_back("at " + std::to_string(call.at_ms) + " ms: click " + std::to_string(call.x) + ", " +
-                        std::to_string(call.y) + ", flags " + hex(call.flags) + ", returned " +
-                        std::to_string(call.result));
-  for (const HOST_CALL& call : r.host_calls) calls.push_back(host_call_text(call));
-  for (const EVENT_SENT& event : r.events) events.push_back(event_sent_text(event));
-  record.mouse_calls = functions;
-  record.host_calls = lines_counted(calls);
-  record.events = lines_counted(events);
-  for (size_t i = 0; i < host_->windows().size() && i < held_windows_before_.size(); ++i)
-    if (host_->windows()[i].visible != held_windows_before_[i])
-      record.windows.push_back(host_->windows()[i].ident + (host_->windows()[i].visible ? " shown" : " hidden"));
+  press_records_[held_record_].press = press_record(*held_, *host_, held_windows_before_, std::move(held_changes_));
+  held_changes_.clear();
   held_.reset();
 }

@@ -14,27 +14,17 @@
 
 #include "host/core/panel_host.h"
 #include "host/core/panel_mouse.h"
+#include "host/core/press_record.h"
 #include "host/sim/aircraft.h"
 #include "host/sim/cockpit_tokens.h"
 #include "host/sim/scenario.h"
 
-// What a press of the scenario found and did, in words, for reports.
+// A press of the scenario: when and why, and what it found and did. Until
+// the press is let go its record holds only the point pressed.
 struct FLIGHT_PRESS_RECORD {
   int64_t at_ms = 0, until_ms = 0;
-  int32_t x = 0, y = 0;  // screen pixels
   std::string note, source;
-  std::string window;  // its ident; empty: no window there
-  std::string gauge;   // empty: no gauge there
-  double design_x = 0, design_y = 0;
-  std::string area;  // "child, entry 2 (0, 0, 300, 230)"; empty: none
-  std::string cursor;
-  uint32_t help_id = 0;
-  bool has_tooltip = false;
-  std::string tooltip;                   // UTF-8
-  std::vector<std::string> mouse_calls;  // "at 0 ms: click 20, 30, returned 1"
-  std::vector<std::string> host_calls;   // repeated calls counted: "... (20 times)"
-  std::vector<std::string> events;
-  std::vector<std::string> windows;  // "1003 shown"
+  PRESS_RECORD press;
 };
 
 enum class FLIGHT_EVENT_KIND { SETTING, FAILURE, REPAIR, PRESS, NOTE };
@@ -107,10 +97,12 @@ class FLIGHT_PLAYER {
   std::vector<std::pair<int32_t, int32_t>> points_;
   std::vector<FLIGHT_PRESS_RECORD> press_records_;
   std::vector<FLIGHT_EVENT> events_;
-  // The press being held, and the windows' visibility before it.
+  // The press being held, the windows' visibility before it and what its
+  // steps have changed of the tokens so far.
   std::optional<PRESS_REPORT> held_;
   size_t held_record_ = 0;
   std::vector<bool> held_windows_before_;
+  std::vector<TOKEN_CHANGE> held_changes_;
 };
 
 // The default flight is written for the default panel: on another panel
@@ -125,10 +117,6 @@ std::string scenario_setting_apply(const SCENARIO_SETTING& setting, TOKEN_STORE&
 
 // The receiver's flight plan, as a scenario gives it.
 void gps_plan_write(GPS_RECORDS& gps, const std::vector<SCENARIO_WAYPOINT>& plan, uint32_t active);
-
-// Consecutive repeats of one text become one line with a count, as a held
-// button repeats its call: "... (20 times)".
-std::vector<std::string> lines_counted(const std::vector<std::string>& texts);
 
 // Ticks per second for pictures at `fps`: the smallest multiple of it the
 // simulator's own rate does not exceed, so every picture is a tick.

@@ -431,7 +431,7 @@ TEST_F(LIVE, GoesOnInANewHost) {
     EXPECT_EQ(host->flight_time(), flight.time());
     if (scenario) {
       ASSERT_EQ(flight.presses().size(), 1u);
-      EXPECT_TRUE(flight.presses()[0].gauge.empty()) << "the held press let go unrecorded";
+      EXPECT_TRUE(flight.presses()[0].press.gauge.empty()) << "the held press let go unrecorded";
     }
     fly(flight, 20);
     EXPECT_FALSE(flight.scenario_playing());

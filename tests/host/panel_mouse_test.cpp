@@ -6,8 +6,8 @@
 #include <numbers>
 #include <ostream>
 
+#include "host/core/cp1252_text.h"
 #include "host/core/panel_mouse.h"
-#include "host/core/tooltip_format.h"
 #include "tests/host/support/host_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "host/core/cp1252_text.h"
 #include "host/core/tooltip_format.h"
 
 namespace {

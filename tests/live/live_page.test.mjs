@@ -85,7 +85,13 @@ test("holding the altimeter knob's upper half raises the setting, and the pictur
   await settle(page, 400);
   assert.equal((await state(page)).settings.altimeter_setting, held, "the repeats stop on release");
   assert.notEqual(await pixels(page, "Altimetro"), drawn);
-  assert.match(await page.locator("#press").textContent(), /altimeter setting 29\.92/);
+  const text = await page.locator("#press").textContent();
+  assert.match(text, /altimeter setting 29\.92/);
+  // The press as data too, each line as the text gives it.
+  const record = (await state(page)).press_record;
+  assert.equal(record.gauge, "Altimetro");
+  assert.deepEqual(record.changes, ["altimeter setting 29.92 \u2192 29.93 inHg"]);
+  for (const line of [...record.events, ...record.changes]) assert.ok(text.includes(line), line + " in " + text);
   await stop();
 });
 

@@ -1,5 +1,5 @@
-// What gaugehost prints: a module's gauges, elements and mouse areas, and
-// what a press found and made happen. Text is UTF-8.
+// A panel's state as `list --json` prints it and the live view's inspector
+// shows a gauge of it.
 #pragma once
 
 #include <functional>
@@ -7,18 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/core/module_library.h"
 #include "host/core/panel_host.h"
 #include "host/render/bitmap_library.h"
-
-// `build` is the module's, as its runner was chosen ("linux64").
-void report_module(std::ostream& out, const MODULE_RECORDS& module, const std::string& build);
-
-// `before` is the window visibility and `tokens_before` the tokens before
-// the press, to name what changed: "altimeter setting 29.92 -> 30.12 inHg".
-// A held button's repeats are one line each with a count.
-void report_press(std::ostream& out, const PRESS_REPORT& press, const PANEL_HOST& host,
-                  const std::vector<bool>& before, const TOKEN_STORE& tokens_before);
 
 // Every gauge on the host's windows as its last frame left it, as JSON:
 // windows, tokens set and failures; per gauge its placement, its element
