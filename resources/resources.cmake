@@ -2,7 +2,7 @@
 # into every build of the module: by windres into the DLLs' resource
 # section, and on Linux into a standard .res file whose bytes the .so
 # carries in a section named for any gauge module (.gauge_res). Nothing in
-# the module reads them; hosts do, through tiveron_module_resources (host/).
+# the module reads them; hosts do, through gaugehost_module_resources (host/).
 
 set(TIVERON_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(TIVERON_RESOURCE_SCRIPT ${TIVERON_RESOURCE_DIR}/tiveron_gauge.rc)
@@ -44,7 +44,7 @@ endif()
 if(WIN32 AND TIVERON_TESTS)
   add_executable(module_resources_check
     ${PROJECT_SOURCE_DIR}/tests/resources/module_resources_check.cpp)
-  target_link_libraries(module_resources_check PRIVATE tiveron_module_resources gaugehost_core)
+  target_link_libraries(module_resources_check PRIVATE gaugehost_module_resources gaugehost_core)
   target_link_options(module_resources_check PRIVATE -static)
   set_target_properties(module_resources_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

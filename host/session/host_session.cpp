@@ -145,11 +145,12 @@ std::vector<std::unique_ptr<SESSION_MODULE>> session_modules_load(const HOST_OPT
   return modules;
 }
 
-std::unique_ptr<MIXED_HOST> mixed_host_of(const std::vector<std::unique_ptr<SESSION_MODULE>>& modules) {
+std::unique_ptr<MULTI_MODULE_HOST> multi_module_host_of(
+    const std::vector<std::unique_ptr<SESSION_MODULE>>& modules) {
   if (modules.size() < 2) return nullptr;
-  std::vector<MIXED_MODULE> parts;
+  std::vector<PANEL_MODULE> parts;
   for (const auto& module : modules) parts.push_back({&module->host, module->names});
-  return std::make_unique<MIXED_HOST>(std::move(parts));
+  return std::make_unique<MULTI_MODULE_HOST>(std::move(parts));
 }
 
 }  // namespace
@@ -159,10 +160,11 @@ HOST_SESSION::HOST_SESSION(const HOST_OPTIONS& options, std::ostream& err, bool 
       modules(session_modules_load(options, file ? &*file : nullptr, err, draws)),
       path(modules.front()->path),
       bitmaps(modules.front()->bitmaps),
-      mixed(mixed_host_of(modules)),
-      host(mixed ? static_cast<PANEL_HOST&>(*mixed) : modules.front()->host),
+      multi_module(multi_module_host_of(modules)),
+      host(multi_module ? static_cast<PANEL_HOST&>(*multi_module) : modules.front()->host),
       renderer(bitmaps, fonts) {
-  if (mixed) renderer.bitmaps_per_gauge([this](size_t gauge) -> BITMAP_LIBRARY& { return bitmaps_of(gauge); });
+  if (multi_module)
+    renderer.bitmaps_per_gauge([this](size_t gauge) -> BITMAP_LIBRARY& { return bitmaps_of(gauge); });
   const SESSION_MODULE& first = *modules.front();
   if (options.gauge)
     host.gauge_load(*options.gauge, options.scale);

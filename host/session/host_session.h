@@ -13,7 +13,7 @@
 
 #include "host/core/module_resources.h"
 #include "host/core/panel_host.h"
-#include "host/remote/mixed_host.h"
+#include "host/remote/multi_module_host.h"
 #include "host/remote/remote_host.h"
 #include "host/render/bitmap_library.h"
 #include "host/render/panel_renderer.h"
@@ -64,7 +64,7 @@ struct SESSION_MODULE {
 // In the order it may fail: each module, its bitmaps, then the panel.
 // Every module runs in a runner process of its own, whatever its build;
 // its bitmaps gaugehost reads from the file itself. A panel whose gauges
-// come from several modules is run as one through a MIXED_HOST, each
+// come from several modules is run as one through a MULTI_MODULE_HOST, each
 // gauge drawn from its own module's bitmaps; a panel of one module runs
 // on that module's host alone. The panel reader's warnings go to `err`;
 // `draws`: the command makes pictures.
@@ -78,14 +78,14 @@ struct HOST_SESSION {
   std::string path;         // the first module's
   BITMAP_LIBRARY& bitmaps;  // the first module's
   FONT_LIBRARY fonts;
-  std::unique_ptr<MIXED_HOST> mixed;  // with more than one module
+  std::unique_ptr<MULTI_MODULE_HOST> multi_module;  // with more than one module
   PANEL_HOST& host;
   PANEL_RENDERER renderer;
 
   // The modules loaded, in the order the panel first names them.
   std::vector<LOADED_MODULE> loaded() const;
   // The module a gauge of `host` comes from (an index into `modules`).
-  size_t module_of(size_t gauge) const { return mixed ? mixed->module_of(gauge) : 0; }
+  size_t module_of(size_t gauge) const { return multi_module ? multi_module->module_of(gauge) : 0; }
   // The bitmaps a gauge of `host` draws with: its own module's.
   BITMAP_LIBRARY& bitmaps_of(size_t gauge) const { return modules.at(module_of(gauge))->bitmaps; }
 };

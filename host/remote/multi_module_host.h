@@ -17,17 +17,17 @@
 
 #include "host/core/panel_host.h"
 
-struct MIXED_MODULE {
+struct PANEL_MODULE {
   PANEL_HOST* host = nullptr;
   // The library names panel lines give for it, in any case.
   std::vector<std::string> names;
 };
 
-class MIXED_HOST final : public PANEL_HOST {
+class MULTI_MODULE_HOST final : public PANEL_HOST {
  public:
   // The hosts stay the caller's and must outlive this one.
-  explicit MIXED_HOST(std::vector<MIXED_MODULE> modules);
-  ~MIXED_HOST() override;
+  explicit MULTI_MODULE_HOST(std::vector<PANEL_MODULE> modules);
+  ~MULTI_MODULE_HOST() override;
 
   // Each gauge line goes to the module its library name names; the gauge
   // indices here follow the panel's windows and lines.
@@ -66,7 +66,7 @@ class MIXED_HOST final : public PANEL_HOST {
   PRESS_REPORT point_report(const PRESS_REPORT& report, size_t m) const;
   PRESS_REPORT point_request(int32_t x, int32_t y, bool press);
 
-  std::vector<MIXED_MODULE> modules_;
+  std::vector<PANEL_MODULE> modules_;
   std::vector<OWNER> owners_;
   std::vector<SEEN> seen_;
   std::optional<size_t> pressed_;  // the module holding the current press

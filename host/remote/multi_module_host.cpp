@@ -1,4 +1,4 @@
-#include "host/remote/mixed_host.h"
+#include "host/remote/multi_module_host.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,17 +8,17 @@
 #include "host/core/name_suggest.h"
 #include "host/runner/runner_protocol.h"
 
-MIXED_HOST::MIXED_HOST(std::vector<MIXED_MODULE> modules)
+MULTI_MODULE_HOST::MULTI_MODULE_HOST(std::vector<PANEL_MODULE> modules)
     : PANEL_HOST(gps_own_), modules_(std::move(modules)), seen_(modules_.size()) {
   gps_records_reset(gps_own_);
-  for (MIXED_MODULE& module : modules_)
+  for (PANEL_MODULE& module : modules_)
     for (std::string& name : module.names) name = name_lower(name);
 }
 
-MIXED_HOST::~MIXED_HOST() { gauges_release(); }
+MULTI_MODULE_HOST::~MULTI_MODULE_HOST() { gauges_release(); }
 
 // The gauges are the modules' own, listed here too; their hosts own them.
-void MIXED_HOST::gauges_release() {
+void MULTI_MODULE_HOST::gauges_release() {
   for (auto& gauge : gauges_) static_cast<void>(gauge.release());
   gauges_.clear();
   owners_.clear();
@@ -26,9 +26,9 @@ void MIXED_HOST::gauges_release() {
   pressed_.reset();
 }
 
-const std::string& MIXED_HOST::module_path() const { return modules_.front().host->module_path(); }
+const std::string& MULTI_MODULE_HOST::module_path() const { return modules_.front().host->module_path(); }
 
-void MIXED_HOST::hand(size_t m) {
+void MULTI_MODULE_HOST::hand(size_t m) {
   PANEL_HOST& host = *modules_[m].host;
   SEEN& seen = seen_[m];
   if (tokens_.revision != seen.tokens_given) {
@@ -46,7 +46,7 @@ void MIXED_HOST::hand(size_t m) {
   if (flight_time_) host.flight_time_set(*flight_time_);
 }
 
-void MIXED_HOST::take(size_t m) {
+void MULTI_MODULE_HOST::take(size_t m) {
   PANEL_HOST& host = *modules_[m].host;
   SEEN& seen = seen_[m];
   if (host.tokens().revision != seen.tokens_back) {
@@ -68,7 +68,7 @@ void MIXED_HOST::take(size_t m) {
     if (windows_[w].visible != host.windows()[w].visible) window_visible_set(w, host.windows()[w].visible);
 }
 
-void MIXED_HOST::panel_load(const PANEL_CONFIG& config, double scale) {
+void MULTI_MODULE_HOST::panel_load(const PANEL_CONFIG& config, double scale) {
   gauges_release();
   // Each module's share: every window, with the lines naming it.
   std::vector<PANEL_CONFIG> shares(modules_.size());
@@ -115,11 +115,11 @@ void MIXED_HOST::panel_load(const PANEL_CONFIG& config, double scale) {
   screen_measure();
 }
 
-void MIXED_HOST::gauge_load(const std::string& name, double) {
+void MULTI_MODULE_HOST::gauge_load(const std::string& name, double) {
   throw HOST_INPUT_ERROR("the gauge \"" + name + "\" is shown alone from one module, not from a panel of several");
 }
 
-void MIXED_HOST::frame() {
+void MULTI_MODULE_HOST::frame() {
   for (size_t m = 0; m < modules_.size(); ++m) {
     hand(m);
     modules_[m].host->frame();
@@ -128,7 +128,7 @@ void MIXED_HOST::frame() {
   ++frames_;
 }
 
-std::vector<HOST_CALL> MIXED_HOST::frame_recorded() {
+std::vector<HOST_CALL> MULTI_MODULE_HOST::frame_recorded() {
   std::vector<HOST_CALL> calls;
   for (size_t m = 0; m < modules_.size(); ++m) {
     hand(m);
@@ -139,7 +139,7 @@ std::vector<HOST_CALL> MIXED_HOST::frame_recorded() {
   return calls;
 }
 
-PRESS_REPORT MIXED_HOST::point_report(const PRESS_REPORT& report, size_t m) const {
+PRESS_REPORT MULTI_MODULE_HOST::point_report(const PRESS_REPORT& report, size_t m) const {
   PRESS_REPORT mine = report;
   // The module's windows are this panel's, one for one.
   const std::vector<PANEL_WINDOW>& theirs = modules_[m].host->windows();
@@ -148,7 +148,7 @@ PRESS_REPORT MIXED_HOST::point_report(const PRESS_REPORT& report, size_t m) cons
   return mine;
 }
 
-PRESS_REPORT MIXED_HOST::point_request(int32_t x, int32_t y, bool press) {
+PRESS_REPORT MULTI_MODULE_HOST::point_request(int32_t x, int32_t y, bool press) {
   if (press) pressed_.reset();
   PANEL_POINT point = panel_point_find(*this, x, y);
   if (!point.gauge) {
@@ -167,11 +167,11 @@ PRESS_REPORT MIXED_HOST::point_request(int32_t x, int32_t y, bool press) {
   return point_report(report, m);
 }
 
-PRESS_REPORT MIXED_HOST::press_start(int32_t x, int32_t y) { return point_request(x, y, true); }
+PRESS_REPORT MULTI_MODULE_HOST::press_start(int32_t x, int32_t y) { return point_request(x, y, true); }
 
-PRESS_REPORT MIXED_HOST::hover(int32_t x, int32_t y) { return point_request(x, y, false); }
+PRESS_REPORT MULTI_MODULE_HOST::hover(int32_t x, int32_t y) { return point_request(x, y, false); }
 
-void MIXED_HOST::press_repeat(PRESS_REPORT& press, int32_t at_ms) {
+void MULTI_MODULE_HOST::press_repeat(PRESS_REPORT& press, int32_t at_ms) {
   if (!pressed_ || !press.acts || !press.repeats) return;
   size_t m = *pressed_;
   hand(m);
@@ -180,11 +180,11 @@ void MIXED_HOST::press_repeat(PRESS_REPORT& press, int32_t at_ms) {
   press = point_report(press, m);
 }
 
-void MIXED_HOST::surfaces_fetch() const {
-  for (const MIXED_MODULE& module : modules_) module.host->surfaces_fetch();
+void MULTI_MODULE_HOST::surfaces_fetch() const {
+  for (const PANEL_MODULE& module : modules_) module.host->surfaces_fetch();
 }
 
-void MIXED_HOST::window_visible_set(size_t index, bool visible) {
+void MULTI_MODULE_HOST::window_visible_set(size_t index, bool visible) {
   PANEL_HOST::window_visible_set(index, visible);
   for (size_t k = 0; k < modules_.size(); ++k) {
     modules_[k].host->window_visible_set(index, visible);
