@@ -198,13 +198,17 @@ LIVE_REPLY LIVE_LOOP::press_start(int32_t x, int32_t y) {
   press_end();
   PRESS_BEFORE before = press_before(host);
   PRESS_REPORT press = host.press_start(x, y);
-  PRESS_RECORD record = press_record(press, host, before);
-  last_press_ = press_text(record);
-  last_press_record_ = press_json(record);
+  std::vector<TOKEN_CHANGE> changes;
+  token_changes_add(changes, before.tokens, host.tokens());
+  press_show(press_record(press, host, before.shown, changes));
   JSON answer = {{"press", last_press_}, {"press_record", last_press_record_}, {"repeats", press.repeats}};
   if (press.repeats) {
     auto now = CLOCK::now();
-    held_ = HELD{std::move(press), now, now};
+    held_ = HELD{.press = std::move(press),
+                 .started = now,
+                 .seen = now,
+                 .shown_before = std::move(before.shown),
+                 .changes = std::move(changes)};
   }
   refresh();
   return {200, answer.dump(-1, ' ', false, JSON::error_handler_t::replace)};
@@ -345,11 +349,20 @@ void LIVE_LOOP::repeats_run() {
   PANEL_HOST& host = session_->host;
   bool acted = false;
   while (held_ && held_->next_ms <= held_ms && held_->next_ms <= MOUSE_HOLD_MAX_MS) {
+    TOKEN_STORE before = host.tokens();
     host.press_repeat(held_->press, held_->next_ms);
+    token_changes_add(held_->changes, before, host.tokens());
     held_->next_ms += MOUSE_REPEAT_MS;
     acted = true;
   }
-  if (acted) refresh();
+  if (!acted) return;
+  press_show(press_record(held_->press, host, held_->shown_before, held_->changes));
+  refresh();
+}
+
+void LIVE_LOOP::press_show(const PRESS_RECORD& press) {
+  last_press_ = press_text(press);
+  last_press_record_ = press_json(press);
 }
 
 void LIVE_LOOP::picture_draw() {

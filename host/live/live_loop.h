@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/press_record.h"
 #include "host/live/live_channel.h"
 #include "host/session/host_options.h"
 #include "host/session/host_session.h"
@@ -59,6 +60,10 @@ class LIVE_LOOP {
     PRESS_REPORT press;
     CLOCK::time_point started, seen;
     int32_t next_ms = MOUSE_REPEAT_MS;
+    // For the last press's record: the windows before it, and what its
+    // steps changed of the tokens, the flight's own changes between aside.
+    std::vector<bool> shown_before;
+    std::vector<TOKEN_CHANGE> changes;
   };
   struct WATCHED {
     std::filesystem::path path;
@@ -76,6 +81,8 @@ class LIVE_LOOP {
   LIVE_REPLY handle(const LIVE_INPUT& input);
   LIVE_REPLY press_start(int32_t x, int32_t y);
   void press_end();
+  // The last press as the page shows it, as text and as data.
+  void press_show(const PRESS_RECORD& press);
   void ticks_fly();
   void repeats_run();
   void refresh();

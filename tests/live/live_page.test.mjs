@@ -87,10 +87,12 @@ test("holding the altimeter knob's upper half raises the setting, and the pictur
   assert.notEqual(await pixels(page, "Altimetro"), drawn);
   const text = await page.locator("#press").textContent();
   assert.match(text, /altimeter setting 29\.92/);
-  // The press as data too, each line as the text gives it.
+  // The press as data too, each line as the text gives it: the hold's
+  // repeats counted and the setting's whole change.
   const record = (await state(page)).press_record;
   assert.equal(record.gauge, "Altimetro");
-  assert.deepEqual(record.changes, ["altimeter setting 29.92 \u2192 29.93 inHg"]);
+  assert.match(record.events[0], /^altimeter setting up \(0x1015B\), value 0 \(\d+ times\)$/);
+  assert.deepEqual(record.changes, ["altimeter setting 29.92 \u2192 " + Number(held.toFixed(2)) + " inHg"]);
   for (const line of [...record.events, ...record.changes]) assert.ok(text.includes(line), line + " in " + text);
   await stop();
 });
