@@ -1,11 +1,10 @@
 #include "host/session/host_session.h"
 
-#include <cctype>
 #include <filesystem>
 #include <iostream>
-#include <set>
 #include <string>
 
+#include "host/core/gauge_host.h"
 #include "host/core/gauge_inputs.h"
 #include "host/core/host_error.h"
 #include "host/core/name_suggest.h"
@@ -13,9 +12,6 @@
 #include "host/session/default_panel.h"
 #include "host/session/module_locator.h"
 #include "host/session/panel_ini.h"
-#include "host/sim/cockpit_tokens.h"
-#include "host/sim/flight_player.h"
-#include "model/token_names.h"
 
 // The module's file is checked for a library of a build gaugehost runs
 // before its resources are read, so a foreign file gets the clearer word.
