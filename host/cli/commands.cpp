@@ -1,8 +1,6 @@
 #include "host/cli/commands.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <iomanip>
 #include <memory>
 #include <set>
@@ -43,8 +41,6 @@
 #include "model/token_names.h"
 
 namespace {
-
-
 
 void picture_write(HOST_SESSION& session, const HOST_OPTIONS& options, const std::string& path,
                    std::ostream& out) {

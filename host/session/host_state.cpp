@@ -92,8 +92,6 @@ HOST_STATE options_check(const HOST_OPTIONS& options) {
   return state;
 }
 
-// The failures first, so the aircraft's state is what they leave (no
-// power: no signal), then the values given, over it.
 void state_apply(PANEL_HOST& host, const HOST_STATE& state, bool cold) {
   for (uint32_t key : state.fails) host.failures().insert(key);
   // The plan before the receiver works out its next waypoint.
@@ -111,9 +109,6 @@ std::string token_text(uint32_t token) {
 
 }  // namespace
 
-// Runs the frame the picture or report shows, and warns of a value given
-// that no gauge of the panel reads: accepted, since a module may read it
-// in a state not reached here, but most often a slip of the finger.
 GAUGE_INPUTS state_frame(PANEL_HOST& host, const HOST_STATE& state, std::ostream& err) {
   GAUGE_INPUTS inputs = panel_inputs(host);
   std::set<uint32_t> warned;
