@@ -103,7 +103,7 @@ void checkerboard(cairo_t* cr, double x, double y, double w, double h) {
 
 // A bitmap with pure black see-through, as the catalogue part shows it.
 cairo_surface_t* keyed(BITMAP_LIBRARY& bitmaps, int32_t id) {
-  return bitmaps.scaled(id, BITMAP_FORM::KEYED, 1, 1, 1).surface;
+  return bitmaps.scaled(id, BITMAP_FORM::KEYED, 1, 1).surface;
 }
 
 void png_write(cairo_surface_t* surface, const std::string& path, const char* what) {
