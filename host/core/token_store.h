@@ -23,8 +23,17 @@ void token_store_set(TOKEN_STORE& store, uint32_t token, double value);
 
 double token_store_get(const TOKEN_STORE& store, uint32_t token);
 
-// Fills a token variable as lookup_var answers it: type, value, and the
-// previous value moved down. Token 0 names no variable and reads 0.
+// The simulator's ball token runs to ±127, where the ball lies against the
+// ends of its tube; it reports no more, however far the aircraft slips.
+constexpr double TOKEN_BALL_END = 127;
+
+// A token's value as the simulator reports it: the ball's held within its
+// range (a NaN passes), every other token as it is.
+double token_value_reported(uint32_t token, double value);
+
+// Fills a token variable as lookup_var answers it: type, the value as
+// reported, and the previous value moved down. Token 0 names no variable
+// and reads 0.
 void token_store_fill(const TOKEN_STORE& store, MODULE_VAR& var);
 
 // A variable's value as a double, whichever type the host gave it.

@@ -175,6 +175,32 @@ TEST(TOKEN_STORE, EnumeratedTokensHoldAnIntegerInTheLowBytes) {
   EXPECT_DOUBLE_EQ(previous, 2.9);
 }
 
+// The ball's token is reported within the ends of its tube, as the
+// simulator reports it; the store keeps what was set, and other tokens are
+// reported as they are.
+TEST(TOKEN_STORE, BallIsReportedWithinItsTube) {
+  const double INF = std::numeric_limits<double>::infinity();
+  struct CASE {
+    uint32_t token;
+    double set, reported;
+  } cases[] = {{TOKEN_BALL, 50, 50},          {TOKEN_BALL, 127, 127},    {TOKEN_BALL, 300, 127},
+               {TOKEN_BALL, -127.5, -127},    {TOKEN_BALL, -1e300, -127}, {TOKEN_BALL, INF, 127},
+               {TOKEN_BALL, -INF, -127},      {TOKEN_TURN_RATE, 1200, 1200}, {TOKEN_VOR2_DEVIATION, -300, -300}};
+  for (const CASE& c : cases) {
+    TOKEN_STORE store;
+    token_store_set(store, c.token, c.set);
+    MODULE_VAR var = {.token = c.token};
+    token_store_fill(store, var);
+    EXPECT_DOUBLE_EQ(module_var_number(var), c.reported) << c.token << " set to " << c.set;
+    EXPECT_DOUBLE_EQ(token_store_get(store, c.token), c.set) << "the store keeps what was set";
+  }
+  TOKEN_STORE store;
+  token_store_set(store, TOKEN_BALL, std::nan(""));
+  MODULE_VAR ball = {.token = TOKEN_BALL};
+  token_store_fill(store, ball);
+  EXPECT_TRUE(std::isnan(module_var_number(ball))) << "a NaN passes, for the module to meet";
+}
+
 // A string shows exactly its number of characters: the callback's text cut
 // to it or padded after it; a count of 0 leaves the text as written.
 TEST(STRING_TEXT, ShowsExactlyItsNumberOfCharacters) {

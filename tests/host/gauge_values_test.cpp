@@ -216,6 +216,21 @@ TEST_F(HOST_TEST, OwnListOverridesTheParents) {
   EXPECT_DOUBLE_EQ(state("turn", 3).angle, shown);
 }
 
+// A ball set beyond its token's range, as `--set` or the live page may,
+// rests against the tube's end like the ball at the token's own end.
+TEST_F(HOST_TEST, BallSetBeyondItsRangeRestsAtTheTubesEnd) {
+  const double end = 127 * 0.5625;
+  struct CASE {
+    double set, x;
+  } cases[] = {{127, end}, {254, end}, {1e308, end}, {-127, -end}, {-5000, -end}};
+  for (const CASE& c : cases) {
+    set(69, c.set);
+    host->frame();
+    EXPECT_DOUBLE_EQ(state("turn", 2).x, c.x) << c.set;
+    EXPECT_DOUBLE_EQ(state("turn", 2).y, -end / 9) << c.set;
+  }
+}
+
 TEST_F(HOST_TEST, NoDrawHidesTheElementButNotItsParent) {
   host->failures().insert(20);
   host->frame();

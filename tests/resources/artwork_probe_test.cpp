@@ -4,10 +4,12 @@
 // shared pictures match; the strip, card and scales stand where the
 // gauges' numbers need them.
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include <gtest/gtest.h>
 
+#include "host/core/token_store.h"
 #include "tests/resources/resource_fixtures.h"
 
 namespace {
@@ -110,9 +112,19 @@ TEST(NeedleMarks, TurnCoordinatorWingTipsMeetItsMarks) {
   expect_mark(view, left_wing(point[0]), "left level mark");
   expect_mark(view, {point[546].x, point[546].y}, "R standard-rate mark");
   expect_mark(view, left_wing(point[-546]), "L standard-rate mark");
-  // Banked steeper than standard rate, the wings point at open dial.
-  EXPECT_TRUE(dial_background(view.face_pixel({point[900].x, point[900].y})));
-  EXPECT_TRUE(dial_background(view.face_pixel(left_wing(point[-900]))));
+  // Banked steeper than standard rate, the wings point past every mark:
+  // beyond the tips' reach (where the level marks begin) out to the dial's
+  // edge lies open dial. Nearer the pivot the left wing's line at 900 meets
+  // the inclinometer, which spans the ball's whole travel.
+  for (SPOT towards : {SPOT{point[900].x, point[900].y}, left_wing(point[-900])}) {
+    double dx = towards.x - pivot.x, dy = towards.y - pivot.y, length = std::hypot(dx, dy);
+    for (double r = std::hypot(point[0].x - pivot.x, point[0].y - pivot.y); r <= 125; r += 1) {
+      SPOT p = {static_cast<int>(std::floor(pivot.x + 0.5 + dx * r / length)),
+                static_cast<int>(std::floor(pivot.y + 0.5 + dy * r / length))};
+      EXPECT_TRUE(dial_background(view.face_pixel(p))) << "(" << p.x << ", " << p.y << ") toward (" << towards.x
+                                                       << ", " << towards.y << ")";
+    }
+  }
 }
 
 // Every needle that turns about a pivot of its own bitmap points straight
@@ -319,6 +331,35 @@ TEST(TurnCoordinator, BallRestsBetweenTheTubesCentreLines) {
   EXPECT_NE(pixel_at(ball, ball.width - 1, ball.height / 2), 0u);
   EXPECT_LT(luminance(pixel_at(ball, ball.width / 2, ball.height / 2)), 80) << "a dark ball";
   EXPECT_EQ(pixel_at(ball, 0, 0), 0u);
+}
+
+// The ball as the host places it, the slider's offsets from its own
+// callbacks, lies wholly on the tube's glass at rest and at both ends of
+// its token's range: the tube spans the ball's whole travel.
+TEST(TurnCoordinator, BallLiesInTheTubeAcrossItsWholeTravel) {
+  MODULE_BITMAP face = built_bitmap(BMP_TURN_FACE), ball = built_bitmap(BMP_TURN_BALL);
+  ELEMENT_SLIDER slider = *reinterpret_cast<const ELEMENT_SLIDER*>(gauge_elements("turn")[2]);
+  ASSERT_EQ(slider.header.bitmap_id, BMP_TURN_BALL);
+  auto axis = [&](MODULE_VAR& var, auto callback, double token) {
+    std::memcpy(var.value.bytes, &token, sizeof token);
+    return callback ? callback(&slider) : token;
+  };
+  for (double token : {-TOKEN_BALL_END, -TOKEN_BALL_END / 2, 0.0, TOKEN_BALL_END / 2, TOKEN_BALL_END}) {
+    SCOPED_TRACE("token 69 at " + std::to_string(token));
+    int x0 = slider.header.position.x + static_cast<int>(std::lround(axis(slider.source_x, slider.callback_x, token) * slider.scale_x));
+    int y0 = slider.header.position.y + static_cast<int>(std::lround(axis(slider.source_y, slider.callback_y, token) * slider.scale_y));
+    int ink = 0, off_glass = 0;
+    for (int y = 0; y < ball.height; ++y)
+      for (int x = 0; x < ball.width; ++x) {
+        if (pixel_at(ball, x, y) == 0) continue;
+        ++ink;
+        uint32_t under = pixel_at(face, x0 + x, y0 + y);
+        // The glass is light; its wall, the centre lines and the dial are not.
+        if (luminance(under) < 150) ++off_glass;
+      }
+    EXPECT_GT(ink, 400);
+    EXPECT_EQ(off_glass, 0) << "ball pixels off the tube's glass, at (" << x0 << ", " << y0 << ")";
+  }
 }
 
 // Pictures shown twice come from one drawing.
