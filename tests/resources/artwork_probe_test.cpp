@@ -11,6 +11,7 @@
 
 #include "host/core/token_store.h"
 #include "tests/resources/resource_fixtures.h"
+#include "tests/support/tiveron_module.h"
 
 namespace {
 
@@ -460,11 +461,13 @@ struct POINTER_CASE {
 void PrintTo(const POINTER_CASE& c, std::ostream* out) { *out << "pointer " << c.id; }
 
 // White triangles: right (trim), down (top), left (middle), up (bottom).
+// The top one stands at its bitmap's left, so that at full right aileron
+// it stays on the panel.
 const POINTER_CASE POINTERS[] = {
-    {BMP_CONTROLS_TRIM, {{0, 1}, {0, 8}, {4, 4}, {4, 5}}, {{5, 0}, {5, 9}}},
-    {BMP_CONTROLS_TOP, {{1, 0}, {8, 0}, {4, 4}, {5, 4}}, {{0, 5}, {9, 5}}},
-    {BMP_CONTROLS_MIDDLE, {{5, 1}, {5, 8}, {1, 4}, {1, 5}}, {{0, 0}, {0, 9}}},
-    {BMP_CONTROLS_BOTTOM, {{1, 5}, {8, 5}, {4, 1}, {5, 1}}, {{0, 0}, {9, 0}}},
+    {BMP_CONTROLS_TRIM, {{0, 3}, {0, 6}, {2, 4}, {2, 5}, {4, 4}}, {{0, 0}, {0, 9}, {5, 0}, {5, 9}, {3, 1}}},
+    {BMP_CONTROLS_TOP, {{1, 0}, {4, 0}, {2, 2}, {3, 3}}, {{7, 0}, {9, 0}, {0, 5}, {6, 5}, {9, 5}}},
+    {BMP_CONTROLS_MIDDLE, {{5, 3}, {5, 6}, {3, 4}, {1, 4}}, {{0, 0}, {0, 9}, {5, 0}, {5, 9}, {2, 8}}},
+    {BMP_CONTROLS_BOTTOM, {{3, 5}, {6, 5}, {4, 2}, {5, 2}}, {{0, 0}, {9, 0}, {0, 5}, {9, 5}, {1, 5}}},
 };
 
 class POINTER_TEST : public ::testing::TestWithParam<POINTER_CASE> {};
@@ -478,24 +481,98 @@ TEST_P(POINTER_TEST, IsAWhiteTriangleFacingItsScale) {
 INSTANTIATE_TEST_SUITE_P(ControlSurfaces, POINTER_TEST, ::testing::ValuesIn(POINTERS),
                          [](const auto& info) { return std::to_string(info.param.id); });
 
+bool white_along(const MODULE_BITMAP& panel, SPOT from, SPOT step, int count) {
+  for (int i = 0; i < count; ++i)
+    if (luminance(pixel_at(panel, from.x + i * step.x, from.y + i * step.y)) >= 200) return true;
+  return false;
+}
+
 // At rest each pointer points along a line that meets its scale's middle
-// mark; the trim scale has nine marks a tenth (10 px) apart.
+// mark; the trim scale has nine marks, every 5 degrees from 20 nose down
+// to 20 nose up, where its slider puts the pointer's tip.
 TEST(ControlSurfaces, PointersAtRestPointAtTheMiddleMarks) {
   MODULE_BITMAP panel = built_bitmap(BMP_CONTROLS_PANEL);
-  auto white_along = [&](SPOT from, SPOT step, int count) {
-    for (int i = 0; i < count; ++i)
-      if (luminance(pixel_at(panel, from.x + i * step.x, from.y + i * step.y)) >= 200) return true;
-    return false;
-  };
-  EXPECT_TRUE(white_along({26, 48}, {1, 0}, 16)) << "trim";
-  EXPECT_TRUE(white_along({99, 12}, {0, 1}, 4)) << "top";
-  EXPECT_TRUE(white_along({97, 50}, {-1, 0}, 12)) << "middle";
-  EXPECT_TRUE(white_along({98, 82}, {0, -1}, 4)) << "bottom";
+  EXPECT_TRUE(white_along(panel, {26, 48}, {1, 0}, 16)) << "trim";
+  EXPECT_TRUE(white_along(panel, {98, 12}, {0, 1}, 4)) << "top";
+  EXPECT_TRUE(white_along(panel, {97, 50}, {-1, 0}, 12)) << "middle";
+  EXPECT_TRUE(white_along(panel, {98, 82}, {0, -1}, 4)) << "bottom";
   int marks = 0;
   for (int y = 2; y < panel.height - 2; ++y)
-    marks += white_along({26, y}, {1, 0}, 16) && !white_along({26, y - 1}, {1, 0}, 16);
+    marks += white_along(panel, {27, y}, {1, 0}, 6) && !white_along(panel, {27, y - 1}, {1, 0}, 6);
   EXPECT_EQ(marks, 9) << "trim marks";
-  for (int k = -4; k <= 4; ++k) EXPECT_TRUE(white_along({26, 48 + 10 * k}, {1, 0}, 16)) << "trim mark " << k;
+  const auto* trim = reinterpret_cast<const ELEMENT_SLIDER*>(gauge_elements("Control_Surfaces")[1]);
+  ASSERT_EQ(trim->header.bitmap_id, BMP_CONTROLS_TRIM);
+  for (int degrees = -20; degrees <= 20; degrees += 5) {
+    int y = static_cast<int>(std::floor(49 + degrees * 3.14159265358979 / 180 * trim->scale_y));
+    EXPECT_TRUE(white_along(panel, {27, y}, {1, 0}, 6)) << "trim mark at " << degrees << " degrees, row " << y;
+  }
 }
+
+struct DEFLECTION_CASE {
+  int32_t id;
+  int box;       // the pointer's own scale: its mouse area parent, after the whole gauge's
+  SPOT towards;  // the way the pointer points at its marks
+};
+
+void PrintTo(const DEFLECTION_CASE& c, std::ostream* out) { *out << "pointer " << c.id; }
+
+// The scales run to 20 degrees either way. There each pointer, placed as
+// the host places it (its slider's scale times the radians, to the whole
+// pixel), lies whole on the panel and inside its own scale, and its tip
+// points at the scale's end mark.
+const DEFLECTION_CASE DEFLECTIONS[] = {
+    {BMP_CONTROLS_TRIM, 0, {1, 0}},
+    {BMP_CONTROLS_TOP, 1, {0, 1}},
+    {BMP_CONTROLS_MIDDLE, 2, {-1, 0}},
+    {BMP_CONTROLS_BOTTOM, 3, {0, -1}},
+};
+
+class DEFLECTION_TEST : public ::testing::TestWithParam<DEFLECTION_CASE> {};
+
+TEST_P(DEFLECTION_TEST, PointerStaysOnItsScaleAtFullDeflection) {
+  const DEFLECTION_CASE& c = GetParam();
+  MODULE_BITMAP panel = built_bitmap(BMP_CONTROLS_PANEL), pointer = built_bitmap(c.id);
+  const ELEMENT_SLIDER* slider = nullptr;
+  for (const ELEMENT_HEADER* e : gauge_elements("Control_Surfaces"))
+    if (e->bitmap_id == c.id) slider = reinterpret_cast<const ELEMENT_SLIDER*>(e);
+  ASSERT_TRUE(slider);
+  const MOUSERECT* rect = tiveron_module().find_gauge("Control_Surfaces")->mouse_rects;
+  std::vector<MOUSERECT> parents;
+  for (; rect->type != MOUSE_RECT_EOL; ++rect)
+    if (rect->type == MOUSE_RECT_PARENT) parents.push_back(*rect);
+  ASSERT_EQ(parents.size(), 5u);
+  const MOUSERECT& box = parents[c.box + 1];
+  for (double degrees : {-20.0, 20.0}) {
+    SCOPED_TRACE(std::to_string(degrees) + " degrees");
+    double radians = degrees * 3.14159265358979 / 180;
+    int x0 = slider->header.position.x + static_cast<int>(std::lround(radians * slider->scale_x));
+    int y0 = slider->header.position.y + static_cast<int>(std::lround(radians * slider->scale_y));
+    int ink = 0, outside = 0;
+    SPOT tip = {0, 0};
+    double reach = -1e9;
+    for (int y = 0; y < pointer.height; ++y)
+      for (int x = 0; x < pointer.width; ++x) {
+        if (pixel_at(pointer, x, y) == 0) continue;
+        ++ink;
+        int px = x0 + x, py = y0 + y;
+        outside += px < box.x || py < box.y || px >= box.x + box.width || py >= box.y + box.height ||
+                   px < 0 || py < 0 || px >= panel.width || py >= panel.height;
+        double along = px * c.towards.x + py * c.towards.y;
+        if (along > reach) reach = along, tip = {px, py};
+      }
+    ASSERT_GT(ink, 10);
+    EXPECT_EQ(outside, 0) << "pointer pixels off the panel or off its scale, placed at (" << x0 << ", " << y0 << ")";
+    // The tip's column or row, out from the tip: the end mark.
+    bool marked = false;
+    for (int across = -1; across <= 1; ++across)
+      marked = marked || white_along(panel, {tip.x + c.towards.x + across * c.towards.y,
+                                             tip.y + c.towards.y + across * c.towards.x},
+                                     c.towards, 5);
+    EXPECT_TRUE(marked) << "no mark beyond the tip at (" << tip.x << ", " << tip.y << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlSurfaces, DEFLECTION_TEST, ::testing::ValuesIn(DEFLECTIONS),
+                         [](const auto& info) { return std::to_string(info.param.id); });
 
 }  // namespace
