@@ -363,6 +363,90 @@ TEST(TurnCoordinator, BallLiesInTheTubeAcrossItsWholeTravel) {
   }
 }
 
+// A sprite's card pixel as it shows on the face turned by `degrees`
+// counter-clockwise, as the host turns a positive rotation.
+SPOT card_on_face(const ELEMENT_SPRITE& card, const MODULE_BITMAP& texture, int x, int y, double degrees) {
+  double a = -degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+  double dx = (x + 0.5 - texture.width / 2.0) / card.texture_scale_x, dy = (y + 0.5 - texture.height / 2.0) / card.texture_scale_y;
+  return {static_cast<int>(std::floor(card.header.offset.x + c * dx - s * dy)),
+          static_cast<int>(std::floor(card.header.offset.y + s * dx + c * dy))};
+}
+
+class VOR_TEST : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    for (const ELEMENT_HEADER* e : gauge_elements(GetParam())) {
+      if (e->kind == ELEMENT_TYPE_SPRITE) card = reinterpret_cast<const ELEMENT_SPRITE*>(e);
+      if (e->kind == ELEMENT_TYPE_NEEDLE) needles.push_back(reinterpret_cast<const ELEMENT_NEEDLE*>(e));
+    }
+    ASSERT_TRUE(card);
+    texture = built_bitmap(card->header.bitmap_id);
+    mask = built_bitmap(card->header.bitmap_id + 1);
+  }
+  // What the mask does at a face pixel: 0 where the card shows through,
+  // the inner face's own colour where it covers it.
+  uint32_t mask_at(SPOT p) const {
+    int x = p.x - card->header.position.x, y = p.y - card->header.position.y;
+    if (x < 0 || y < 0 || x >= mask.width || y >= mask.height) return 0xFFFFFFFF;
+    return pixel_at(mask, x, y);
+  }
+  const ELEMENT_SPRITE* card = nullptr;
+  std::vector<const ELEMENT_NEEDLE*> needles;
+  MODULE_BITMAP texture, mask;
+};
+
+// The card's numerals and ticks, at any course, stand where the mask lets
+// the card show: none of their ink, nor the pixel beyond it, lies under
+// the inner face's rim.
+TEST_P(VOR_TEST, CardInkClearsTheInnerFacesRim) {
+  int ink = 0, under = 0;
+  for (double course : {0.0, 17.0, 45.0, 90.0, 133.0, 180.0, 222.0, 270.0, 311.0})
+    for (int y = 0; y < texture.height; ++y)
+      for (int x = 0; x < texture.width; ++x) {
+        if (luminance(pixel_at(texture, x, y)) < 120) continue;
+        ++ink;
+        SPOT p = card_on_face(*card, texture, x, y, course);
+        double dx = p.x + 0.5 - card->header.offset.x, dy = p.y + 0.5 - card->header.offset.y, r = std::hypot(dx, dy);
+        SPOT inward = {static_cast<int>(std::floor(p.x + 0.5 - dx / r)), static_cast<int>(std::floor(p.y + 0.5 - dy / r))};
+        if (mask_at(p) != 0 || mask_at(inward) != 0) {
+          if (under++ < 3) ADD_FAILURE() << "card pixel (" << x << ", " << y << ") under the rim at face (" << p.x
+                                         << ", " << p.y << "), course " << course;
+        }
+      }
+  EXPECT_GT(ink, 5000);
+  EXPECT_EQ(under, 0);
+}
+
+// Every needle, at both ends of its table, lies wholly over the inner face,
+// which the mask covers: none swings out over the card's ring.
+TEST_P(VOR_TEST, NeedlesAtFullScaleStayOnTheInnerFace) {
+  ASSERT_FALSE(needles.empty());
+  for (const ELEMENT_NEEDLE* needle : needles) {
+    MODULE_BITMAP bar = built_bitmap(needle->header.bitmap_id);
+    for (uint32_t end : {0u, needle->calibration_points - 1}) {
+      const PIXPOINT& point = needle->calibration[end].point;
+      double a = std::atan2(point.y - needle->header.position.y, point.x - needle->header.position.x);
+      double c = std::cos(a), s = std::sin(a);
+      int ink = 0, off = 0;
+      for (int y = 0; y < bar.height; ++y)
+        for (int x = 0; x < bar.width; ++x) {
+          if (pixel_at(bar, x, y) == 0) continue;
+          ++ink;
+          double bx = x + 0.5 - needle->header.offset.x, by = y + 0.5 - needle->header.offset.y;
+          SPOT p = {static_cast<int>(std::floor(needle->header.position.x + c * bx - s * by)),
+                    static_cast<int>(std::floor(needle->header.position.y + s * bx + c * by))};
+          off += mask_at(p) == 0;
+        }
+      EXPECT_GT(ink, 300);
+      EXPECT_EQ(off, 0) << "needle " << needle->header.bitmap_id << " at value " << needle->calibration[end].value
+                        << ": pixels over the card's ring";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gauges, VOR_TEST, ::testing::Values("vor1", "vor2"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // Pictures shown twice come from one drawing.
 TEST(SharedPictures, MatchToThePixel) {
   EXPECT_EQ(built_bitmap(BMP_VOR1_NEEDLE).pixels, built_bitmap(BMP_VOR2_NEEDLE).pixels);
