@@ -447,6 +447,33 @@ TEST_P(VOR_TEST, NeedlesAtFullScaleStayOnTheInnerFace) {
 INSTANTIATE_TEST_SUITE_P(Gauges, VOR_TEST, ::testing::Values("vor1", "vor2"),
                          [](const auto& info) { return std::string(info.param); });
 
+// The map's screen is cut in the bezel exactly where the drawing surface
+// lies: the face is the screen's black over the whole surface, and framed
+// all round, one pixel outside it, by an edge darker than the bezel beyond.
+TEST(FlightMap, ScreenEdgeLiesOnTheDrawingSurface) {
+  MODULE_BITMAP face = built_bitmap(BMP_MAP_FACE), surface = built_bitmap(BMP_MAP_SURFACE);
+  const ELEMENT_HEADER* screen = gauge_elements("FlightMap")[1];
+  ASSERT_EQ(screen->bitmap_id, BMP_MAP_SURFACE);
+  const int x0 = screen->position.x, y0 = screen->position.y, x1 = x0 + surface.width, y1 = y0 + surface.height;
+  const uint32_t black = pixel_at(face, x0, y0);
+  EXPECT_TRUE(dial_background(black));
+  int inside = 0, edge = 0, beyond = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) inside += pixel_at(face, x, y) != black;
+  auto ring = [&](int grow, auto&& visit) {
+    for (int x = x0 - grow; x < x1 + grow; ++x) visit(x, y0 - grow), visit(x, y1 - 1 + grow);
+    for (int y = y0 - grow + 1; y < y1 + grow - 1; ++y) visit(x0 - grow, y), visit(x1 - 1 + grow, y);
+  };
+  ring(1, [&](int x, int y) {
+    uint32_t p = pixel_at(face, x, y);
+    edge += p == black || luminance(p) > 12;
+  });
+  ring(3, [&](int x, int y) { beyond += luminance(pixel_at(face, x, y)) <= 12; });
+  EXPECT_EQ(inside, 0) << "face pixels under the surface that are not the screen's black";
+  EXPECT_EQ(edge, 0) << "pixels of the ring just outside the surface that are not its dark edge";
+  EXPECT_EQ(beyond, 0) << "pixels of the bezel's recess as dark as the edge";
+}
+
 // Pictures shown twice come from one drawing.
 TEST(SharedPictures, MatchToThePixel) {
   EXPECT_EQ(built_bitmap(BMP_VOR1_NEEDLE).pixels, built_bitmap(BMP_VOR2_NEEDLE).pixels);
