@@ -232,7 +232,9 @@ TEST(Attitude, AircraftSymbolAndSkyPointerStandWhereTheCardCentres) {
 
 bool sky(uint32_t rgb) { return (rgb & 0xFF) > (rgb >> 16 & 0xFF) + 60; }
 
-TEST(Attitude, HorizonOnRows128And129WithPitchMarksAbove) {
+// Pitch marks every 10 px (5 units), short and long in turn, above the
+// horizon on the sky and below it on the ground, out to the card's edges.
+TEST(Attitude, HorizonOnRows128And129WithPitchMarksAboveAndBelow) {
   MODULE_BITMAP card = built_bitmap(BMP_ATTITUDE_CARD);
   for (int x = 0; x < card.width; x += 15) {
     EXPECT_GE(luminance(pixel_at(card, x, 128)), 200) << x;
@@ -240,14 +242,19 @@ TEST(Attitude, HorizonOnRows128And129WithPitchMarksAbove) {
     EXPECT_TRUE(sky(pixel_at(card, x, 127))) << x;
   }
   for (int x : {0, 60, 196, 255}) EXPECT_TRUE(dial_background(pixel_at(card, x, 131))) << "ground at " << x;
-  for (int d : {10, 20, 30, 40}) {
+  for (int d = 10; d <= 120; d += 10) {
     bool long_mark = d % 20 == 0;
-    SCOPED_TRACE("pitch mark " + std::to_string(d) + " px above the horizon");
+    SCOPED_TRACE("pitch marks " + std::to_string(d) + " px from the horizon");
     EXPECT_GE(luminance(pixel_at(card, 128, 128 - d)), 200);
     EXPECT_GE(luminance(pixel_at(card, 128, 129 - d)), 200);
     EXPECT_TRUE(sky(pixel_at(card, 128, 126 - d)));
     EXPECT_TRUE(sky(pixel_at(card, 128, 131 - d)));
     EXPECT_EQ(luminance(pixel_at(card, 128 + 10, 128 - d)) >= 200, long_mark);
+    EXPECT_GE(luminance(pixel_at(card, 128, 128 + d)), 200);
+    EXPECT_GE(luminance(pixel_at(card, 128, 129 + d)), 200);
+    EXPECT_TRUE(dial_background(pixel_at(card, 128, 126 + d)));
+    EXPECT_TRUE(dial_background(pixel_at(card, 128, 131 + d)));
+    EXPECT_EQ(luminance(pixel_at(card, 128 - 10, 129 + d)) >= 200, long_mark);
   }
 }
 
