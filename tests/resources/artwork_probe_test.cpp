@@ -159,6 +159,42 @@ TEST(NeedleMarks, EveryPivotedNeedleBitmapPointsAlongItsAxis) {
   }
 }
 
+// The pointers that read a graduated scale reach it: turned to each point
+// of its table, the needle's tip ends on the mark it names, not short of
+// it. (The altimeter's thousands hand reads the numerals, inside the
+// graduations, and the ten-thousands pointer an index ring of its own.)
+TEST(NeedleMarks, PointersReachTheirMarks) {
+  const std::pair<const char*, int32_t> pointers[] = {{"VSI", BMP_VSI_NEEDLE},
+                                                      {"Altimetro", BMP_ALTIMETER_HUNDREDS},
+                                                      {"Altimetro", BMP_ALTIMETER_TEN_THOUSANDS},
+                                                      {"Fuel", BMP_FUEL_NEEDLE}};
+  for (const auto& [gauge, id] : pointers) {
+    FACE_VIEW view(gauge);
+    const ELEMENT_NEEDLE* needle = nullptr;
+    for (const ELEMENT_HEADER* e : gauge_elements(gauge))
+      if (e->kind == ELEMENT_TYPE_NEEDLE && e->bitmap_id == id) needle = reinterpret_cast<const ELEMENT_NEEDLE*>(e);
+    ASSERT_TRUE(needle) << gauge;
+    MODULE_BITMAP bitmap = built_bitmap(id);
+    double reach = 0;
+    for (int y = 0; y < bitmap.height; ++y)
+      for (int x = 0; x < bitmap.width; ++x)
+        if (pixel_at(bitmap, x, y) != 0) reach = std::max(reach, x + 1.0 - needle->header.offset.x);
+    for (uint32_t i = 0; i < needle->calibration_points; ++i) {
+      const PIXPOINT& point = needle->calibration[i].point;
+      double dx = point.x - needle->header.position.x, dy = point.y - needle->header.position.y;
+      double length = std::hypot(dx, dy);
+      bool marked = false;
+      for (double r = reach - 3; r <= reach; r += 0.5) {
+        SPOT p = {static_cast<int>(std::floor(needle->header.position.x + 0.5 + dx * r / length)),
+                  static_cast<int>(std::floor(needle->header.position.y + 0.5 + dy * r / length))};
+        marked = marked || dial_mark(view.face_pixel(p));
+      }
+      EXPECT_TRUE(marked) << gauge << " needle " << id << " reaching " << reach << " px at value "
+                          << needle->calibration[i].value << " ends on no mark";
+    }
+  }
+}
+
 // A mask's pixels outside its window are the face's own, so the mask's
 // artwork lies exactly over the face's.
 TEST(Masks, RepeatTheFaceOutsideTheirWindows) {
