@@ -21,8 +21,28 @@ double token_store_get(const TOKEN_STORE& store, uint32_t token) {
   return found == store.values.end() ? 0.0 : found->second;
 }
 
+namespace {
+
+struct TOKEN_RANGE {
+  uint32_t token;
+  double end;  // the range runs from -end to end
+};
+
+constexpr double CONTROL_SURFACE_STOP = CONTROL_SURFACE_STOP_DEGREES * RAW_PER_DEGREE_OF_ARC;
+constexpr TOKEN_RANGE TOKEN_RANGES[] = {
+    {TOKEN_BALL, TOKEN_BALL_END},
+    {TOKEN_ELEVATOR, CONTROL_SURFACE_STOP},
+    {TOKEN_ELEVATOR_TRIM, CONTROL_SURFACE_STOP},
+    {TOKEN_AILERON, CONTROL_SURFACE_STOP},
+    {TOKEN_RUDDER, CONTROL_SURFACE_STOP},
+};
+
+}  // namespace
+
 double token_value_reported(uint32_t token, double value) {
-  if (token == TOKEN_BALL && !std::isnan(value)) return std::clamp(value, -TOKEN_BALL_END, TOKEN_BALL_END);
+  if (std::isnan(value)) return value;
+  for (const TOKEN_RANGE& range : TOKEN_RANGES)
+    if (range.token == token) return std::clamp(value, -range.end, range.end);
   return value;
 }
 

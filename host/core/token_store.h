@@ -23,12 +23,15 @@ void token_store_set(TOKEN_STORE& store, uint32_t token, double value);
 
 double token_store_get(const TOKEN_STORE& store, uint32_t token);
 
-// The simulator's ball token runs to ±127, where the ball lies against the
-// ends of its tube; it reports no more, however far the aircraft slips.
+// Some tokens the simulator reports only within a range, however far
+// what they measure would go. The ball's runs to ±127, where the ball
+// lies against the ends of its tube. The control surfaces of the aircraft
+// gaugehost flies meet their stops 20 degrees either way.
 constexpr double TOKEN_BALL_END = 127;
+constexpr double CONTROL_SURFACE_STOP_DEGREES = 20;
 
-// A token's value as the simulator reports it: the ball's held within its
-// range (a NaN passes), every other token as it is.
+// A token's value as the simulator reports it: held within its range (a
+// NaN passes), or as it is for a token without one.
 double token_value_reported(uint32_t token, double value);
 
 // Fills a token variable as lookup_var answers it: type, the value as

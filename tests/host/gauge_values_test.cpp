@@ -231,6 +231,26 @@ TEST_F(HOST_TEST, BallSetBeyondItsRangeRestsAtTheTubesEnd) {
   }
 }
 
+// A control surface set beyond its stop, as `--set` or a scenario may,
+// shows its pointer at the stop, where its scale ends.
+TEST_F(HOST_TEST, ControlSurfacesSetBeyondTheirStopsRestAtThem) {
+  const double stop = 20 * std::numbers::pi / 180;
+  struct CASE {
+    uint32_t token;
+    int element;
+    bool vertical;
+    double scale;
+  } cases[] = {{783, 1, true, -100}, {784, 2, false, 100}, {782, 3, true, -70}, {786, 4, false, 80}};
+  for (const CASE& c : cases)
+    for (double value : {-0.6, 0.6, 30.0}) {
+      set(c.token, value);
+      host->frame();
+      const ELEMENT_STATE& pointer = state("Control_Surfaces", c.element);
+      EXPECT_DOUBLE_EQ(c.vertical ? pointer.y : pointer.x, (value < 0 ? -stop : stop) * c.scale)
+          << c.token << " at " << value;
+    }
+}
+
 TEST_F(HOST_TEST, NoDrawHidesTheElementButNotItsParent) {
   host->failures().insert(20);
   host->frame();

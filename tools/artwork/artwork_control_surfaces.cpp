@@ -10,17 +10,19 @@
 #include <utility>
 #include <stdexcept>
 
+#include "host/core/token_store.h"
 #include "tools/artwork/artwork_pictures.h"
 
 namespace {
 
 const std::string GAUGE = "Control_Surfaces";
 
-// Every scale runs to 20 degrees either way, marked every 5 and numbered
-// every 10. That is as far as the panel lets the pointers go: the trim
+// Every scale runs to the surfaces' stops, 20 degrees either way, beyond
+// which the host reports no deflection; marked every 5 and numbered every
+// 10. That is also as far as the panel lets the pointers go: the trim
 // pointer moves 100 px a radian on a panel 94 px high, and the aileron
 // pointer meets the panel's right edge just past 20 degrees.
-constexpr double FULL_DEFLECTION = 20.0;
+constexpr double FULL_DEFLECTION = CONTROL_SURFACE_STOP_DEGREES;
 constexpr double RADIANS_PER_DEGREE = std::numbers::pi / 180.0;
 
 // Each pointer is a small triangle, this long toward its scale and this
