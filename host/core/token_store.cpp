@@ -1,5 +1,7 @@
 #include "host/core/token_store.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "model/numeric.h"
@@ -19,10 +21,35 @@ double token_store_get(const TOKEN_STORE& store, uint32_t token) {
   return found == store.values.end() ? 0.0 : found->second;
 }
 
+namespace {
+
+struct TOKEN_RANGE {
+  uint32_t token;
+  double end;  // the range runs from -end to end
+};
+
+constexpr double CONTROL_SURFACE_STOP = CONTROL_SURFACE_STOP_DEGREES * RAW_PER_DEGREE_OF_ARC;
+constexpr TOKEN_RANGE TOKEN_RANGES[] = {
+    {TOKEN_BALL, TOKEN_BALL_END},
+    {TOKEN_ELEVATOR, CONTROL_SURFACE_STOP},
+    {TOKEN_ELEVATOR_TRIM, CONTROL_SURFACE_STOP},
+    {TOKEN_AILERON, CONTROL_SURFACE_STOP},
+    {TOKEN_RUDDER, CONTROL_SURFACE_STOP},
+};
+
+}  // namespace
+
+double token_value_reported(uint32_t token, double value) {
+  if (std::isnan(value)) return value;
+  for (const TOKEN_RANGE& range : TOKEN_RANGES)
+    if (range.token == token) return std::clamp(value, -range.end, range.end);
+  return value;
+}
+
 void token_store_fill(const TOKEN_STORE& store, MODULE_VAR& var) {
   std::memcpy(var.previous.bytes, var.value.bytes, sizeof var.value.bytes);
   std::memset(var.value.bytes, 0, sizeof var.value.bytes);
-  double value = token_store_get(store, var.token);
+  double value = token_value_reported(var.token, token_store_get(store, var.token));
   if (var.token != 0 && token_is_enumerated(var.token)) {
     var.type = MODULE_VAR_ENUM;
     int32_t integer = truncate_to_i32(value);

@@ -23,8 +23,20 @@ void token_store_set(TOKEN_STORE& store, uint32_t token, double value);
 
 double token_store_get(const TOKEN_STORE& store, uint32_t token);
 
-// Fills a token variable as lookup_var answers it: type, value, and the
-// previous value moved down. Token 0 names no variable and reads 0.
+// Some tokens the simulator reports only within a range, however far
+// what they measure would go. The ball's runs to ±127, where the ball
+// lies against the ends of its tube. The control surfaces of the aircraft
+// gaugehost flies meet their stops 20 degrees either way.
+constexpr double TOKEN_BALL_END = 127;
+constexpr double CONTROL_SURFACE_STOP_DEGREES = 20;
+
+// A token's value as the simulator reports it: held within its range (a
+// NaN passes), or as it is for a token without one.
+double token_value_reported(uint32_t token, double value);
+
+// Fills a token variable as lookup_var answers it: type, the value as
+// reported, and the previous value moved down. Token 0 names no variable
+// and reads 0.
 void token_store_fill(const TOKEN_STORE& store, MODULE_VAR& var);
 
 // A variable's value as a double, whichever type the host gave it.

@@ -2,18 +2,6 @@
 
 #include <cmath>
 
-namespace {
-
-uint32_t lit(uint32_t rgb, double light) {
-  if (light >= 1) return rgb;
-  auto channel = [&](int shift) {
-    return static_cast<uint32_t>(std::lround(((rgb >> shift) & 0xFF) * light)) << shift;
-  };
-  return channel(16) | channel(8) | channel(0);
-}
-
-}  // namespace
-
 BITMAP_LIBRARY::SOURCE bitmap_source_of(const MODULE_RESOURCES& resources) {
   return [&resources](int32_t id) { return resources.bitmap(id); };
 }
@@ -56,7 +44,7 @@ BITMAP_SIZE_LOOKUP BITMAP_LIBRARY::size_lookup() {
 }
 
 cairo_surface_t* BITMAP_LIBRARY::convert(const MODULE_BITMAP& bitmap, BITMAP_FORM form,
-                                         double light) const {
+                                         PANEL_LIGHT light) const {
   bool window = form == BITMAP_FORM::WINDOW;
   cairo_surface_t* surface = cairo_image_surface_create(
       window ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
@@ -71,7 +59,7 @@ cairo_surface_t* BITMAP_LIBRARY::convert(const MODULE_BITMAP& bitmap, BITMAP_FOR
       if (window) {
         row[x] = rgb == 0 ? 0xFF : 0;
       } else {
-        uint32_t argb = form == BITMAP_FORM::KEYED && rgb == 0 ? 0 : 0xFF000000 | lit(rgb, light);
+        uint32_t argb = form == BITMAP_FORM::KEYED && rgb == 0 ? 0 : 0xFF000000 | panel_light_apply(light, rgb);
         reinterpret_cast<uint32_t*>(row)[x] = argb;
       }
     }
@@ -81,19 +69,19 @@ cairo_surface_t* BITMAP_LIBRARY::convert(const MODULE_BITMAP& bitmap, BITMAP_FOR
 }
 
 SCALED_BITMAP BITMAP_LIBRARY::scaled(int32_t id, BITMAP_FORM form, double x_scale, double y_scale,
-                                     double light) {
+                                     PANEL_LIGHT light) {
   const MODULE_BITMAP& source = bitmap(id);
-  if (form == BITMAP_FORM::WINDOW) light = 1;
+  if (form == BITMAP_FORM::WINDOW) light = {};
   if (!caching_) {
     cairo_surface_t* surface = convert(source, form, light);
     frame_surfaces_.push_back(surface);
     return {surface, 1, 1, source.width, source.height, x_scale == 1 && y_scale == 1};
   }
-  KEY key{id, form, x_scale, y_scale, light};
+  KEY key{id, form, x_scale, y_scale, light.r, light.g, light.b};
   if (auto found = surfaces_.find(key); found != surfaces_.end())
     return {found->second, x_scale, y_scale, source.width, source.height};
 
-  KEY base_key{id, form, 1.0, 1.0, light};
+  KEY base_key{id, form, 1.0, 1.0, light.r, light.g, light.b};
   cairo_surface_t* base = nullptr;
   if (auto found = surfaces_.find(base_key); found != surfaces_.end()) {
     base = found->second;

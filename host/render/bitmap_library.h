@@ -17,6 +17,7 @@
 
 #include "host/core/bitmap_sizes.h"
 #include "host/core/module_resources.h"
+#include "host/render/panel_lighting.h"
 
 enum class BITMAP_FORM { OPAQUE, KEYED, WINDOW };
 
@@ -44,15 +45,15 @@ class BITMAP_LIBRARY {
   std::optional<BITMAP_SIZE> size(int32_t id);
   BITMAP_SIZE_LOOKUP size_lookup();
 
-  // `light` darkens every colour (1: full brightness).
-  SCALED_BITMAP scaled(int32_t id, BITMAP_FORM form, double x_scale, double y_scale, double light);
+  // Every colour under `light` (the default: as by day).
+  SCALED_BITMAP scaled(int32_t id, BITMAP_FORM form, double x_scale, double y_scale, PANEL_LIGHT light = {});
 
   // Releases what an uncached library made for one frame.
   void frame_end();
 
  private:
-  using KEY = std::tuple<int32_t, BITMAP_FORM, double, double, double>;
-  cairo_surface_t* convert(const MODULE_BITMAP& bitmap, BITMAP_FORM form, double light) const;
+  using KEY = std::tuple<int32_t, BITMAP_FORM, double, double, double, double, double>;
+  cairo_surface_t* convert(const MODULE_BITMAP& bitmap, BITMAP_FORM form, PANEL_LIGHT light) const;
 
   SOURCE source_;
   std::string where_;

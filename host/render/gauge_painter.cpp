@@ -15,7 +15,7 @@ struct ELEMENT_PAINT {
   cairo_t* cr;
   const GAUGE_INSTANCE& gauge;
   const GAUGE_PAINT& paint;
-  double light;  // for this element
+  PANEL_LIGHT light;  // for this element
 };
 
 // The source pattern for a bitmap placed by `design_from_bitmap`, which
@@ -75,7 +75,7 @@ void paint_surface(const ELEMENT_PAINT& e, const ELEMENT_HEADER& element, const 
   if (auto own = e.paint.bitmaps.size(element.bitmap_id)) size = *own;
   bool keyed = element.image_flags & IMAGE_TRANSPARENT;
   cairo_surface_t* pixels;
-  if (!keyed && e.light >= 1) {
+  if (!keyed && e.light.full()) {
     // Shown as it is; the DIB's unused top byte is ignored.
     pixels = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(surface.pixels())), CAIRO_FORMAT_RGB24,
@@ -88,10 +88,7 @@ void paint_surface(const ELEMENT_PAINT& e, const ELEMENT_HEADER& element, const 
     for (int y = 0; y < surface.height(); ++y)
       for (int x = 0; x < surface.width(); ++x) {
         uint32_t rgb = surface.pixels()[y * surface.width() + x] & 0xFFFFFF;
-        uint32_t r = static_cast<uint32_t>(std::lround(((rgb >> 16) & 0xFF) * e.light));
-        uint32_t g = static_cast<uint32_t>(std::lround(((rgb >> 8) & 0xFF) * e.light));
-        uint32_t b = static_cast<uint32_t>(std::lround((rgb & 0xFF) * e.light));
-        out[y * stride + x] = keyed && rgb == 0 ? 0 : 0xFF000000 | r << 16 | g << 8 | b;
+        out[y * stride + x] = keyed && rgb == 0 ? 0 : 0xFF000000 | panel_light_apply(e.light, rgb);
       }
     cairo_surface_mark_dirty(pixels);
   }
@@ -119,7 +116,7 @@ void paint_through_mask(const ELEMENT_PAINT& e, const ELEMENT_HEADER& element,
   cairo_matrix_t at_position = snapped_translation(e.cr, element.position.x, element.position.y);
   SCALED_BITMAP texture = e.paint.bitmaps.scaled(element.bitmap_id, BITMAP_FORM::KEYED,
                                                  texture_x_scale, texture_y_scale, e.light);
-  SCALED_BITMAP window = e.paint.bitmaps.scaled(mask_id, BITMAP_FORM::WINDOW, x_scale, y_scale, 1);
+  SCALED_BITMAP window = e.paint.bitmaps.scaled(mask_id, BITMAP_FORM::WINDOW, x_scale, y_scale);
   cairo_pattern_t* texture_pattern = bitmap_pattern(texture, texture_placement);
   cairo_pattern_t* window_pattern = bitmap_pattern(window, at_position);
   cairo_set_source(e.cr, texture_pattern);
@@ -194,8 +191,7 @@ void paint_element(const ELEMENT_PAINT& e, int index) {
       auto colour = [&](uint32_t colorref) {
         // COLORREF is 0x00BBGGRR.
         uint32_t r = colorref & 0xFF, g = (colorref >> 8) & 0xFF, b = (colorref >> 16) & 0xFF;
-        auto l = [&](uint32_t c) { return static_cast<uint32_t>(std::lround(c * e.light)); };
-        return l(r) << 16 | l(g) << 8 | l(b);
+        return panel_light_apply(e.light, r << 16 | g << 8 | b);
       };
       TEXT_BOX box{.x = static_cast<double>(element.position.x),
                    .y = static_cast<double>(element.position.y),
@@ -221,7 +217,7 @@ void gauge_paint(cairo_t* cr, const GAUGE_INSTANCE& gauge, const GAUGE_PAINT& pa
   for (int i = 0; i < static_cast<int>(gauge.tree.nodes.size()); ++i) {
     if (!gauge.states[i].visible) continue;
     bool bright = gauge.tree.nodes[i].element->image_flags & IMAGE_BRIGHT;
-    ELEMENT_PAINT e{cr, gauge, paint, bright ? 1.0 : paint.light};
+    ELEMENT_PAINT e{cr, gauge, paint, bright ? PANEL_LIGHT{} : paint.light};
     paint_element(e, i);
   }
 }

@@ -7,12 +7,13 @@
 
 #include "host/core/gauge_instance.h"
 #include "host/render/bitmap_library.h"
+#include "host/render/panel_lighting.h"
 #include "host/render/text_painter.h"
 
 struct GAUGE_PAINT {
   BITMAP_LIBRARY& bitmaps;
   FONT_LIBRARY& fonts;
-  double light = 1;  // panel lighting; elements with image flag 0x4 ignore it
+  PANEL_LIGHT light = {};  // elements with image flag 0x4 show as by day
 };
 
 void gauge_paint(cairo_t* cr, const GAUGE_INSTANCE& gauge, const GAUGE_PAINT& paint);

@@ -33,7 +33,7 @@ void PANEL_RENDERER::bitmaps_check(const PANEL_HOST& host) {
 }
 
 bool PANEL_RENDERER::layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge,
-                                   double light) const {
+                                   PANEL_LIGHT light) const {
   if (layer.gauge != &gauge || !layer.surface || layer.light != light) return false;
   if (cairo_image_surface_get_width(layer.surface) != gauge.width ||
       cairo_image_surface_get_height(layer.surface) != gauge.height)
@@ -52,7 +52,7 @@ bool PANEL_RENDERER::layer_current(const LAYER& layer, const GAUGE_INSTANCE& gau
   return true;
 }
 
-void PANEL_RENDERER::layer_draw(LAYER& layer, size_t index, const GAUGE_INSTANCE& gauge, double light) {
+void PANEL_RENDERER::layer_draw(LAYER& layer, size_t index, const GAUGE_INSTANCE& gauge, PANEL_LIGHT light) {
   if (layer.gauge != &gauge || !layer.surface ||
       cairo_image_surface_get_width(layer.surface) != gauge.width ||
       cairo_image_surface_get_height(layer.surface) != gauge.height) {
@@ -81,17 +81,17 @@ void PANEL_RENDERER::layer_draw(LAYER& layer, size_t index, const GAUGE_INSTANCE
 
 namespace {
 
-void window_background(cairo_t* cr, const PANEL_WINDOW& window, double light) {
+// The panel itself is lit as its faces are.
+void window_background(cairo_t* cr, const PANEL_WINDOW& window, PANEL_LIGHT light) {
   if (!window.background) return;
-  uint32_t c = *window.background;
-  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0 * light, ((c >> 8) & 0xFF) / 255.0 * light,
-                       (c & 0xFF) / 255.0 * light);
+  uint32_t c = panel_light_apply(light, *window.background);
+  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
   cairo_paint(cr);
 }
 
 }  // namespace
 
-void PANEL_RENDERER::screen_compose(const PANEL_HOST& host, double light) {
+void PANEL_RENDERER::screen_compose(const PANEL_HOST& host, PANEL_LIGHT light) {
   cairo_t* cr = cairo_create(screen_);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
@@ -128,7 +128,7 @@ void PANEL_RENDERER::screen_compose(const PANEL_HOST& host, double light) {
 cairo_surface_t* PANEL_RENDERER::draw(const PANEL_HOST& host, double night, bool full) {
   host.surfaces_fetch();
   stats_ = {};
-  double light = 1 - std::clamp(night, 0.0, 1.0);
+  PANEL_LIGHT light = panel_light_at(night);
   if (!screen_ || cairo_image_surface_get_width(screen_) != host.screen_width() ||
       cairo_image_surface_get_height(screen_) != host.screen_height()) {
     if (screen_) cairo_surface_destroy(screen_);

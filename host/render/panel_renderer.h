@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "host/core/panel_host.h"
 #include "host/render/bitmap_library.h"
+#include "host/render/panel_lighting.h"
 #include "host/render/text_painter.h"
 
 struct PANEL_DRAW_STATS {
@@ -38,8 +40,8 @@ class PANEL_RENDERER {
   void bitmaps_check(const PANEL_HOST& host);
 
   // The picture, ARGB premultiplied, the size of the host's screen; valid
-  // until the next draw. `night` dims the panel lighting from 0 (day) to 1
-  // (dark); `full` redraws every layer.
+  // until the next draw. `night` runs from 0 (day) to 1 (dark, the panel
+  // lit by its lamps alone: panel_light_at); `full` redraws every layer.
   cairo_surface_t* draw(const PANEL_HOST& host, double night = 0, bool full = false);
 
   const PANEL_DRAW_STATS& stats() const { return stats_; }
@@ -55,12 +57,12 @@ class PANEL_RENDERER {
     cairo_surface_t* surface = nullptr;
     std::vector<ELEMENT_STATE> drawn;
     std::vector<std::vector<uint32_t>> surfaces;  // copies of what the drawing surfaces held
-    double light = -1;
+    std::optional<PANEL_LIGHT> light;
   };
-  bool layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge, double light) const;
-  void layer_draw(LAYER& layer, size_t index, const GAUGE_INSTANCE& gauge, double light);
+  bool layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge, PANEL_LIGHT light) const;
+  void layer_draw(LAYER& layer, size_t index, const GAUGE_INSTANCE& gauge, PANEL_LIGHT light);
   BITMAP_LIBRARY& bitmaps(size_t gauge) { return bitmaps_of_ ? bitmaps_of_(gauge) : bitmaps_; }
-  void screen_compose(const PANEL_HOST& host, double light);
+  void screen_compose(const PANEL_HOST& host, PANEL_LIGHT light);
 
   BITMAP_LIBRARY& bitmaps_;
   BITMAPS_OF bitmaps_of_;
@@ -69,7 +71,7 @@ class PANEL_RENDERER {
   std::vector<LAYER> layers_;
   cairo_surface_t* screen_ = nullptr;
   uint64_t layout_ = UINT64_MAX;
-  double light_ = -1;
+  std::optional<PANEL_LIGHT> light_;
   PANEL_DRAW_STATS stats_;
 };
 

@@ -32,7 +32,8 @@ void cockpit_tokens_write(TOKEN_STORE& tokens, const AIRCRAFT_STATE& a, const CO
   set_in_units(TOKEN_ALTITUDE, indicated_altitude(a.altitude_ft, a.qnh, setting));
   set_in_units(TOKEN_VERTICAL_SPEED, a.vertical_speed_fpm);
   set_in_units(TOKEN_TURN_RATE, a.turn_rate);
-  set(TOKEN_BALL, std::clamp(a.slip * token_name_of(TOKEN_BALL)->raw_per_unit, -BALL_AT_TUBE_END, BALL_AT_TUBE_END));
+  // The ball stops against the ends of its tube.
+  set(TOKEN_BALL, token_value_reported(TOKEN_BALL, a.slip * token_name_of(TOKEN_BALL)->raw_per_unit));
   bool panel_power = !failed.count(FAIL_PANEL_POWER);
   // The turn coordinator's gyro is electric: its flag shows without power.
   set(TOKEN_TURN_FLAG, panel_power && !failed.count(FAIL_TURN_COORDINATOR) ? 0 : 1);

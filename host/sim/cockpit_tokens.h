@@ -17,12 +17,6 @@
 #include "host/sim/nav_receivers.h"
 #include "model/token_names.h"
 
-// A real ball stops against the ends of its tube. The turn coordinator's
-// tube lets the ball's centre out 56.5 px either way (its 70 px half-length
-// less the ball's 13.5 px radius), and the ball slides 0.5625 px a unit:
-// token 69 at 127 would hang it 15 px beyond the glass.
-constexpr double BALL_AT_TUBE_END = 100;
-
 struct COCKPIT_RADIOS {
   std::optional<NAV_STATION> nav1, nav2;
 };

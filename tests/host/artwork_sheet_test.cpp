@@ -1,6 +1,6 @@
 // The artwork's pictures of the gauges are gaugehost's own: each gauge the
-// sheet writes, at rest and in flight, has the pixels `gaugehost render`
-// draws for the same tokens.
+// sheet writes, in each of its poses, at night too, has the pixels
+// `gaugehost render` draws for the same tokens.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -52,6 +52,12 @@ TEST_F(ARTWORK_SHEET, GaugesAreTheHostsPictures) {
       {"turn-in-flight.png", "turn", "--set 70=546 --set 69=20 --set 279=1"},
       {"Altimetro-in-flight.png", "Altimetro", "--set 74=3450 --set 76=29.92"},
       {"VSI-in-flight.png", "VSI", "--set 65=1300.48"},
+      {"turn-night-1.png", "turn", "--set 70=546 --set 69=20 --set 279=1 --night 1"},
+      {"Altimetro-night-0.5.png", "Altimetro", "--set 74=3450 --set 76=29.92 --night 0.5"},
+      {"Control_Surfaces-highest.png", "Control_Surfaces",
+       "--set 782=0.3490658503988659 --set 783=0.3490658503988659 --set 784=0.3490658503988659 "
+       "--set 786=0.3490658503988659"},
+      {"vor2-lowest.png", "vor2", "--set 50=-128 --set 52=1"},
   };
   for (const POSE& pose : poses) {
     SCOPED_TRACE(pose.picture);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numbers>
 
 #include "host/core/element_values.h"
 #include "model/numeric.h"
@@ -173,6 +174,35 @@ TEST(TOKEN_STORE, EnumeratedTokensHoldAnIntegerInTheLowBytes) {
   double previous;
   std::memcpy(&previous, vertical.previous.bytes, sizeof previous);
   EXPECT_DOUBLE_EQ(previous, 2.9);
+}
+
+// The ball's token is reported within the ends of its tube and the
+// control surfaces within their stops, as the simulator reports them; the
+// store keeps what was set, and other tokens are reported as they are.
+TEST(TOKEN_STORE, TokensAreReportedWithinTheirRanges) {
+  const double INF = std::numeric_limits<double>::infinity();
+  const double STOP = 20 * std::numbers::pi / 180;
+  struct CASE {
+    uint32_t token;
+    double set, reported;
+  } cases[] = {{TOKEN_BALL, 50, 50},          {TOKEN_BALL, 127, 127},    {TOKEN_BALL, 300, 127},
+               {TOKEN_BALL, -127.5, -127},    {TOKEN_BALL, -1e300, -127}, {TOKEN_BALL, INF, 127},
+               {TOKEN_BALL, -INF, -127},      {TOKEN_ELEVATOR, 0.3, 0.3}, {TOKEN_ELEVATOR, 0.6, STOP},
+               {TOKEN_ELEVATOR_TRIM, -1, -STOP}, {TOKEN_AILERON, STOP, STOP}, {TOKEN_RUDDER, -INF, -STOP},
+               {TOKEN_TURN_RATE, 1200, 1200}, {TOKEN_VOR2_DEVIATION, -300, -300}};
+  for (const CASE& c : cases) {
+    TOKEN_STORE store;
+    token_store_set(store, c.token, c.set);
+    MODULE_VAR var = {.token = c.token};
+    token_store_fill(store, var);
+    EXPECT_DOUBLE_EQ(module_var_number(var), c.reported) << c.token << " set to " << c.set;
+    EXPECT_DOUBLE_EQ(token_store_get(store, c.token), c.set) << "the store keeps what was set";
+  }
+  TOKEN_STORE store;
+  token_store_set(store, TOKEN_BALL, std::nan(""));
+  MODULE_VAR ball = {.token = TOKEN_BALL};
+  token_store_fill(store, ball);
+  EXPECT_TRUE(std::isnan(module_var_number(ball))) << "a NaN passes, for the module to meet";
 }
 
 // A string shows exactly its number of characters: the callback's text cut

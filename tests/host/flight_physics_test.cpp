@@ -99,14 +99,16 @@ class BALL : public FLIGHT_PHYSICS, public ::testing::WithParamInterface<BALL_CA
 // The ball sits where the apparent vertical points: centred in a
 // coordinated turn, out toward the low wing in a slip, out to the outside
 // of a skid; it climbs its tube the further out it goes, and stops against
-// the tube's end (56.5 px out) however hard the aircraft slips.
+// the tube's end (the token's 127, 71.4 px out) however hard the aircraft
+// slips.
 TEST_P(BALL, CentredWhenCoordinatedAndOutWithSlip) {
   const BALL_CASE& c = GetParam();
   fly(flight_text(0, ", \"bank\": " + std::to_string(c.bank) + ", \"slip\": " + std::to_string(c.slip), "", 2),
       [](double) {});
   const ELEMENT_STATE& ball = state("turn", TURN_BALL);
-  double tube_pixels = std::min(0.5625 * 127 * std::abs(c.slip) / 20, 0.5625 * 100);
-  EXPECT_LE(std::abs(ball.x), 70 - 27 / 2.0) << "the ball's centre inside the tube";
+  const double tube_end = 0.5625 * 127;
+  double tube_pixels = std::min(0.5625 * 127 * std::abs(c.slip) / 20, tube_end);
+  EXPECT_LE(std::abs(ball.x), tube_end) << "the ball's centre inside the tube";
   EXPECT_NEAR(ball.x, c.side * tube_pixels, 1e-6);
   EXPECT_NEAR(ball.y, -tube_pixels / 9, 1e-6);
 }

@@ -216,6 +216,41 @@ TEST_F(HOST_TEST, OwnListOverridesTheParents) {
   EXPECT_DOUBLE_EQ(state("turn", 3).angle, shown);
 }
 
+// A ball set beyond its token's range, as `--set` or the live page may,
+// rests against the tube's end like the ball at the token's own end.
+TEST_F(HOST_TEST, BallSetBeyondItsRangeRestsAtTheTubesEnd) {
+  const double end = 127 * 0.5625;
+  struct CASE {
+    double set, x;
+  } cases[] = {{127, end}, {254, end}, {1e308, end}, {-127, -end}, {-5000, -end}};
+  for (const CASE& c : cases) {
+    set(69, c.set);
+    host->frame();
+    EXPECT_DOUBLE_EQ(state("turn", 2).x, c.x) << c.set;
+    EXPECT_DOUBLE_EQ(state("turn", 2).y, -end / 9) << c.set;
+  }
+}
+
+// A control surface set beyond its stop, as `--set` or a scenario may,
+// shows its pointer at the stop, where its scale ends.
+TEST_F(HOST_TEST, ControlSurfacesSetBeyondTheirStopsRestAtThem) {
+  const double stop = 20 * std::numbers::pi / 180;
+  struct CASE {
+    uint32_t token;
+    int element;
+    bool vertical;
+    double scale;
+  } cases[] = {{783, 1, true, -100}, {784, 2, false, 100}, {782, 3, true, -70}, {786, 4, false, 80}};
+  for (const CASE& c : cases)
+    for (double value : {-0.6, 0.6, 30.0}) {
+      set(c.token, value);
+      host->frame();
+      const ELEMENT_STATE& pointer = state("Control_Surfaces", c.element);
+      EXPECT_DOUBLE_EQ(c.vertical ? pointer.y : pointer.x, (value < 0 ? -stop : stop) * c.scale)
+          << c.token << " at " << value;
+    }
+}
+
 TEST_F(HOST_TEST, NoDrawHidesTheElementButNotItsParent) {
   host->failures().insert(20);
   host->frame();

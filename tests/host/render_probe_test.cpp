@@ -215,18 +215,93 @@ TEST_F(RENDER_PROBE, DialClickShowsThePopUpAndTheSecondHidesIt) {
   EXPECT_EQ(differing, 0);
 }
 
+// A picture's pixels, kept past the next draw.
+std::vector<uint32_t> picture_copy(cairo_surface_t* picture) {
+  std::vector<uint32_t> pixels;
+  int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels.push_back(picture_pixel(picture, x, y));
+  return pixels;
+}
+
+// At night the digits, lit (flag 0x4), show as by day; the plate and the
+// unit legend take the panel's lamp light, and the legend still reads red.
 TEST_F(RENDER_PROBE, TemperatureDigitsStayBrightAtNight) {
   alone("Temperature");
   set(350, 22.0 / 256);
   host->frame();
+  const int width = host->screen_width();
+  std::vector<uint32_t> day = picture_copy(renderer->draw(*host, 0));
   cairo_surface_t* picture = renderer->draw(*host, 1.0);
-  int red = 0, lit_plate = 0;
+  const PANEL_LIGHT dark = panel_light_at(1);
+  int red = 0, plate = 0, plate_wrong = 0, legend = 0;
   for (int y = 9; y < 9 + 29; ++y)
     for (int x = 28; x < 28 + 60; ++x) red += (picture_pixel(picture, x, y) >> 16) > 0xC0;
-  for (int x = 0; x < 152; ++x) lit_plate += picture_pixel(picture, x, 55) != 0;
+  for (int x = 0; x < 152; ++x) {
+    uint32_t by_day = day[55 * width + x];
+    if (by_day == 0) continue;
+    ++plate;
+    plate_wrong += picture_pixel(picture, x, 55) != panel_light_apply(dark, by_day);
+  }
+  for (int y = 9; y < 9 + 25; ++y)
+    for (int x = 99; x < 99 + 25; ++x) {
+      uint32_t p = picture_pixel(picture, x, y);
+      legend += (p >> 16 & 0xFF) > 110 && (p >> 8 & 0xFF) < 60;
+    }
   EXPECT_GT(red, 20) << "the digits are bright";
-  EXPECT_EQ(lit_plate, 0) << "the plate is dark at night";
+  EXPECT_GT(plate, 100) << "the plate is there";
+  EXPECT_EQ(plate_wrong, 0) << "the plate is lit by the lamps";
+  EXPECT_GT(legend, 20) << "the unit legend still reads red";
 }
+
+// WCAG's relative luminance of an sRGB colour.
+double relative_luminance(uint32_t rgb) {
+  auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear((rgb >> 16 & 0xFF) / 255.0) + 0.7152 * linear((rgb >> 8 & 0xFF) / 255.0) +
+         0.0722 * linear((rgb & 0xFF) / 255.0);
+}
+
+double day_luminance(uint32_t rgb) {
+  return 0.299 * (rgb >> 16 & 0xFF) + 0.587 * (rgb >> 8 & 0xFF) + 0.114 * (rgb & 0xFF);
+}
+
+class NIGHT_PICTURE : public RENDER_PROBE, public ::testing::WithParamInterface<const char*> {};
+
+// Every face reads at night as printed text should: at night 1 its marks
+// (what is near white by day) keep at least 4.5 times the light of its
+// dial (what is near black by day), measured as WCAG measures contrast,
+// (L1 + 0.05) / (L2 + 0.05).
+TEST_P(NIGHT_PICTURE, FaceKeepsItsContrastAtFullNight) {
+  alone(GetParam());
+  host->frame();
+  const int width = host->screen_width();
+  cairo_surface_t* day_picture = renderer->draw(*host, 0);
+  const int w = gauge(GetParam()).width, h = gauge(GetParam()).height;
+  std::vector<uint32_t> day = picture_copy(day_picture);
+  std::vector<uint32_t> alpha;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) alpha.push_back(picture_alpha(day_picture, x, y));
+  cairo_surface_t* night = renderer->draw(*host, 1.0);
+  double marks = 0, dial = 0;
+  int mark_count = 0, dial_count = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (alpha[y * w + x] != 0xFF) continue;
+      double by_day = day_luminance(day[y * width + x]);
+      double lit = relative_luminance(picture_pixel(night, x, y));
+      if (by_day >= 200) marks += lit, ++mark_count;
+      if (by_day <= 40) dial += lit, ++dial_count;
+    }
+  ASSERT_GT(mark_count, 20) << "marks";
+  ASSERT_GT(dial_count, 200) << "dial";
+  double contrast = (marks / mark_count + 0.05) / (dial / dial_count + 0.05);
+  EXPECT_GE(contrast, 4.5) << "marks " << marks / mark_count << ", dial " << dial / dial_count;
+}
+
+INSTANTIATE_TEST_SUITE_P(TIVERON, NIGHT_PICTURE,
+                         ::testing::Values("Attitude", "Control_Surfaces", "Fuel", "Fuel_Selector", "Temperature",
+                                           "Whiskey", "FlightMap", "Altimetro", "VSI", "turn", "vor1", "vor2"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // The number's box is black with flag 0x1, so the window shows through it:
 // no darker rectangle round the digits.

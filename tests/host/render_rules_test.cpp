@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -119,7 +120,7 @@ class RENDER_RULES : public ::testing::Test {
     if (picture) cairo_surface_destroy(picture);
     picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
     cairo_t* cr = cairo_create(picture);
-    gauge_paint(cr, *gauge, {*library, fonts, 1 - night});
+    gauge_paint(cr, *gauge, {*library, fonts, panel_light_at(night)});
     cairo_destroy(cr);
   }
   uint32_t at(int x, int y) { return picture_pixel(picture, x, y); }
@@ -243,10 +244,52 @@ TEST_F(RENDER_RULES, StringBoxOfPureBlackShowsTheFaceWithFlag1) {
   rules_string = original;
 }
 
-TEST_F(RENDER_RULES, NightDimsAllButBrightElements) {
-  draw(0.5);
-  EXPECT_EQ(at(1, 0), 0x404040u);
-  EXPECT_EQ(at(56, 61), BLUE) << "the string is bright (flag 0x4)";
+// At night every element shows its day colour under the panel's light,
+// whatever its kind, but the string, which is lit (flag 0x4).
+TEST_F(RENDER_RULES, NightLightsEveryElementButTheLitOnes) {
+  set(3, 90);
+  set(4, 1);
+  set(5, 1);
+  struct SPOT {
+    int x, y;
+    uint32_t day;
+    const char* what;
+  } spots[] = {{1, 0, GREY, "face"},    {42, 44, RED, "sprite"},   {49, 44, WHITE, "mask"},
+               {10, 82, strip_colour(0), "strip"}, {35, 20, WHITE, "needle"}, {82, 12, YELLOW, "icon"},
+               {81, 31, MAGENTA, "slider"}};
+  for (double night : {0.25, 0.5, 1.0}) {
+    draw(night);
+    for (const SPOT& s : spots)
+      EXPECT_EQ(at(s.x, s.y), panel_light_apply(panel_light_at(night), s.day)) << s.what << " at night " << night;
+    EXPECT_EQ(at(56, 61), BLUE) << "the string is lit (flag 0x4), at night " << night;
+  }
+}
+
+double channel(uint32_t rgb, int shift) { return (rgb >> shift) & 0xFF; }
+
+// By day colours stay as they are; the deeper the night, the dimmer and
+// warmer a face, down to the lamps' own level and tint.
+TEST(PanelLighting, DimsAndWarmsAsTheNightDeepens) {
+  EXPECT_EQ(panel_light_apply(panel_light_at(0), GREY), GREY);
+  uint32_t last = GREY;
+  for (double night : {0.25, 0.5, 0.75, 1.0}) {
+    SCOPED_TRACE(night);
+    uint32_t lit = panel_light_apply(panel_light_at(night), GREY);
+    for (int shift : {16, 8, 0}) EXPECT_LE(channel(lit, shift), channel(last, shift));
+    EXPECT_LT(channel(lit, 0), channel(last, 0));
+    EXPECT_GT(channel(lit, 16), channel(lit, 8)) << "warmer than grey";
+    EXPECT_GT(channel(lit, 8), channel(lit, 0));
+    last = lit;
+  }
+  PANEL_LIGHT dark = panel_light_at(1);
+  EXPECT_DOUBLE_EQ(dark.r, PANEL_LAMP_LEVEL * channel(PANEL_LAMP_TINT, 16) / 255);
+  EXPECT_DOUBLE_EQ(dark.g, PANEL_LAMP_LEVEL * channel(PANEL_LAMP_TINT, 8) / 255);
+  EXPECT_DOUBLE_EQ(dark.b, PANEL_LAMP_LEVEL * channel(PANEL_LAMP_TINT, 0) / 255);
+  EXPECT_GE(channel(panel_light_apply(dark, WHITE), 0), 100) << "a white mark still reads at full night";
+  EXPECT_EQ(panel_light_at(7), dark);
+  EXPECT_EQ(panel_light_at(-1), PANEL_LIGHT{});
+  EXPECT_EQ(panel_light_at(std::nan("")), PANEL_LIGHT{});
+  EXPECT_EQ(panel_light_apply(dark, 0xFF123456), panel_light_apply(dark, 0x123456)) << "the top byte is no colour";
 }
 
 }  // namespace

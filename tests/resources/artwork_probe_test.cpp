@@ -4,11 +4,14 @@
 // shared pictures match; the strip, card and scales stand where the
 // gauges' numbers need them.
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include <gtest/gtest.h>
 
+#include "host/core/token_store.h"
 #include "tests/resources/resource_fixtures.h"
+#include "tests/support/tiveron_module.h"
 
 namespace {
 
@@ -110,9 +113,19 @@ TEST(NeedleMarks, TurnCoordinatorWingTipsMeetItsMarks) {
   expect_mark(view, left_wing(point[0]), "left level mark");
   expect_mark(view, {point[546].x, point[546].y}, "R standard-rate mark");
   expect_mark(view, left_wing(point[-546]), "L standard-rate mark");
-  // Banked steeper than standard rate, the wings point at open dial.
-  EXPECT_TRUE(dial_background(view.face_pixel({point[900].x, point[900].y})));
-  EXPECT_TRUE(dial_background(view.face_pixel(left_wing(point[-900]))));
+  // Banked steeper than standard rate, the wings point past every mark:
+  // beyond the tips' reach (where the level marks begin) out to the dial's
+  // edge lies open dial. Nearer the pivot the left wing's line at 900 meets
+  // the inclinometer, which spans the ball's whole travel.
+  for (SPOT towards : {SPOT{point[900].x, point[900].y}, left_wing(point[-900])}) {
+    double dx = towards.x - pivot.x, dy = towards.y - pivot.y, length = std::hypot(dx, dy);
+    for (double r = std::hypot(point[0].x - pivot.x, point[0].y - pivot.y); r <= 125; r += 1) {
+      SPOT p = {static_cast<int>(std::floor(pivot.x + 0.5 + dx * r / length)),
+                static_cast<int>(std::floor(pivot.y + 0.5 + dy * r / length))};
+      EXPECT_TRUE(dial_background(view.face_pixel(p))) << "(" << p.x << ", " << p.y << ") toward (" << towards.x
+                                                       << ", " << towards.y << ")";
+    }
+  }
 }
 
 // Every needle that turns about a pivot of its own bitmap points straight
@@ -143,6 +156,42 @@ TEST(NeedleMarks, EveryPivotedNeedleBitmapPointsAlongItsAxis) {
     ASSERT_GT(n, 10) << "needle " << id;
     double askew = std::atan2(sy / n, sx / n) * 180 / 3.14159265358979;
     EXPECT_NEAR(askew, 0, 0.3) << "needle " << id << " points " << askew << " degrees off its axis";
+  }
+}
+
+// The pointers that read a graduated scale reach it: turned to each point
+// of its table, the needle's tip ends on the mark it names, not short of
+// it. (The altimeter's thousands hand reads the numerals, inside the
+// graduations, and the ten-thousands pointer an index ring of its own.)
+TEST(NeedleMarks, PointersReachTheirMarks) {
+  const std::pair<const char*, int32_t> pointers[] = {{"VSI", BMP_VSI_NEEDLE},
+                                                      {"Altimetro", BMP_ALTIMETER_HUNDREDS},
+                                                      {"Altimetro", BMP_ALTIMETER_TEN_THOUSANDS},
+                                                      {"Fuel", BMP_FUEL_NEEDLE}};
+  for (const auto& [gauge, id] : pointers) {
+    FACE_VIEW view(gauge);
+    const ELEMENT_NEEDLE* needle = nullptr;
+    for (const ELEMENT_HEADER* e : gauge_elements(gauge))
+      if (e->kind == ELEMENT_TYPE_NEEDLE && e->bitmap_id == id) needle = reinterpret_cast<const ELEMENT_NEEDLE*>(e);
+    ASSERT_TRUE(needle) << gauge;
+    MODULE_BITMAP bitmap = built_bitmap(id);
+    double reach = 0;
+    for (int y = 0; y < bitmap.height; ++y)
+      for (int x = 0; x < bitmap.width; ++x)
+        if (pixel_at(bitmap, x, y) != 0) reach = std::max(reach, x + 1.0 - needle->header.offset.x);
+    for (uint32_t i = 0; i < needle->calibration_points; ++i) {
+      const PIXPOINT& point = needle->calibration[i].point;
+      double dx = point.x - needle->header.position.x, dy = point.y - needle->header.position.y;
+      double length = std::hypot(dx, dy);
+      bool marked = false;
+      for (double r = reach - 3; r <= reach; r += 0.5) {
+        SPOT p = {static_cast<int>(std::floor(needle->header.position.x + 0.5 + dx * r / length)),
+                  static_cast<int>(std::floor(needle->header.position.y + 0.5 + dy * r / length))};
+        marked = marked || dial_mark(view.face_pixel(p));
+      }
+      EXPECT_TRUE(marked) << gauge << " needle " << id << " reaching " << reach << " px at value "
+                          << needle->calibration[i].value << " ends on no mark";
+    }
   }
 }
 
@@ -219,7 +268,9 @@ TEST(Attitude, AircraftSymbolAndSkyPointerStandWhereTheCardCentres) {
 
 bool sky(uint32_t rgb) { return (rgb & 0xFF) > (rgb >> 16 & 0xFF) + 60; }
 
-TEST(Attitude, HorizonOnRows128And129WithPitchMarksAbove) {
+// Pitch marks every 10 px (5 units), short and long in turn, above the
+// horizon on the sky and below it on the ground, out to the card's edges.
+TEST(Attitude, HorizonOnRows128And129WithPitchMarksAboveAndBelow) {
   MODULE_BITMAP card = built_bitmap(BMP_ATTITUDE_CARD);
   for (int x = 0; x < card.width; x += 15) {
     EXPECT_GE(luminance(pixel_at(card, x, 128)), 200) << x;
@@ -227,14 +278,19 @@ TEST(Attitude, HorizonOnRows128And129WithPitchMarksAbove) {
     EXPECT_TRUE(sky(pixel_at(card, x, 127))) << x;
   }
   for (int x : {0, 60, 196, 255}) EXPECT_TRUE(dial_background(pixel_at(card, x, 131))) << "ground at " << x;
-  for (int d : {10, 20, 30, 40}) {
+  for (int d = 10; d <= 120; d += 10) {
     bool long_mark = d % 20 == 0;
-    SCOPED_TRACE("pitch mark " + std::to_string(d) + " px above the horizon");
+    SCOPED_TRACE("pitch marks " + std::to_string(d) + " px from the horizon");
     EXPECT_GE(luminance(pixel_at(card, 128, 128 - d)), 200);
     EXPECT_GE(luminance(pixel_at(card, 128, 129 - d)), 200);
     EXPECT_TRUE(sky(pixel_at(card, 128, 126 - d)));
     EXPECT_TRUE(sky(pixel_at(card, 128, 131 - d)));
     EXPECT_EQ(luminance(pixel_at(card, 128 + 10, 128 - d)) >= 200, long_mark);
+    EXPECT_GE(luminance(pixel_at(card, 128, 128 + d)), 200);
+    EXPECT_GE(luminance(pixel_at(card, 128, 129 + d)), 200);
+    EXPECT_TRUE(dial_background(pixel_at(card, 128, 126 + d)));
+    EXPECT_TRUE(dial_background(pixel_at(card, 128, 131 + d)));
+    EXPECT_EQ(luminance(pixel_at(card, 128 - 10, 129 + d)) >= 200, long_mark);
   }
 }
 
@@ -319,6 +375,146 @@ TEST(TurnCoordinator, BallRestsBetweenTheTubesCentreLines) {
   EXPECT_NE(pixel_at(ball, ball.width - 1, ball.height / 2), 0u);
   EXPECT_LT(luminance(pixel_at(ball, ball.width / 2, ball.height / 2)), 80) << "a dark ball";
   EXPECT_EQ(pixel_at(ball, 0, 0), 0u);
+}
+
+// The ball as the host places it, the slider's offsets from its own
+// callbacks, lies wholly on the tube's glass at rest and at both ends of
+// its token's range: the tube spans the ball's whole travel.
+TEST(TurnCoordinator, BallLiesInTheTubeAcrossItsWholeTravel) {
+  MODULE_BITMAP face = built_bitmap(BMP_TURN_FACE), ball = built_bitmap(BMP_TURN_BALL);
+  ELEMENT_SLIDER slider = *reinterpret_cast<const ELEMENT_SLIDER*>(gauge_elements("turn")[2]);
+  ASSERT_EQ(slider.header.bitmap_id, BMP_TURN_BALL);
+  auto axis = [&](MODULE_VAR& var, auto callback, double token) {
+    std::memcpy(var.value.bytes, &token, sizeof token);
+    return callback ? callback(&slider) : token;
+  };
+  for (double token : {-TOKEN_BALL_END, -TOKEN_BALL_END / 2, 0.0, TOKEN_BALL_END / 2, TOKEN_BALL_END}) {
+    SCOPED_TRACE("token 69 at " + std::to_string(token));
+    int x0 = slider.header.position.x + static_cast<int>(std::lround(axis(slider.source_x, slider.callback_x, token) * slider.scale_x));
+    int y0 = slider.header.position.y + static_cast<int>(std::lround(axis(slider.source_y, slider.callback_y, token) * slider.scale_y));
+    int ink = 0, off_glass = 0;
+    for (int y = 0; y < ball.height; ++y)
+      for (int x = 0; x < ball.width; ++x) {
+        if (pixel_at(ball, x, y) == 0) continue;
+        ++ink;
+        uint32_t under = pixel_at(face, x0 + x, y0 + y);
+        // The glass is light; its wall, the centre lines and the dial are not.
+        if (luminance(under) < 150) ++off_glass;
+      }
+    EXPECT_GT(ink, 400);
+    EXPECT_EQ(off_glass, 0) << "ball pixels off the tube's glass, at (" << x0 << ", " << y0 << ")";
+  }
+}
+
+// A sprite's card pixel as it shows on the face turned by `degrees`
+// counter-clockwise, as the host turns a positive rotation.
+SPOT card_on_face(const ELEMENT_SPRITE& card, const MODULE_BITMAP& texture, int x, int y, double degrees) {
+  double a = -degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+  double dx = (x + 0.5 - texture.width / 2.0) / card.texture_scale_x, dy = (y + 0.5 - texture.height / 2.0) / card.texture_scale_y;
+  return {static_cast<int>(std::floor(card.header.offset.x + c * dx - s * dy)),
+          static_cast<int>(std::floor(card.header.offset.y + s * dx + c * dy))};
+}
+
+class VOR_TEST : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    for (const ELEMENT_HEADER* e : gauge_elements(GetParam())) {
+      if (e->kind == ELEMENT_TYPE_SPRITE) card = reinterpret_cast<const ELEMENT_SPRITE*>(e);
+      if (e->kind == ELEMENT_TYPE_NEEDLE) needles.push_back(reinterpret_cast<const ELEMENT_NEEDLE*>(e));
+    }
+    ASSERT_TRUE(card);
+    texture = built_bitmap(card->header.bitmap_id);
+    mask = built_bitmap(card->header.bitmap_id + 1);
+  }
+  // What the mask does at a face pixel: 0 where the card shows through,
+  // the inner face's own colour where it covers it.
+  uint32_t mask_at(SPOT p) const {
+    int x = p.x - card->header.position.x, y = p.y - card->header.position.y;
+    if (x < 0 || y < 0 || x >= mask.width || y >= mask.height) return 0xFFFFFFFF;
+    return pixel_at(mask, x, y);
+  }
+  const ELEMENT_SPRITE* card = nullptr;
+  std::vector<const ELEMENT_NEEDLE*> needles;
+  MODULE_BITMAP texture, mask;
+};
+
+// The card's numerals and ticks, at any course, stand where the mask lets
+// the card show: none of their ink, nor the pixel beyond it, lies under
+// the inner face's rim.
+TEST_P(VOR_TEST, CardInkClearsTheInnerFacesRim) {
+  int ink = 0, under = 0;
+  for (double course : {0.0, 17.0, 45.0, 90.0, 133.0, 180.0, 222.0, 270.0, 311.0})
+    for (int y = 0; y < texture.height; ++y)
+      for (int x = 0; x < texture.width; ++x) {
+        if (luminance(pixel_at(texture, x, y)) < 120) continue;
+        ++ink;
+        SPOT p = card_on_face(*card, texture, x, y, course);
+        double dx = p.x + 0.5 - card->header.offset.x, dy = p.y + 0.5 - card->header.offset.y, r = std::hypot(dx, dy);
+        SPOT inward = {static_cast<int>(std::floor(p.x + 0.5 - dx / r)), static_cast<int>(std::floor(p.y + 0.5 - dy / r))};
+        if (mask_at(p) != 0 || mask_at(inward) != 0) {
+          if (under++ < 3) ADD_FAILURE() << "card pixel (" << x << ", " << y << ") under the rim at face (" << p.x
+                                         << ", " << p.y << "), course " << course;
+        }
+      }
+  EXPECT_GT(ink, 5000);
+  EXPECT_EQ(under, 0);
+}
+
+// Every needle, at both ends of its table, lies wholly over the inner face,
+// which the mask covers: none swings out over the card's ring.
+TEST_P(VOR_TEST, NeedlesAtFullScaleStayOnTheInnerFace) {
+  ASSERT_FALSE(needles.empty());
+  for (const ELEMENT_NEEDLE* needle : needles) {
+    MODULE_BITMAP bar = built_bitmap(needle->header.bitmap_id);
+    for (uint32_t end : {0u, needle->calibration_points - 1}) {
+      const PIXPOINT& point = needle->calibration[end].point;
+      double a = std::atan2(point.y - needle->header.position.y, point.x - needle->header.position.x);
+      double c = std::cos(a), s = std::sin(a);
+      int ink = 0, off = 0;
+      for (int y = 0; y < bar.height; ++y)
+        for (int x = 0; x < bar.width; ++x) {
+          if (pixel_at(bar, x, y) == 0) continue;
+          ++ink;
+          double bx = x + 0.5 - needle->header.offset.x, by = y + 0.5 - needle->header.offset.y;
+          SPOT p = {static_cast<int>(std::floor(needle->header.position.x + c * bx - s * by)),
+                    static_cast<int>(std::floor(needle->header.position.y + s * bx + c * by))};
+          off += mask_at(p) == 0;
+        }
+      EXPECT_GT(ink, 300);
+      EXPECT_EQ(off, 0) << "needle " << needle->header.bitmap_id << " at value " << needle->calibration[end].value
+                        << ": pixels over the card's ring";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gauges, VOR_TEST, ::testing::Values("vor1", "vor2"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The map's screen is cut in the bezel exactly where the drawing surface
+// lies: the face is the screen's black over the whole surface, and framed
+// all round, one pixel outside it, by an edge darker than the bezel beyond.
+TEST(FlightMap, ScreenEdgeLiesOnTheDrawingSurface) {
+  MODULE_BITMAP face = built_bitmap(BMP_MAP_FACE), surface = built_bitmap(BMP_MAP_SURFACE);
+  const ELEMENT_HEADER* screen = gauge_elements("FlightMap")[1];
+  ASSERT_EQ(screen->bitmap_id, BMP_MAP_SURFACE);
+  const int x0 = screen->position.x, y0 = screen->position.y, x1 = x0 + surface.width, y1 = y0 + surface.height;
+  const uint32_t black = pixel_at(face, x0, y0);
+  EXPECT_TRUE(dial_background(black));
+  int inside = 0, edge = 0, beyond = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) inside += pixel_at(face, x, y) != black;
+  auto ring = [&](int grow, auto&& visit) {
+    for (int x = x0 - grow; x < x1 + grow; ++x) visit(x, y0 - grow), visit(x, y1 - 1 + grow);
+    for (int y = y0 - grow + 1; y < y1 + grow - 1; ++y) visit(x0 - grow, y), visit(x1 - 1 + grow, y);
+  };
+  ring(1, [&](int x, int y) {
+    uint32_t p = pixel_at(face, x, y);
+    edge += p == black || luminance(p) > 12;
+  });
+  ring(3, [&](int x, int y) { beyond += luminance(pixel_at(face, x, y)) <= 12; });
+  EXPECT_EQ(inside, 0) << "face pixels under the surface that are not the screen's black";
+  EXPECT_EQ(edge, 0) << "pixels of the ring just outside the surface that are not its dark edge";
+  EXPECT_EQ(beyond, 0) << "pixels of the bezel's recess as dark as the edge";
 }
 
 // Pictures shown twice come from one drawing.
@@ -419,11 +615,13 @@ struct POINTER_CASE {
 void PrintTo(const POINTER_CASE& c, std::ostream* out) { *out << "pointer " << c.id; }
 
 // White triangles: right (trim), down (top), left (middle), up (bottom).
+// The top one stands at its bitmap's left, so that at full right aileron
+// it stays on the panel.
 const POINTER_CASE POINTERS[] = {
-    {BMP_CONTROLS_TRIM, {{0, 1}, {0, 8}, {4, 4}, {4, 5}}, {{5, 0}, {5, 9}}},
-    {BMP_CONTROLS_TOP, {{1, 0}, {8, 0}, {4, 4}, {5, 4}}, {{0, 5}, {9, 5}}},
-    {BMP_CONTROLS_MIDDLE, {{5, 1}, {5, 8}, {1, 4}, {1, 5}}, {{0, 0}, {0, 9}}},
-    {BMP_CONTROLS_BOTTOM, {{1, 5}, {8, 5}, {4, 1}, {5, 1}}, {{0, 0}, {9, 0}}},
+    {BMP_CONTROLS_TRIM, {{0, 3}, {0, 6}, {2, 4}, {2, 5}, {4, 4}}, {{0, 0}, {0, 9}, {5, 0}, {5, 9}, {3, 1}}},
+    {BMP_CONTROLS_TOP, {{1, 0}, {4, 0}, {2, 2}, {3, 3}}, {{7, 0}, {9, 0}, {0, 5}, {6, 5}, {9, 5}}},
+    {BMP_CONTROLS_MIDDLE, {{5, 3}, {5, 6}, {3, 4}, {1, 4}}, {{0, 0}, {0, 9}, {5, 0}, {5, 9}, {2, 8}}},
+    {BMP_CONTROLS_BOTTOM, {{3, 5}, {6, 5}, {4, 2}, {5, 2}}, {{0, 0}, {9, 0}, {0, 5}, {9, 5}, {1, 5}}},
 };
 
 class POINTER_TEST : public ::testing::TestWithParam<POINTER_CASE> {};
@@ -437,24 +635,98 @@ TEST_P(POINTER_TEST, IsAWhiteTriangleFacingItsScale) {
 INSTANTIATE_TEST_SUITE_P(ControlSurfaces, POINTER_TEST, ::testing::ValuesIn(POINTERS),
                          [](const auto& info) { return std::to_string(info.param.id); });
 
+bool white_along(const MODULE_BITMAP& panel, SPOT from, SPOT step, int count) {
+  for (int i = 0; i < count; ++i)
+    if (luminance(pixel_at(panel, from.x + i * step.x, from.y + i * step.y)) >= 200) return true;
+  return false;
+}
+
 // At rest each pointer points along a line that meets its scale's middle
-// mark; the trim scale has nine marks a tenth (10 px) apart.
+// mark; the trim scale has nine marks, every 5 degrees from 20 nose down
+// to 20 nose up, where its slider puts the pointer's tip.
 TEST(ControlSurfaces, PointersAtRestPointAtTheMiddleMarks) {
   MODULE_BITMAP panel = built_bitmap(BMP_CONTROLS_PANEL);
-  auto white_along = [&](SPOT from, SPOT step, int count) {
-    for (int i = 0; i < count; ++i)
-      if (luminance(pixel_at(panel, from.x + i * step.x, from.y + i * step.y)) >= 200) return true;
-    return false;
-  };
-  EXPECT_TRUE(white_along({26, 48}, {1, 0}, 16)) << "trim";
-  EXPECT_TRUE(white_along({99, 12}, {0, 1}, 4)) << "top";
-  EXPECT_TRUE(white_along({97, 50}, {-1, 0}, 12)) << "middle";
-  EXPECT_TRUE(white_along({98, 82}, {0, -1}, 4)) << "bottom";
+  EXPECT_TRUE(white_along(panel, {26, 48}, {1, 0}, 16)) << "trim";
+  EXPECT_TRUE(white_along(panel, {98, 12}, {0, 1}, 4)) << "top";
+  EXPECT_TRUE(white_along(panel, {97, 50}, {-1, 0}, 12)) << "middle";
+  EXPECT_TRUE(white_along(panel, {98, 82}, {0, -1}, 4)) << "bottom";
   int marks = 0;
   for (int y = 2; y < panel.height - 2; ++y)
-    marks += white_along({26, y}, {1, 0}, 16) && !white_along({26, y - 1}, {1, 0}, 16);
+    marks += white_along(panel, {27, y}, {1, 0}, 6) && !white_along(panel, {27, y - 1}, {1, 0}, 6);
   EXPECT_EQ(marks, 9) << "trim marks";
-  for (int k = -4; k <= 4; ++k) EXPECT_TRUE(white_along({26, 48 + 10 * k}, {1, 0}, 16)) << "trim mark " << k;
+  const auto* trim = reinterpret_cast<const ELEMENT_SLIDER*>(gauge_elements("Control_Surfaces")[1]);
+  ASSERT_EQ(trim->header.bitmap_id, BMP_CONTROLS_TRIM);
+  for (int degrees = -20; degrees <= 20; degrees += 5) {
+    int y = static_cast<int>(std::floor(49 + degrees * 3.14159265358979 / 180 * trim->scale_y));
+    EXPECT_TRUE(white_along(panel, {27, y}, {1, 0}, 6)) << "trim mark at " << degrees << " degrees, row " << y;
+  }
 }
+
+struct DEFLECTION_CASE {
+  int32_t id;
+  int box;       // the pointer's own scale: its mouse area parent, after the whole gauge's
+  SPOT towards;  // the way the pointer points at its marks
+};
+
+void PrintTo(const DEFLECTION_CASE& c, std::ostream* out) { *out << "pointer " << c.id; }
+
+// The scales run to 20 degrees either way. There each pointer, placed as
+// the host places it (its slider's scale times the radians, to the whole
+// pixel), lies whole on the panel and inside its own scale, and its tip
+// points at the scale's end mark.
+const DEFLECTION_CASE DEFLECTIONS[] = {
+    {BMP_CONTROLS_TRIM, 0, {1, 0}},
+    {BMP_CONTROLS_TOP, 1, {0, 1}},
+    {BMP_CONTROLS_MIDDLE, 2, {-1, 0}},
+    {BMP_CONTROLS_BOTTOM, 3, {0, -1}},
+};
+
+class DEFLECTION_TEST : public ::testing::TestWithParam<DEFLECTION_CASE> {};
+
+TEST_P(DEFLECTION_TEST, PointerStaysOnItsScaleAtFullDeflection) {
+  const DEFLECTION_CASE& c = GetParam();
+  MODULE_BITMAP panel = built_bitmap(BMP_CONTROLS_PANEL), pointer = built_bitmap(c.id);
+  const ELEMENT_SLIDER* slider = nullptr;
+  for (const ELEMENT_HEADER* e : gauge_elements("Control_Surfaces"))
+    if (e->bitmap_id == c.id) slider = reinterpret_cast<const ELEMENT_SLIDER*>(e);
+  ASSERT_TRUE(slider);
+  const MOUSERECT* rect = tiveron_module().find_gauge("Control_Surfaces")->mouse_rects;
+  std::vector<MOUSERECT> parents;
+  for (; rect->type != MOUSE_RECT_EOL; ++rect)
+    if (rect->type == MOUSE_RECT_PARENT) parents.push_back(*rect);
+  ASSERT_EQ(parents.size(), 5u);
+  const MOUSERECT& box = parents[c.box + 1];
+  for (double degrees : {-20.0, 20.0}) {
+    SCOPED_TRACE(std::to_string(degrees) + " degrees");
+    double radians = degrees * 3.14159265358979 / 180;
+    int x0 = slider->header.position.x + static_cast<int>(std::lround(radians * slider->scale_x));
+    int y0 = slider->header.position.y + static_cast<int>(std::lround(radians * slider->scale_y));
+    int ink = 0, outside = 0;
+    SPOT tip = {0, 0};
+    double reach = -1e9;
+    for (int y = 0; y < pointer.height; ++y)
+      for (int x = 0; x < pointer.width; ++x) {
+        if (pixel_at(pointer, x, y) == 0) continue;
+        ++ink;
+        int px = x0 + x, py = y0 + y;
+        outside += px < box.x || py < box.y || px >= box.x + box.width || py >= box.y + box.height ||
+                   px < 0 || py < 0 || px >= panel.width || py >= panel.height;
+        double along = px * c.towards.x + py * c.towards.y;
+        if (along > reach) reach = along, tip = {px, py};
+      }
+    ASSERT_GT(ink, 10);
+    EXPECT_EQ(outside, 0) << "pointer pixels off the panel or off its scale, placed at (" << x0 << ", " << y0 << ")";
+    // The tip's column or row, out from the tip: the end mark.
+    bool marked = false;
+    for (int across = -1; across <= 1; ++across)
+      marked = marked || white_along(panel, {tip.x + c.towards.x + across * c.towards.y,
+                                             tip.y + c.towards.y + across * c.towards.x},
+                                     c.towards, 5);
+    EXPECT_TRUE(marked) << "no mark beyond the tip at (" << tip.x << ", " << tip.y << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlSurfaces, DEFLECTION_TEST, ::testing::ValuesIn(DEFLECTIONS),
+                         [](const auto& info) { return std::to_string(info.param.id); });
 
 }  // namespace

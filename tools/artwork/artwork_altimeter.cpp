@@ -2,6 +2,7 @@
 // 3 o'clock and the setting knob at the lower left.
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "tools/artwork/artwork_pictures.h"
 
@@ -58,7 +59,7 @@ ALTIMETER_FACE altimeter_face_draw() {
 
   // Graduations every 20 ft, longer at 50 ft, numerals every 100 ft; the
   // hands' shared table says where each value points.
-  const double outer = 118.0;
+  const double outer = 125.0;
   for (int v = 0; v < 1000; v += 20) {
     double a = hands.angle_for(v);
     if (v % 100 == 0)
@@ -72,10 +73,20 @@ ALTIMETER_FACE altimeter_face_draw() {
     draw_text_centred(cr, std::to_string(n), dial_point(c, hands.angle_for(n * 100.0), 76.0), 25.0,
                       palette::MARK_WHITE, FACE_SANS_BOLD);
 
-  draw_text_centred(cr, "ALTITUDE", c + POINT2{0, -40}, 9.0, palette::MARK_WHITE, FACE_SANS_BOLD);
-  draw_text_centred(cr, "100 FEET", c + POINT2{0, -28}, 7.5, palette::MARK_WHITE, FACE_SANS);
-  draw_text_centred(cr, "1000 FEET", c + POINT2{0, 30}, 7.5, palette::MARK_WHITE, FACE_SANS);
-  draw_text_centred(cr, "10000 FEET", c + POINT2{0, 41}, 7.5, palette::MARK_WHITE, FACE_SANS);
+  // The ten-thousands pointer reaches no further than its bitmap, inside
+  // the numerals; it reads its own ring of index marks there, one at each
+  // numeral, which its tip touches.
+  NEEDLE_GEOMETRY pointer = needle_geometry(GAUGE, BMP_ALTIMETER_TEN_THOUSANDS);
+  const double reach = bitmap_size(BMP_ALTIMETER_TEN_THOUSANDS).width - pointer.pivot_in_bitmap.x;
+  stroke_circle(cr, c, reach - 4.0, 1.0, colour_rgb(0x6A6A70));
+  for (int n = 0; n < 10; ++n) dial_tick(cr, c, hands.angle_for(n * 100.0), reach - 7.0, reach + 1.0, 2.0, palette::MARK_WHITE);
+
+  // The legends stand where no hand lies at rest, neither at 0 ft nor at
+  // 3,000: the hands' names down the left, the instrument's at the foot,
+  // below the hundreds hand's counterweight.
+  for (auto [legend, y] : {std::pair{"100 FEET", -12.0}, std::pair{"1000 FEET", -1.5}, std::pair{"10000 FEET", 9.0}})
+    draw_text_centred(cr, legend, c + POINT2{-34, y}, 6.5, palette::MARK_WHITE, FACE_SANS);
+  draw_text_centred(cr, "ALTITUDE", c + POINT2{0, 46}, 9.0, palette::MARK_WHITE, FACE_SANS_BOLD);
 
   // The Kollsman window: a dark opening with a bevelled frame, cut through
   // the graduations at 3 o'clock.
@@ -122,9 +133,9 @@ std::unique_ptr<CANVAS> ten_thousands_draw() {
   std::unique_ptr<CANVAS> hand = canvas_for(BMP_ALTIMETER_TEN_THOUSANDS);
   cairo_t* cr = hand->cr();
   const POINT2 p = needle_geometry(GAUGE, BMP_ALTIMETER_TEN_THOUSANDS).pivot_in_bitmap;
-  const double tip = hand->width() - 0.5;
-  fill_polygon(cr, {{p.x, p.y - 1.1}, {tip - 9, p.y - 1.1}, {tip - 9, p.y - 4.5}, {tip, p.y}, {tip - 9, p.y + 4.5},
-                    {tip - 9, p.y + 1.1}, {p.x, p.y + 1.1}},
+  const double tip = hand->width();
+  fill_polygon(cr, {{p.x, p.y - 1.1}, {tip - 11, p.y - 1.1}, {tip - 11, p.y - 5.0}, {tip, p.y}, {tip - 11, p.y + 5.0},
+                    {tip - 11, p.y + 1.1}, {p.x, p.y + 1.1}},
                palette::MARK_WHITE);
   fill_circle(cr, p, 15.5, colour_rgb(0x101012));
   fill_circle_shaded(cr, p, 14.5, colour_rgb(0x3A3A3E), colour_rgb(0x1E1E20), {-4, -4});

@@ -2,6 +2,7 @@
 // behind the fixed aircraft symbol, sky pointer and pedestal, which the
 // face and both masks carry alike.
 #include <cmath>
+#include <utility>
 
 #include "tools/artwork/artwork_pictures.h"
 
@@ -12,6 +13,7 @@ const std::string GAUGE = "Attitude";
 constexpr COLOUR SKY = colour_rgb(0x2C7FD0);
 constexpr COLOUR GROUND = colour_rgb(0x1E1A16);  // near-black, warm
 constexpr COLOUR SYMBOL = colour_rgb(0xF6F6F2);
+constexpr COLOUR PERSPECTIVE = colour_rgb(0xC8C4BA);
 constexpr COLOUR STEM = colour_rgb(0x3A3A3E);
 constexpr COLOUR PEDESTAL = colour_rgb(0x26262A);
 constexpr COLOUR RING = colour_rgb(0x1C1E22);
@@ -117,24 +119,61 @@ ATTITUDE_FACE attitude_face_draw() {
   return {std::move(face), std::move(fixed)};
 }
 
-// Sky over a near-black ground, the horizon on rows 128 and 129, pitch
-// marks 10, 20, 30 and 40 px above it, perspective lines below.
+// The ground round a numeral's glyphs, a little wider than they are.
+void numeral_halo_draw(cairo_t* cr, const std::string& text, POINT2 at) {
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 7.5);
+  cairo_text_extents_t ink;
+  cairo_text_extents(cr, text.c_str(), &ink);
+  rounded_rect_path(cr, at.x - ink.width / 2 - 2.0, at.y - ink.height / 2 - 2.0, ink.width + 4.0, ink.height + 4.0, 2.0);
+  set_colour(cr, GROUND);
+  cairo_fill(cr);
+}
+
+// Sky over a near-black ground, the horizon on rows 128 and 129, and pitch
+// marks every 10 px (5 units of pitch) above and below it out to the
+// card's edges, the long ones at every 10 units numbered. Perspective
+// lines fan out over the ground from the horizon's centre. Every line is
+// at least two pixels wide and antialiased, so it stays smooth when the
+// host enlarges and turns the card.
 std::unique_ptr<CANVAS> horizon_card_draw() {
   std::unique_ptr<CANVAS> card = canvas_for(BMP_ATTITUDE_CARD);
   cairo_t* cr = card->cr();
-  const double w = card->width();
-  constexpr double HORIZON = 128.0;
+  const double w = card->width(), h = card->height();
+  constexpr double HORIZON = 128.0, LINE = 2.0, STEP = 10.0;
   fill_rect(cr, 0, 0, w, HORIZON, SKY);
-  fill_rect(cr, 0, HORIZON + 2, w, card->height() - HORIZON - 2, GROUND);
-  const POINT2 centre = {w / 2.0, HORIZON + 1.0};
+  fill_rect(cr, 0, HORIZON + LINE, w, h - HORIZON - LINE, GROUND);
+  const POINT2 centre = {w / 2.0, HORIZON + LINE / 2};
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, HORIZON + LINE, w, h);
+  cairo_clip(cr);
+  // Soft-edged: a core with two fainter sleeves, so that however the
+  // line falls across the pixels its profile is the same and nothing
+  // beads when the host magnifies the card.
   for (double a : {-50.0, -22.0, 22.0, 50.0}) {
     POINT2 d = dial_direction(180.0 + a);
-    stroke_line(cr, centre + d * 6.0, centre + d * 200.0, 1.3, SYMBOL);
+    for (auto [width, alpha] : {std::pair{3.6, 0.25}, std::pair{2.6, 0.5}, std::pair{1.6, 1.0}})
+      stroke_line(cr, centre + d * 4.0, centre + d * 220.0, width,
+                  {PERSPECTIVE.r, PERSPECTIVE.g, PERSPECTIVE.b, alpha}, CAIRO_LINE_CAP_ROUND);
   }
-  fill_rect(cr, 0, HORIZON, w, 2, SYMBOL);
-  for (int step = 1; step <= 4; ++step) {
-    double half = step % 2 ? 7.0 : 14.0;  // 10 and 30 short, 20 and 40 long
-    fill_rect(cr, w / 2.0 - half, HORIZON - 10.0 * step, 2 * half, 2, SYMBOL);
+  cairo_restore(cr);
+  fill_rect(cr, 0, HORIZON, w, LINE, SYMBOL);
+  // Marks stand symmetric about the horizon line's middle row boundary.
+  for (int step = 1; HORIZON - STEP * step >= 2 && HORIZON + LINE + STEP * step <= h - 2; ++step) {
+    bool long_mark = step % 2 == 0;
+    double half = long_mark ? 14.0 : 7.0;  // 10, 30, 50 units short; 20, 40, 60 long
+    for (double y : {HORIZON - STEP * step, HORIZON + STEP * step}) {
+      fill_rect(cr, w / 2.0 - half, y, 2 * half, LINE, SYMBOL);
+      if (long_mark) {
+        // On the ground a numeral clears the perspective lines round it.
+        std::string units = std::to_string(step * 5);
+        for (double side : {-1.0, 1.0}) {
+          POINT2 at = {w / 2.0 + side * (half + 8.0), y + LINE / 2};
+          if (y > HORIZON) numeral_halo_draw(cr, units, at);
+          draw_text_centred(cr, units, at, 7.5, SYMBOL, FACE_SANS_BOLD);
+        }
+      }
+    }
   }
   return card;
 }

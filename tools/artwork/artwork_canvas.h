@@ -134,5 +134,5 @@ constexpr COLOUR MARK_WHITE = colour_rgb(0xF4F4F0);
 constexpr COLOUR CASE_DARK = colour_rgb(0x2A2A2C);
 constexpr COLOUR CASE_EDGE = colour_rgb(0x1A1A1C);
 constexpr COLOUR WARNING_RED = colour_rgb(0xE02A1E);
-constexpr COLOUR DIGIT_RED = colour_rgb(0xFF1A10);
+constexpr COLOUR DIGIT_RED = colour_rgb(0xFF0000);  // the temperature string's own red
 }  // namespace palette

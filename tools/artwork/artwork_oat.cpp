@@ -1,5 +1,7 @@
 // "Temperature": the outside air temperature display, a red three-digit
 // number and its unit behind a black octagonal window.
+#include <cmath>
+
 #include "tools/artwork/artwork_pictures.h"
 
 namespace {
@@ -12,9 +14,12 @@ struct OAT_WINDOW {
   double left, top, right, bottom, chamfer;
 };
 
+const ELEMENT_STRING& oat_number() {
+  return *reinterpret_cast<const ELEMENT_STRING*>(gauge_data(GAUGE).elements[1]);
+}
+
 OAT_WINDOW oat_window() {
-  const ELEMENT_HEADER& number = *gauge_data(GAUGE).elements[1];
-  const ELEMENT_STRING& text = *reinterpret_cast<const ELEMENT_STRING*>(&number);
+  const ELEMENT_STRING& text = oat_number();
   const ELEMENT_ICON& unit = gauge_icon(GAUGE, BMP_OAT_FAHRENHEIT);
   BITMAP_SIZE unit_size = bitmap_size(BMP_OAT_FAHRENHEIT);
   double left = text.header.position.x - 8.0, top = text.header.position.y - 5.0;
@@ -52,17 +57,43 @@ std::unique_ptr<CANVAS> plate_draw(const char* unit) {
   cairo_set_source(cr, metal);
   cairo_fill(cr);
   cairo_pattern_destroy(metal);
+  // The display's glass: near black with a warm cast, a shade lighter at
+  // the top where the cockpit's light falls on it; level across, so the
+  // number's see-through box shows no edge.
   octagon_path(cr, window, 0.0);
-  set_colour(cr, palette::NEAR_BLACK);
+  cairo_pattern_t* glass = cairo_pattern_create_linear(0, window.top, 0, window.bottom);
+  cairo_pattern_add_color_stop_rgb(glass, 0, 0.085, 0.070, 0.070);
+  cairo_pattern_add_color_stop_rgb(glass, 0.5, 0.045, 0.035, 0.035);
+  cairo_pattern_add_color_stop_rgb(glass, 1, 0.035, 0.030, 0.030);
+  cairo_set_source(cr, glass);
   cairo_fill(cr);
-  draw_text_centred(cr, "OAT", {(window.left + window.right) / 2, window.bottom - 7.0}, 8.5,
-                    colour_rgb(0xC8C8C8), FACE_SANS_BOLD);
+  cairo_pattern_destroy(glass);
+  draw_text_centred(cr, "OAT", {(window.left + window.right) / 2, window.bottom - 7.0}, 9.5,
+                    colour_rgb(0xE8E8E4), FACE_SANS_BOLD);
 
   if (unit) {
+    // In the digits' own face and red, on their baseline, as one display
+    // shows number and unit: the host fills the number's box with the
+    // font's cell and centres it.
+    const ELEMENT_STRING& number = oat_number();
     const ELEMENT_ICON& icon = gauge_icon(GAUGE, BMP_OAT_FAHRENHEIT);
     BITMAP_SIZE size = bitmap_size(BMP_OAT_FAHRENHEIT);
-    POINT2 centre = {icon.header.position.x + size.width / 2.0, icon.header.position.y + size.height / 2.0};
-    draw_text_centred(cr, unit, centre, 15.0, palette::DIGIT_RED, FACE_SANS_BOLD);
+    cairo_select_font_face(cr, "Liberation Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 256);
+    cairo_font_extents_t large;
+    cairo_font_extents(cr, &large);
+    double cell = (large.ascent + large.descent) / 256;
+    double digits = number.box_height / cell;
+    double baseline = number.header.position.y + (number.box_height - digits * cell) / 2 + digits * large.ascent / 256;
+    double legend = std::min(digits * 0.8, size.width / (2 * large.max_x_advance / 256));
+    cairo_set_font_size(cr, legend);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, unit, &extents);
+    cairo_new_path(cr);
+    cairo_move_to(cr, icon.header.position.x + (size.width - extents.x_advance) / 2, baseline);
+    cairo_text_path(cr, unit);
+    set_colour(cr, palette::DIGIT_RED);
+    cairo_fill(cr);
   }
   return plate;
 }

@@ -2,6 +2,7 @@
 // turns in a ring round a fixed inner face that carries the deviation
 // scales; the course needle hangs from a hinge near the top.
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 #include "tools/artwork/artwork_pictures.h"
@@ -20,6 +21,8 @@ constexpr COLOUR FLAG_WHITE = colour_rgb(0xF0F0EC);
 // centre. The inner face reaches out to where the rose begins; the
 // deviation scales and every needle mark lie inside it.
 constexpr double INNER_RADIUS = 106.0;
+// How far outside the inner face's rim the numerals' bases stand.
+constexpr double NUMERAL_CLEARANCE = 2.5;
 constexpr double CARD_OUTER = 126.0;
 constexpr double BEZEL_INNER = 128.0;
 constexpr double BEZEL_OUTER = 148.0;
@@ -115,14 +118,6 @@ void gs_flag_draw(cairo_t* cr, POINT2 o, BITMAP_SIZE size, GS_FLAG state) {
   }
 }
 
-// A short bar along a needle's line through one of its table's points: the
-// mark the needle's value points at.
-void needle_mark(cairo_t* cr, const NEEDLE_GEOMETRY& needle, const NEEDLE_GEOMETRY::MARK& mark, double length,
-                 double width) {
-  dial_tick(cr, needle.pivot, mark.angle, mark.radius - length / 2, mark.radius + length / 2, width,
-            palette::MARK_WHITE);
-}
-
 // Where a needle's line, at a value, crosses a horizontal or vertical line.
 POINT2 needle_crossing_y(const NEEDLE_GEOMETRY& needle, double value, double y) {
   POINT2 d = dial_direction(needle.angle_for(value));
@@ -132,6 +127,11 @@ POINT2 needle_crossing_x(const NEEDLE_GEOMETRY& needle, double value, double x) 
   POINT2 d = dial_direction(needle.angle_for(value));
   return needle.pivot + d * ((x - needle.pivot.x) / d.x);
 }
+
+double bar_length(int32_t id);
+
+// How far from its hinge a needle drawn with the bar reaches.
+double needle_reach(const NEEDLE_GEOMETRY& needle, int32_t id) { return bar_length(id) - needle.pivot_in_bitmap.x; }
 
 // vor1: a horizontal and a vertical dotted scale crossing at a small ring
 // where the two needles cross at rest, the course needle's end marks, and
@@ -146,15 +146,16 @@ void vor1_scales_draw(cairo_t* cr) {
       fill_circle(cr, needle_crossing_y(course, side * k / 5.0, cross.y), 2.3, palette::MARK_WHITE);
       fill_circle(cr, needle_crossing_x(glide, side * k / 5.0, cross.x), 2.3, palette::MARK_WHITE);
     }
-  for (double v : {-1.0, -0.5, 0.5, 1.0}) {
-    NEEDLE_GEOMETRY::MARK m = {glide.point_for(v), v, glide.angle_for(v), glide.radius_for(v)};
-    needle_mark(cr, glide, m, 12.0, 3.0);
-  }
+  // The glide-slope marks reach in to the needle's tip, so the needle
+  // meets them at every value.
+  const double reach = needle_reach(glide, BMP_VOR1_NEEDLE);
+  for (double v : {-1.0, -0.5, 0.5, 1.0})
+    dial_tick(cr, glide.pivot, glide.angle_for(v), reach - 1.0, glide.radius_for(v) + 6.0, 3.0, palette::MARK_WHITE);
   // The glide path's centre: a wedge pointing at the needle's line.
   const auto& centre = glide.marks[1];
   POINT2 d = dial_direction(centre.angle), n = {-d.y, d.x};
-  fill_polygon(cr, {centre.point - d * 7.0, centre.point + d * 6.0 + n * 5.0, centre.point + d * 6.0 - n * 5.0},
-               palette::MARK_WHITE);
+  POINT2 apex = glide.pivot + d * (reach - 1.0);
+  fill_polygon(cr, {apex, centre.point + d * 6.0 + n * 5.0, centre.point + d * 6.0 - n * 5.0}, palette::MARK_WHITE);
   draw_text_centred(cr, "GS", centre.point + POINT2{20, 0}, 10.0, palette::MARK_WHITE, FACE_SANS_BOLD, 90.0);
 }
 
@@ -169,6 +170,23 @@ void vor2_scales_draw(cairo_t* cr, POINT2 card_centre) {
   POINT2 middle = course.point_for(0);
   stroke_circle(cr, middle, 6.0, 1.6, palette::MARK_WHITE);
   fill_circle(cr, middle, 1.6, palette::MARK_WHITE);
+}
+
+// A needle's hinge under a cover plate: the disc round the hinge out to
+// where the bar begins, within the inner face, so the bar seems to come
+// out from under it at every angle.
+void hinge_cover_draw(cairo_t* cr, POINT2 card_centre, const ELEMENT_NEEDLE& needle) {
+  const POINT2 hinge = {static_cast<double>(needle.header.position.x), static_cast<double>(needle.header.position.y)};
+  const double radius = -needle.header.offset.x;
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_arc(cr, card_centre.x, card_centre.y, INNER_RADIUS - 1.5, 0, 2 * std::numbers::pi);
+  cairo_clip(cr);
+  fill_circle(cr, hinge, radius + 0.5, colour_rgb(0x0A0A0C));
+  fill_circle_shaded(cr, hinge, radius - 0.5, colour_rgb(0x3C3C42), colour_rgb(0x222226),
+                     {-radius * 0.3, -radius * 0.4});
+  stroke_circle(cr, hinge, radius - 1.0, 1.0, colour_rgb(0x4E4E56));
+  cairo_restore(cr);
 }
 
 std::unique_ptr<CANVAS> vor_face_draw(const VOR_LAYOUT& vor, TO_FROM to_from, GS_FLAG gs) {
@@ -187,6 +205,8 @@ std::unique_ptr<CANVAS> vor_face_draw(const VOR_LAYOUT& vor, TO_FROM to_from, GS
   else
     vor2_scales_draw(cr, c);
   if (vor.gs_flag) draw_text_centred(cr, "NAV", c + POINT2{-62, -42}, 10.0, palette::MARK_WHITE);
+  hinge_cover_draw(cr, c, gauge_needle(vor.gauge, vor.needle, 0));
+  if (vor.gs_needle_nth) hinge_cover_draw(cr, c, gauge_needle(vor.gauge, vor.needle, *vor.gs_needle_nth));
   lubber_draw(cr, c, true);
   lubber_draw(cr, c, false);
 
@@ -217,7 +237,9 @@ std::unique_ptr<CANVAS> vor_face_draw(const VOR_LAYOUT& vor, TO_FROM to_from, GS
 }
 
 // The course card: a rose on a dark ring, N at the top; clear inside the
-// ring and beyond it, so the inner face and the bezel show.
+// ring and beyond it, so the inner face and the bezel show. The numerals
+// stand just outside the inner face's rim, their bases clear of it, and
+// the ticks on the ring's outer edge, clear of the numerals.
 std::unique_ptr<CANVAS> vor_card_draw(const VOR_LAYOUT& vor) {
   SPRITE_GEOMETRY geometry = sprite_geometry(vor.gauge, vor.card);
   std::unique_ptr<CANVAS> card = canvas_for(vor.card);
@@ -228,25 +250,77 @@ std::unique_ptr<CANVAS> vor_card_draw(const VOR_LAYOUT& vor) {
   fill_annulus(cr, c, inner, outer, CARD_RING);
   for (int a = 0; a < 360; a += 5) {
     if (a % 30 == 0)
-      dial_tick(cr, c, a, outer - 9.0, outer - 0.5, 2.2, palette::MARK_WHITE);
+      dial_tick(cr, c, a, outer - 5.5, outer - 0.5, 2.2, palette::MARK_WHITE);
     else if (a % 10 == 0)
-      dial_tick(cr, c, a, outer - 7.0, outer - 0.5, 1.5, palette::MARK_WHITE);
+      dial_tick(cr, c, a, outer - 5.0, outer - 0.5, 1.5, palette::MARK_WHITE);
     else
-      dial_tick(cr, c, a, outer - 4.5, outer - 0.5, 1.1, palette::MARK_WHITE);
+      dial_tick(cr, c, a, outer - 3.0, outer - 0.5, 1.1, palette::MARK_WHITE);
   }
   const char* labels[] = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
-  for (int i = 0; i < 12; ++i)
-    draw_text_centred(cr, labels[i], dial_point(c, i * 30.0, outer - 16.0), i % 3 ? 11.5 : 13.0,
-                      palette::MARK_WHITE, FACE_SANS_BOLD, i * 30.0);
+  for (int i = 0; i < 12; ++i) {
+    const double size = 11.0;
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t ink;
+    cairo_text_extents(cr, labels[i], &ink);
+    double radius = (INNER_RADIUS + NUMERAL_CLEARANCE) * k + ink.height / 2;
+    draw_text_centred(cr, labels[i], dial_point(c, i * 30.0, radius), size, palette::MARK_WHITE, FACE_SANS_BOLD,
+                      i * 30.0);
+  }
   return card;
 }
 
-// Light grey with dark edges; both vor1 needles and vor2's use it.
+// Every needle drawn with the bar.
+struct BAR_USE {
+  const char* gauge;
+  int32_t needle, card;
+  int nth;
+};
+const BAR_USE BAR_USES[] = {{"vor1", BMP_VOR1_NEEDLE, BMP_VOR1_CARD, 0},
+                            {"vor1", BMP_VOR1_NEEDLE, BMP_VOR1_CARD, 1},
+                            {"vor2", BMP_VOR2_NEEDLE, BMP_VOR2_CARD, 0}};
+
+// The bar's rows: across its hinge lines (row 5 for the course needles,
+// row 6 for the glide slope), as near both as its width allows.
+constexpr double BAR_TOP = 2.0, BAR_BOTTOM = 7.0;
+
+// The bar's length: as long as its bitmap, but short enough that every
+// needle drawn with it stays inside the inner face at both ends of its
+// table, as a real needle swings beneath the card's ring, not over it.
+double bar_length(int32_t id) {
+  double length = bitmap_size(id).width;
+  for (const BAR_USE& use : BAR_USES) {
+    NEEDLE_GEOMETRY needle = needle_geometry(use.gauge, use.needle, use.nth);
+    POINT2 centre = sprite_geometry(use.gauge, use.card).texture_centre;
+    for (const auto* end : {&needle.marks.front(), &needle.marks.back()}) {
+      POINT2 along = dial_direction(end->angle), across = {-along.y, along.x};
+      auto inside = [&](double l) {
+        for (double row : {BAR_TOP, BAR_BOTTOM}) {
+          POINT2 corner = needle.pivot + along * (l - needle.pivot_in_bitmap.x) +
+                          across * (row - needle.pivot_in_bitmap.y);
+          POINT2 d = corner - centre;
+          if (std::hypot(d.x, d.y) > INNER_RADIUS - 2.0) return false;
+        }
+        return true;
+      };
+      while (length > 0 && !inside(length)) length -= 0.5;
+    }
+  }
+  return length;
+}
+
+// Light grey with dark edges, its root rounded where it leaves the hinge
+// cover; both vor1 needles and vor2's use it.
 std::unique_ptr<CANVAS> needle_bar_draw(int32_t id) {
   std::unique_ptr<CANVAS> bar = canvas_for(id);
   cairo_t* cr = bar->cr();
-  fill_rect(cr, 0, 0, bar->width(), bar->height(), NEEDLE_EDGE);
-  fill_rect(cr, 1, 1.5, bar->width() - 2, bar->height() - 3, NEEDLE_GREY);
+  const double length = bar_length(id), h = BAR_BOTTOM - BAR_TOP;
+  rounded_rect_path(cr, 0, BAR_TOP, length, h, 1.0);
+  set_colour(cr, NEEDLE_EDGE);
+  cairo_fill(cr);
+  rounded_rect_path(cr, 0.8, BAR_TOP + 1.0, length - 1.6, h - 2.0, 0.6);
+  set_colour(cr, NEEDLE_GREY);
+  cairo_fill(cr);
   return bar;
 }
 

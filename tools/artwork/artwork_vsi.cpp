@@ -22,39 +22,43 @@ std::unique_ptr<CANVAS> vsi_face_draw() {
   draw_bezel_ring(cr, c, dial, bezel);
   fill_circle(cr, c, dial, palette::DIAL_BLACK);
 
-  // The scale ring: minor marks every 100 ft/min inside it, the major ones
-  // every 500 crossing it to the dial's edge.
-  stroke_circle(cr, c, 122.0, 1.2, colour_rgb(0x505056));
+  // The scale: marks every 100 ft/min from a ring where the needle's tip
+  // ends, the major ones every 500 reaching out to the dial's edge. The
+  // needle reaches no further than its bitmap; the marks come in to meet it.
+  const double reach = bitmap_size(BMP_VSI_NEEDLE).width - needle.pivot_in_bitmap.x;
+  const double ring = reach - 2.0;
+  stroke_circle(cr, c, ring, 1.2, colour_rgb(0x505056));
   for (int v = -2000; v <= 2000; v += 100) {
     double a = needle.angle_for(v);
     if (v % 500 == 0)
-      dial_tick(cr, c, a, 100.0, dial - 0.5, 4.5, palette::MARK_WHITE);
+      dial_tick(cr, c, a, ring - 3.0, dial - 0.5, 4.5, palette::MARK_WHITE);
     else
-      dial_tick(cr, c, a, 106.0, 120.0, 2.5, palette::MARK_WHITE);
+      dial_tick(cr, c, a, ring, ring + 14.0, 2.5, palette::MARK_WHITE);
   }
-  // The bracket at 3 o'clock: its arms are the ±2,000 marks, joined inside
-  // the dial's edge, with the single 20 beside it.
+  // The bracket at 3 o'clock: its arms are the ±2,000 marks, joined at
+  // their inner ends, its back to the single 20 and clear of the bezel.
   double up = needle.angle_for(2000), down = needle.angle_for(-2000);
   cairo_new_path(cr);
-  cairo_arc(cr, c.x, c.y, dial - 4.0, cairo_angle(up), cairo_angle(down));
+  cairo_arc(cr, c.x, c.y, ring - 1.0, cairo_angle(up), cairo_angle(down));
   cairo_set_line_width(cr, 4.0);
   set_colour(cr, palette::MARK_WHITE);
   cairo_stroke(cr);
-  draw_text_centred(cr, "20", dial_point(c, (up + down) / 2, 84.0), 24.0, palette::MARK_WHITE);
+  const double numerals = ring - 22.0;
+  draw_text_centred(cr, "20", dial_point(c, (up + down) / 2, numerals), 22.0, palette::MARK_WHITE);
 
   for (int v : {500, 1000, 1500}) {
     std::string n = std::to_string(v / 100);
-    draw_text_centred(cr, n, dial_point(c, needle.angle_for(v), 84.0), 24.0, palette::MARK_WHITE);
-    draw_text_centred(cr, n, dial_point(c, needle.angle_for(-v), 84.0), 24.0, palette::MARK_WHITE);
+    draw_text_centred(cr, n, dial_point(c, needle.angle_for(v), numerals), 22.0, palette::MARK_WHITE);
+    draw_text_centred(cr, n, dial_point(c, needle.angle_for(-v), numerals), 22.0, palette::MARK_WHITE);
   }
   double zero = needle.angle_for(0);
-  draw_text_centred(cr, "0", dial_point(c, zero, 84.0), 24.0, palette::MARK_WHITE);
+  draw_text_centred(cr, "0", dial_point(c, zero, numerals), 22.0, palette::MARK_WHITE);
 
   // UP with its arrow above the zero line, DOWN below it.
-  POINT2 up_text = dial_point(c, zero + 17.0, 60.0), down_text = dial_point(c, zero - 17.0, 60.0);
-  draw_text_centred(cr, "UP", up_text, 11.0, palette::MARK_WHITE);
-  draw_text_centred(cr, "DOWN", down_text, 11.0, palette::MARK_WHITE);
-  POINT2 arrow_up = up_text + POINT2{0, -16}, arrow_down = down_text + POINT2{0, 16};
+  POINT2 up_text = dial_point(c, zero + 24.0, 44.0), down_text = dial_point(c, zero - 24.0, 44.0);
+  draw_text_centred(cr, "UP", up_text, 10.0, palette::MARK_WHITE);
+  draw_text_centred(cr, "DOWN", down_text, 10.0, palette::MARK_WHITE);
+  POINT2 arrow_up = up_text + POINT2{0, -15}, arrow_down = down_text + POINT2{0, 15};
   stroke_line(cr, arrow_up + POINT2{0, 6}, arrow_up + POINT2{0, -2}, 2.0, palette::MARK_WHITE);
   fill_polygon(cr, {arrow_up + POINT2{-4.5, -1}, arrow_up + POINT2{0, -8}, arrow_up + POINT2{4.5, -1}},
                palette::MARK_WHITE);
@@ -62,8 +66,8 @@ std::unique_ptr<CANVAS> vsi_face_draw() {
   fill_polygon(cr, {arrow_down + POINT2{-4.5, 1}, arrow_down + POINT2{0, 8}, arrow_down + POINT2{4.5, 1}},
                palette::MARK_WHITE);
 
-  draw_text_centred(cr, "VERTICAL SPEED", c + POINT2{10, -34}, 10.0, palette::MARK_WHITE);
-  draw_text_centred(cr, "100 FEET PER MINUTE", c + POINT2{10, 36}, 8.5, palette::MARK_WHITE, FACE_SANS);
+  draw_text_centred(cr, "VERTICAL SPEED", c + POINT2{17, -31}, 8.5, palette::MARK_WHITE);
+  draw_text_centred(cr, "100 FEET PER MINUTE", c + POINT2{17, 33}, 7.0, palette::MARK_WHITE, FACE_SANS);
   return face;
 }
 
@@ -71,7 +75,7 @@ std::unique_ptr<CANVAS> vsi_needle_draw() {
   std::unique_ptr<CANVAS> needle = canvas_for(BMP_VSI_NEEDLE);
   cairo_t* cr = needle->cr();
   const POINT2 p = needle_geometry(GAUGE, BMP_VSI_NEEDLE).pivot_in_bitmap;
-  const double tip = needle->width() - 0.5;
+  const double tip = needle->width();
   fill_polygon(cr, {{p.x - 44, p.y - 3.0}, {p.x, p.y - 2.4}, {p.x, p.y + 2.4}, {p.x - 44, p.y + 3.0}},
                colour_rgb(0x2E2E32));
   fill_polygon(cr, {{p.x, p.y - 2.2}, {tip - 22, p.y - 1.6}, {tip, p.y}, {tip - 22, p.y + 1.6}, {p.x, p.y + 2.2}},

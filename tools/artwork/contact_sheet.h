@@ -1,6 +1,8 @@
 // A contact sheet for people: every gauge drawn by gaugehost's own host
-// and renderer over a built module, at rest and at one moment in flight,
-// and every bitmap at full size on a checkerboard, so transparency shows.
+// and renderer over a built module, at rest, at the low and high ends of
+// what it shows, at one moment in flight, and at that moment at night 0.5
+// and 1; and every bitmap at full size on a checkerboard, so transparency
+// shows.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +27,8 @@ struct SHEET_SOURCES {
 // HOST_INPUT_ERROR among them) on failure.
 void contact_sheet_write(const SHEET_SOURCES& sources, const std::string& path);
 
-// Each gauge at rest and in flight in PNGs of its own, `<gauge name>.png`
-// and `<gauge name>-in-flight.png` in `folder`,
-// and each bitmap as `<id>-<role>.png`,
-// enlarged by `scale`.
+// Each gauge in each of the sheet's poses in PNGs of its own in `folder`:
+// `<gauge name>.png` at rest, then `-lowest`, `-highest`, `-in-flight`,
+// `-night-0.5` and `-night-1` before `.png`; and each bitmap as
+// `<id>-<role>.png`, enlarged by `scale`.
 void contact_sheet_write_gauges(const SHEET_SOURCES& sources, const std::string& folder, double scale);

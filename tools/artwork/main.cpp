@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   sheet_command->add_option("--out", sheet, "the PNG to write")->capture_default_str();
   std::string each;
   double scale = 1.0;
-  sheet_command->add_option("--each", each, "also write every gauge, at rest and in flight, and every bitmap as PNGs of their own into this folder");
+  sheet_command->add_option("--each", each, "also write every gauge in each pose of the sheet, and every bitmap, as PNGs of their own into this folder");
   sheet_command->add_option("--scale", scale, "enlargement of the --each pictures")->capture_default_str()
       ->check(CLI::Range(0.25, 8.0));
 
