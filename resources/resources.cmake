@@ -1,5 +1,6 @@
 # The 54 bitmaps and the version block, compiled from one resource script
-# into every build of the module: by windres into the DLLs' resource
+# (and the version block the build writes from version_block.rc.in) into
+# every build of the module: by windres into the DLLs' resource
 # section, and on Linux into a standard .res file whose bytes the .so
 # carries in a section named for any gauge module (.gauge_res). Nothing in
 # the module reads them; hosts do, through gaugehost_module_resources (host/).
@@ -14,11 +15,19 @@ if(TIVERON_FUZZ)
   return()
 endif()
 
+# The version block, from the project's version, written where the
+# script's #include finds it.
+set(TIVERON_VERSION_BLOCK_DIR ${CMAKE_BINARY_DIR}/resources)
+set(TIVERON_VERSION_BLOCK ${TIVERON_VERSION_BLOCK_DIR}/version_block.rc)
+configure_file(${TIVERON_RESOURCE_DIR}/version_block.rc.in ${TIVERON_VERSION_BLOCK} @ONLY)
+
 if(WIN32)
   enable_language(RC)
   target_sources(tiveron_module PRIVATE ${TIVERON_RESOURCE_SCRIPT})
-  set_property(SOURCE ${TIVERON_RESOURCE_SCRIPT} APPEND PROPERTY INCLUDE_DIRECTORIES ${TIVERON_RESOURCE_DIR})
-  set_property(SOURCE ${TIVERON_RESOURCE_SCRIPT} APPEND PROPERTY OBJECT_DEPENDS ${TIVERON_RESOURCE_BITMAPS})
+  set_property(SOURCE ${TIVERON_RESOURCE_SCRIPT} APPEND PROPERTY INCLUDE_DIRECTORIES
+    ${TIVERON_RESOURCE_DIR} ${TIVERON_VERSION_BLOCK_DIR})
+  set_property(SOURCE ${TIVERON_RESOURCE_SCRIPT} APPEND PROPERTY OBJECT_DEPENDS
+    ${TIVERON_RESOURCE_BITMAPS} ${TIVERON_VERSION_BLOCK})
 else()
   # Any MinGW windres writes the same architecture-neutral .res file.
   find_program(TIVERON_WINDRES NAMES x86_64-w64-mingw32-windres i686-w64-mingw32-windres windres REQUIRED
@@ -26,9 +35,9 @@ else()
   set(TIVERON_RESOURCE_FILE ${CMAKE_BINARY_DIR}/resources/tiveron_gauge.res)
   add_custom_command(OUTPUT ${TIVERON_RESOURCE_FILE}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
-    COMMAND ${TIVERON_WINDRES} -O res --include-dir ${TIVERON_RESOURCE_DIR}
+    COMMAND ${TIVERON_WINDRES} -O res --include-dir ${TIVERON_RESOURCE_DIR} --include-dir ${TIVERON_VERSION_BLOCK_DIR}
             -i ${TIVERON_RESOURCE_SCRIPT} -o ${TIVERON_RESOURCE_FILE}
-    DEPENDS ${TIVERON_RESOURCE_SCRIPT} ${TIVERON_RESOURCE_BITMAPS}
+    DEPENDS ${TIVERON_RESOURCE_SCRIPT} ${TIVERON_RESOURCE_BITMAPS} ${TIVERON_VERSION_BLOCK}
     COMMENT "Compiling the module's resources"
     VERBATIM)
   set(TIVERON_RESOURCE_SECTION ${TIVERON_RESOURCE_DIR}/resource_section.cpp)

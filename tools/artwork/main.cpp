@@ -26,7 +26,8 @@ std::string bitmap_file_name(const BITMAP_ENTRY& entry) {
 }
 
 // The resource script the builds compile: every bitmap by number, and the
-// version block. Written with the bitmaps so the two always agree.
+// version block the build writes beside it. Written with the bitmaps so the
+// two always agree.
 std::string resource_script() {
   std::string rc =
       "// Written by tiveron_artwork generate (the regenerate-artwork target).\n"
@@ -37,36 +38,8 @@ std::string resource_script() {
   std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->id < b->id; });
   for (const BITMAP_ENTRY* entry : entries)
     rc += std::to_string(entry->id) + " BITMAP \"" + bitmap_file_name(*entry) + "\"\n";
-  rc +=
-      "\n"
-      "1 VERSIONINFO\n"
-      "FILEVERSION 1,0,0,0\n"
-      "PRODUCTVERSION 1,0,0,0\n"
-      "FILEFLAGSMASK 0x3F\n"
-      "FILEFLAGS 0x0\n"
-      "FILEOS 0x40004\n"
-      "FILETYPE 0x2\n"
-      "FILESUBTYPE 0x0\n"
-      "BEGIN\n"
-      "  BLOCK \"StringFileInfo\"\n"
-      "  BEGIN\n"
-      "    BLOCK \"040904B0\"\n"
-      "    BEGIN\n"
-      "      VALUE \"CompanyName\", \"\"\n"
-      "      VALUE \"FileDescription\", \"\"\n"
-      "      VALUE \"FileVersion\", \"1.0.0\"\n"
-      "      VALUE \"InternalName\", \"\"\n"
-      "      VALUE \"LegalCopyright\", \"\"\n"
-      "      VALUE \"OriginalFilename\", \"\"\n"
-      "      VALUE \"ProductName\", \"\"\n"
-      "      VALUE \"ProductVersion\", \"1.0.0\"\n"
-      "    END\n"
-      "  END\n"
-      "  BLOCK \"VarFileInfo\"\n"
-      "  BEGIN\n"
-      "    VALUE \"Translation\", 0x0409, 1200\n"
-      "  END\n"
-      "END\n";
+  // The version block comes from the project's version, through the build.
+  rc += "\n#include \"version_block.rc\"\n";
   return rc;
 }
 
