@@ -13,6 +13,7 @@
 #include "host/core/name_suggest.h"
 #include "host/core/module_library.h"
 #include "host/live/live_loop.h"
+#include "host/remote/runner_version.h"
 #include "host/report/flight_run.h"
 
 namespace {
@@ -55,6 +56,8 @@ void add_picture_options(CLI::App& command, HOST_OPTIONS& options) {
 int main(int argc, char** argv) {
   CLI::App app{"gaugehost: a reference host for flight simulator gauge modules"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", version_report,
+                       "Print gaugehost's version and commit, and each runner's that it finds, and exit");
 
   std::optional<std::string> list_module;
   bool list_json = false;

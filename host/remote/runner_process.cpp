@@ -44,6 +44,37 @@ int64_t now_ms() {
       .count();
 }
 
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+std::string cache_directory() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return xdg;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache";
+  return "/tmp";
+}
+
+const char* signal_name(int s) {
+  switch (s) {
+    case SIGSEGV: return "SIGSEGV, a bad memory access";
+    case SIGBUS: return "SIGBUS, a bad memory access";
+    case SIGILL: return "SIGILL, an illegal instruction";
+    case SIGFPE: return "SIGFPE, an arithmetic fault";
+    case SIGABRT: return "SIGABRT, an abort";
+    case SIGTRAP: return "SIGTRAP";
+    case SIGSYS: return "SIGSYS";
+    case SIGKILL: return "SIGKILL";
+    case SIGTERM: return "SIGTERM";
+    case SIGALRM: return "SIGALRM";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::optional<std::string> program_on_path(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/bin:/bin";
@@ -58,6 +89,11 @@ std::optional<std::string> program_on_path(const std::string& name) {
     start = end + 1;
   }
   return std::nullopt;
+}
+
+std::string wine_missing_text(const MODULE_BUILD& build) {
+  return std::string("which is not installed: install the Debian packages wine and wine64") +
+         (build.bits == 32 ? ", and wine32:i386 for 32-bit DLLs" : "");
 }
 
 // Wine's own settings for every program gaugehost runs under it: its
@@ -75,19 +111,6 @@ std::vector<std::string> wine_environment(const std::string& prefix) {
   env.push_back("WINEDEBUG=-all");
   env.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
   return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-std::string cache_directory() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return xdg;
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache";
-  return "/tmp";
 }
 
 // gaugehost's own Wine prefix, made on first use. Several gaugehosts may
@@ -136,24 +159,6 @@ std::string wine_prefix_ready(const std::string& wine) {
   if (lock >= 0) close(lock);
   return prefix;
 }
-
-const char* signal_name(int s) {
-  switch (s) {
-    case SIGSEGV: return "SIGSEGV, a bad memory access";
-    case SIGBUS: return "SIGBUS, a bad memory access";
-    case SIGILL: return "SIGILL, an illegal instruction";
-    case SIGFPE: return "SIGFPE, an arithmetic fault";
-    case SIGABRT: return "SIGABRT, an abort";
-    case SIGTRAP: return "SIGTRAP";
-    case SIGSYS: return "SIGSYS";
-    case SIGKILL: return "SIGKILL";
-    case SIGTERM: return "SIGTERM";
-    case SIGALRM: return "SIGALRM";
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 std::string executable_directory() {
   char path[PATH_MAX];
@@ -209,29 +214,27 @@ std::vector<std::string> runner_candidates(const MODULE_BUILD& build) {
   return candidates;
 }
 
+std::optional<std::string> runner_find(const MODULE_BUILD& build) {
+  for (const std::string& candidate : runner_candidates(build)) {
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error)) return fs::weakly_canonical(candidate, error).string();
+  }
+  return std::nullopt;
+}
+
 RUNNER_PROCESS::RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& options) : options_(options) {
   windows_ = build.system == MODULE_SYSTEM::WINDOWS;
-  std::vector<std::string> candidates = runner_candidates(build);
-  for (const std::string& candidate : candidates) {
-    std::error_code error;
-    if (fs::is_regular_file(candidate, error)) {
-      program_ = fs::weakly_canonical(candidate, error).string();
-      break;
-    }
-  }
+  if (std::optional<std::string> found = runner_find(build)) program_ = *found;
   if (program_.empty()) {
     std::string tried;
-    for (const std::string& c : candidates) tried += "\n  " + c;
+    for (const std::string& c : runner_candidates(build)) tried += "\n  " + c;
     throw HOST_INPUT_ERROR("no runner for " + build.name() + " modules (gaugehost-runner-" + build.name() +
                            "), which is built by the " + build.name() + " preset; looked at:" + tried);
   }
   std::vector<std::string> args, env;
   if (windows_) {
     std::optional<std::string> wine = program_on_path("wine");
-    if (!wine)
-      throw HOST_INPUT_ERROR(std::string("a Windows module runs under Wine, which is not installed: install the Debian "
-                                         "packages wine and wine64") +
-                             (build.bits == 32 ? ", and wine32:i386 for 32-bit DLLs" : ""));
+    if (!wine) throw HOST_INPUT_ERROR("a Windows module runs under Wine, " + wine_missing_text(build));
     std::string prefix = wine_prefix_ready(*wine);
     args = {*wine, program_};
     env = wine_environment(prefix);

@@ -87,8 +87,20 @@ class RUNNER_FAILED : public std::runtime_error {
 // The folder gaugehost's own program is in; empty when it cannot be told.
 std::string executable_directory();
 
-// Where gaugehost looks for a build's runner, in order.
+// Where gaugehost looks for a build's runner, in order, and the first
+// that is there.
 std::vector<std::string> runner_candidates(const MODULE_BUILD& build);
+std::optional<std::string> runner_find(const MODULE_BUILD& build);
+
+// A program on the PATH, as the shell would find it.
+std::optional<std::string> program_on_path(const std::string& name);
+// "which is not installed: install the Debian packages ...", for a
+// message that begins with what needs Wine.
+std::string wine_missing_text(const MODULE_BUILD& build);
+// gaugehost's own Wine prefix, made on first use with a one-line message,
+// and the environment every program it runs under Wine gets.
+std::string wine_prefix_ready(const std::string& wine);
+std::vector<std::string> wine_environment(const std::string& prefix);
 
 // "SIGSEGV, a bad memory access"; for Windows, the exception's name.
 std::string runner_code_text(bool windows, uint32_t code);

@@ -3,16 +3,24 @@
 // needs no network and opens no file but the module.
 //
 //   gaugehost-runner-PLATFORM [--deadline-ms N]
+//   gaugehost-runner-PLATFORM --version
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "host/core/build_version.h"
 #include "host/runner/runner_io.h"
 #include "host/runner/runner_protocol.h"
 #include "host/runner/runner_session.h"
 
 int main(int argc, char** argv) {
+  // Its build, for gaugehost --version to report beside its own.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("gaugehost-runner-%s%u %s\n", std::strcmp(runner_platform(), "windows") == 0 ? "win" : "linux",
+                runner_pointer_bits(), build_version_text().c_str());
+    return 0;
+  }
   uint32_t deadline_ms = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--deadline-ms") == 0 && i + 1 < argc) {

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -151,6 +152,101 @@ TEST_F(RUNNER_TEST, OtherVersionsAreWarnedOfNotRefused) {
       << result.err;
   EXPECT_NE(result.err.find("gauge 0 (\"Hostile\"): header version 700, where this host knows 800"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "out.png"));
+}
+
+// The lines a program printed, without the line ends.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The build as git has it now: gaugehost says what it had when built, so a
+// commit made since its build shows here as a difference; rebuild then.
+std::string build_version_from_git(const fs::path& scratch) {
+  RUN commit = command_run("git", "-C " + std::string(SOURCE_DIR) + " rev-parse --short=12 HEAD", scratch);
+  RUN status = command_run("git", "-C " + std::string(SOURCE_DIR) + " status --porcelain --untracked-files=no", scratch);
+  EXPECT_EQ(commit.status, 0) << commit.err;
+  return std::string(PROJECT_VERSION) + " (commit " + commit.out.substr(0, commit.out.find('\n')) +
+         (status.out.empty() ? "" : ", with changes") + ")";
+}
+
+// Where the build tree's runners are: each preset builds its own.
+const std::pair<const char*, fs::path> TREE_RUNNERS[] = {
+    {"linux64", fs::path(GAUGEHOST_PATH).parent_path() / "gaugehost-runner-linux64"},
+    {"linux32", fs::path(LINUX32_MODULE).parent_path() / "gaugehost-runner-linux32"},
+    {"win32", fs::path(WIN32_MODULE).parent_path() / "gaugehost-runner-win32.exe"},
+    {"win64", fs::path(WIN64_MODULE).parent_path() / "gaugehost-runner-win64.exe"},
+};
+
+TEST_F(RUNNER_TEST, VersionNamesTheCommitAndEveryRunnersBuild) {
+  RUN result = run("--version");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string own = build_version_from_git(dir);
+  std::vector<std::string> lines = lines_of(result.out);
+  ASSERT_EQ(lines.size(), 6u) << result.out;
+  EXPECT_EQ(lines[0], "gaugehost " + own);
+  EXPECT_EQ(lines[1], "runners:");
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& [build, program] = TREE_RUNNERS[i];
+    ASSERT_TRUE(fs::exists(program)) << program << ": build its preset first";
+    EXPECT_EQ(lines[2 + i], "  " + std::string(build) + std::string(9 - std::strlen(build), ' ') + own + ": " +
+                                fs::canonical(program).string());
+  }
+}
+
+struct VERSION_CASE {
+  const char* name;
+  const char* runner;  // a runner put beside a copy of gaugehost, or none
+  const char* script;  // what it does when asked
+  size_t line;         // the line of --version that tells of it
+  const char* said;
+};
+
+// Runners that are not there to ask, answer wrongly or cannot start, with
+// no Wine on the PATH; each case is its own line, the others unharmed.
+TEST_F(RUNNER_TEST, VersionSaysWhyARunnerGaveNoVersion) {
+  const VERSION_CASE cases[] = {
+      {"no Wine", nullptr, nullptr, 4,
+       "  win32    not run: it runs under Wine, which is not installed: install the Debian packages wine and wine64, "
+       "and wine32:i386 for 32-bit DLLs: "},
+      {"no Wine", nullptr, nullptr, 5,
+       "  win64    not run: it runs under Wine, which is not installed: install the Debian packages wine and wine64: "},
+      {"another build", "gaugehost-runner-linux64", "echo 'gaugehost-runner-linux64 0.9.0 (commit 0123456789ab)'", 2,
+       "  linux64  0.9.0 (commit 0123456789ab), not gaugehost's build: "},
+      {"another runner's answer", "gaugehost-runner-linux64", "echo 'gaugehost-runner-linux32 0.9.0 (commit 0)'", 2,
+       "  linux64  did not say its version: gaugehost-runner-linux32 0.9.0 (commit 0): "},
+      {"refuses", "gaugehost-runner-linux64", "echo 'unknown option' >&2; exit 3", 2,
+       "  linux64  ended with exit status 3: unknown option: "},
+      {"no 32-bit loader", "gaugehost-runner-linux32", nullptr, 3,
+       "  linux32  cannot start: No such file or directory (a 32-bit runner needs the Debian packages libc6-i386 and "
+       "lib32stdc++6): "},
+  };
+  const std::string own = build_version_from_git(dir);
+  for (const VERSION_CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path here = dir / ("case" + std::to_string(&c - cases));
+    fs::create_directories(here);
+    fs::copy_file(GAUGEHOST_PATH, here / "gaugehost");
+    fs::path runner = here / (c.runner ? c.runner : "none");
+    if (c.runner) {
+      // Without a script, a program whose loader is not there.
+      file_write(runner, c.script ? std::string("#!/bin/sh\n") + c.script + "\n" : "#!/nonexistent/ld-linux.so.2\n");
+      fs::permissions(runner, fs::perms::owner_all);
+    }
+    RUN result = command_run((here / "gaugehost").string(), "--version", here, "PATH=" + here.string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> lines = lines_of(result.out);
+    ASSERT_EQ(lines.size(), 6u) << result.out;
+    EXPECT_EQ(lines[0], "gaugehost " + own);
+    std::string program = c.runner ? runner.string() : fs::canonical(TREE_RUNNERS[c.line - 2].second).string();
+    EXPECT_EQ(lines[c.line], c.said + program);
+    // A native runner of the tree, where the case leaves one, still answers.
+    for (size_t i = 0; i < 2; ++i) {
+      if (i + 2 != c.line) { EXPECT_EQ(lines[i + 2].find(own), 11u) << lines[i + 2]; }
+    }
+  }
 }
 
 // Each file's bytes in a run's folder (frames, replay), by file name.
