@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "host/core/build_version.h"
 #include "host/core/cp1252_text.h"
 #include "host/core/gauge_inputs.h"
 #include "host/core/host_error.h"
@@ -449,6 +450,7 @@ void LIVE_LOOP::state_send() {
   state["gauges"] = gauges;
   state["screen"] = {host.screen_width(), host.screen_height()};
   state["modules"] = modules_json(session_->loaded());
+  state["gaugehost"] = build_version_text();
   state["panel"] = options_.host.panel ? *options_.host.panel : "default panel";
   state["press"] = last_press_;
   state["press_record"] = last_press_record_;

@@ -1,5 +1,6 @@
 #include "host/report/flight_page.h"
 
+#include "host/core/build_version.h"
 #include "host/report/press_description.h"
 
 namespace {
@@ -261,7 +262,7 @@ class ReplayPlayer {
 }
 )js";
 
-// "Modules: OTHER_GAUGES (linux64) gauges/OTHER_GAUGES.so, ...".
+// "Modules: OTHER_GAUGES (linux64) gauges/OTHER_GAUGES.so, ... · gaugehost 1.0.0 (commit ...)".
 std::string modules_line(const nlohmann::json& data) {
   if (!data.contains("modules") || !data["modules"].is_array() || data["modules"].empty()) return "";
   std::string line = data["modules"].size() == 1 ? "Module: " : "Modules: ";
@@ -272,6 +273,8 @@ std::string modules_line(const nlohmann::json& data) {
             html_escape(module.value("path", std::string())) + "</code>";
     first = false;
   }
+  if (data.contains("gaugehost") && data["gaugehost"].is_string())
+    line += " \xC2\xB7 gaugehost " + html_escape(data["gaugehost"].get<std::string>());
   return "<p class=\"modules\">" + line + "</p>\n";
 }
 
@@ -287,6 +290,7 @@ nlohmann::json flight_page_data(const FLIGHT_PAGE& page) {
                {"panel", page.panel_source},
                {"module", page.module},
                {"modules", modules_json(page.modules)},
+               {"gaugehost", build_version_text()},
                {"width", page.width},
                {"height", page.height},
                {"fps", page.fps},

@@ -91,6 +91,12 @@ TEST_F(GAUGEHOST_COMMAND, RunFliesTheDefaultFlightIntoAPage) {
                            "<canvas id=\"frame\"", "<script src=\"replay.js\">"})
     EXPECT_NE(html.find(part), std::string::npos) << part;
   for (const char* network : {"http:", "https:", "//cdn", "src=\"/"}) EXPECT_EQ(html.find(network), std::string::npos) << network;
+  // The build that drew it, as --version names it (no Wine asked).
+  RUN version = command_run(GAUGEHOST_PATH, "--version", dir, "PATH=" + dir.string());
+  std::string own = version.out.substr(0, version.out.find('\n'));
+  ASSERT_TRUE(own.starts_with("gaugehost ")) << version.out;
+  EXPECT_EQ("gaugehost " + data["gaugehost"].get<std::string>(), own);
+  EXPECT_NE(html.find(" \xC2\xB7 " + own + "</p>"), std::string::npos) << "the modules' line names the build";
 
   ASSERT_EQ(data["frames"].size(), 121u);
   for (const auto& frame : data["frames"]) {

@@ -277,6 +277,9 @@ test("a panel of two modules found by name names both, and reloads the one rebui
   const names = (await state(page)).modules.map(m => m.name);
   assert.deepEqual(names.map(n => n.toUpperCase()).sort(), ["OTHER_GAUGES", "TIVERON_GAUGEX64"]);
   assert.match(await page.locator("#source").textContent(), /OTHER_GAUGES.*linux64/);
+  // The build serving it, as gaugehost --version names it.
+  const version = execFileSync(GAUGEHOST, ["--version"], {env: {...process.env, PATH: dir}}).toString().split("\n")[0];
+  assert.ok((await page.locator("#source").textContent()).endsWith(" · " + version), version);
   await page.locator("#pause").click();
   await settle(page, 600);
   const flown = (await state(page)).time;

@@ -257,7 +257,7 @@ function stateShow(s) {
   state = s;
   window.liveState = s;
   $("status").textContent = s.error ? "no module runs" : s.paused ? "paused" : "flying ×" + s.rate;
-  $("source").textContent = s.modules.map(m => m.name + " (" + m.build + ", " + m.path + ")").join(", ") + " · " + s.panel;
+  $("source").textContent = s.modules.map(m => m.name + " (" + m.build + ", " + m.path + ")").join(", ") + " · " + s.panel + " · gaugehost " + s.gaugehost;
   $("pause").textContent = s.paused ? "Resume" : "Pause";
   $("clock").textContent = clockText(s.time);
   $("takeover").hidden = !(s.scenario && s.scenario.playing);
