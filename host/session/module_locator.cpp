@@ -18,7 +18,9 @@ std::vector<std::string> module_candidates() {
     candidates.push_back(directory + "/" + file);
     candidates.push_back(directory + "/../lib/gaugehost/" + file);
   }
+#if defined(GAUGEHOST_BUILT_MODULE)
   candidates.push_back(GAUGEHOST_BUILT_MODULE);
+#endif
   return candidates;
 }
 
