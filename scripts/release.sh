@@ -109,7 +109,7 @@ release_build() {
 gauges_zip_name() { echo "TIVERON-$version-gauges"; }
 
 package_gauges_zip() {
-  local name folder
+  local name folder sums
   name=$(gauges_zip_name)
   folder="$work/zip/$name"
   mkdir -p "$folder"
@@ -119,7 +119,8 @@ package_gauges_zip() {
   crlf "$work/source/LICENSE" "$folder/LICENSE.txt"
   crlf "$work/source/packaging/gauges/panel.cfg" "$folder/panel.cfg"
   sed 's/TIVERON_GAUGE!/TIVERON_GAUGEx64!/g' "$folder/panel.cfg" >"$folder/panel_x64.cfg"
-  (cd "$folder" && LC_ALL=C find . -type f -printf '%P\n' | LC_ALL=C sort | xargs sha256sum -- >SHA256SUMS)
+  sums=$(cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort | xargs sha256sum --)
+  printf '%s\n' "$sums" >"$folder/SHA256SUMS"
   tree_normalize "$work/zip"
   # Members in one order, with the commit's time in UTC and no extra
   # fields (owners, Unix times).
@@ -141,7 +142,7 @@ check_gauges_zip() {
   unzip -q "$zip" -d "$scratch/zip"
   (cd "$folder" && sha256sum --quiet -c SHA256SUMS) || fail "$name.zip: a checksum in SHA256SUMS does not match"
   listed=$(cut -c67- "$folder/SHA256SUMS" | LC_ALL=C sort)
-  expected=$(cd "$folder" && ls | grep -vx SHA256SUMS | LC_ALL=C sort)
+  expected=$(cd "$folder" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort)
   [ "$listed" = "$expected" ] || fail "$name.zip: SHA256SUMS lists"$'\n'"$listed"
   dll_check "$folder/TIVERON_GAUGE.dll" pei-i386
   dll_check "$folder/TIVERON_GAUGEx64.dll" pei-x86-64
@@ -179,7 +180,7 @@ dll_check() {
   x86_64-w64-mingw32-objdump -f "$dll" | grep -q "file format $format" || fail "$(basename "$dll") is not $format"
   exports=$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p' | sort)
   [ "$exports" = $'ImportTable\nLinkage' ] || fail "$(basename "$dll") exports"$'\n'"$exports"
-  imports=$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n 's/^\s*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
+  imports=$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n 's/^\s*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' ')
   [ "$imports" = "GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL " ] || fail "$(basename "$dll") imports $imports"
 }
 
