@@ -275,7 +275,8 @@ EOF
     sed 's/^/  lintian: /' "$scratch/lintian.txt" >&2
     fail "lintian finds errors in $(gaugehost_deb_name)"
   fi
-  sed 's/^/  lintian: /' "$scratch/lintian.txt" >&2
+  # Its one note on being run as root is no finding of the package's.
+  grep -v "running with root privileges" "$scratch/lintian.txt" | sed 's/^/  lintian: /' >&2 || true
 }
 
 # ---------------------------------------------------------------------------
