@@ -13,7 +13,7 @@
 #
 #   scripts/release.sh           build dist/ and check it
 #   scripts/release.sh --check   build twice, in two folders, compare every
-#                                byte of the two, check, and keep the first
+#                                byte of the two, then check and keep one
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -34,7 +34,7 @@ PRESETS=(
 MAINTAINER="the TIVERON developers <tiveron@users.noreply.invalid>"
 
 usage() {
-  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 check_twice=0

@@ -162,14 +162,15 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The build as git has it now: gaugehost says what it had when built, so a
-// commit made since its build shows here as a difference; rebuild then.
-std::string build_version_from_git(const fs::path& scratch) {
-  RUN commit = command_run("git", "-C " + std::string(SOURCE_DIR) + " rev-parse --short=12 HEAD", scratch);
-  RUN status = command_run("git", "-C " + std::string(SOURCE_DIR) + " status --porcelain --untracked-files=no", scratch);
-  EXPECT_EQ(commit.status, 0) << commit.err;
-  return std::string(PROJECT_VERSION) + " (commit " + commit.out.substr(0, commit.out.find('\n')) +
-         (status.out.empty() ? "" : ", with changes") + ")";
+// A build as its build tree recorded it, said in the test's own words:
+// the record's contents are checked against git by build_version_record.
+std::string build_version_recorded(const fs::path& file = BUILD_VERSION_RECORD) {
+  std::string record = file_read(file);
+  std::smatch fields;
+  EXPECT_TRUE(std::regex_search(record, fields, std::regex(R"re(\{"([^"]*)", "([0-9a-f]{12})", (true|false)\})re")))
+      << record;
+  EXPECT_EQ(fields[1], PROJECT_VERSION);
+  return fields[1].str() + " (commit " + fields[2].str() + (fields[3] == "true" ? ", with changes" : "") + ")";
 }
 
 // Where the build tree's runners are: each preset builds its own.
@@ -183,16 +184,19 @@ const std::pair<const char*, fs::path> TREE_RUNNERS[] = {
 TEST_F(RUNNER_TEST, VersionNamesTheCommitAndEveryRunnersBuild) {
   RUN result = run("--version");
   ASSERT_EQ(result.status, 0) << result.err;
-  const std::string own = build_version_from_git(dir);
+  const std::string own = build_version_recorded();
   std::vector<std::string> lines = lines_of(result.out);
   ASSERT_EQ(lines.size(), 6u) << result.out;
   EXPECT_EQ(lines[0], "gaugehost " + own);
   EXPECT_EQ(lines[1], "runners:");
+  // Each runner answers its own tree's build, which is gaugehost's unless
+  // its preset was built at another commit or state of the tree.
   for (size_t i = 0; i < 4; ++i) {
     const auto& [build, program] = TREE_RUNNERS[i];
     ASSERT_TRUE(fs::exists(program)) << program << ": build its preset first";
-    EXPECT_EQ(lines[2 + i], "  " + std::string(build) + std::string(9 - std::strlen(build), ' ') + own + ": " +
-                                fs::canonical(program).string());
+    std::string its = build_version_recorded(program.parent_path() / "build_version_record.cpp");
+    EXPECT_EQ(lines[2 + i], "  " + std::string(build) + std::string(9 - std::strlen(build), ' ') + its +
+                                (its == own ? "" : ", not gaugehost's build") + ": " + fs::canonical(program).string());
   }
 }
 
@@ -223,7 +227,7 @@ TEST_F(RUNNER_TEST, VersionSaysWhyARunnerGaveNoVersion) {
        "  linux32  cannot start: No such file or directory (a 32-bit runner needs the Debian packages libc6-i386 and "
        "lib32stdc++6): "},
   };
-  const std::string own = build_version_from_git(dir);
+  const std::string own = build_version_recorded();
   for (const VERSION_CASE& c : cases) {
     SCOPED_TRACE(c.name);
     fs::path here = dir / ("case" + std::to_string(&c - cases));
@@ -244,7 +248,8 @@ TEST_F(RUNNER_TEST, VersionSaysWhyARunnerGaveNoVersion) {
     EXPECT_EQ(lines[c.line], c.said + program);
     // A native runner of the tree, where the case leaves one, still answers.
     for (size_t i = 0; i < 2; ++i) {
-      if (i + 2 != c.line) { EXPECT_EQ(lines[i + 2].find(own), 11u) << lines[i + 2]; }
+      std::string its = build_version_recorded(TREE_RUNNERS[i].second.parent_path() / "build_version_record.cpp");
+      if (i + 2 != c.line) { EXPECT_EQ(lines[i + 2].find(its), 11u) << lines[i + 2]; }
     }
   }
 }
