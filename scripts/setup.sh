@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ gcc-multilib g++-multilib
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools binutils-mingw-w64
+  meson pkg-config make dpkg-dev libz-mingw-w64-dev
   clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
   libcairo2-dev libpixman-1-dev libfontconfig-dev libfreetype-dev libpng-dev
@@ -30,6 +31,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
+
+# The renderer's libraries for the Windows builds, built once from
+# Debian's sources (scripts/windows_libs.sh keeps them until a version or
+# the script changes).
+"$(dirname "$0")/windows_libs.sh"
 
 # The browser tests' one npm package, at the version the lock file pins,
 # installed again only when the lock file changes. Playwright drives the

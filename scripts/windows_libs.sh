@@ -8,7 +8,8 @@
 #   scripts/windows_libs.sh [TRIPLET...]   (default: x86_64-w64-mingw32 i686-w64-mingw32)
 #
 # Output: build/windows-libs/<triplet>/ (include/, lib/, lib/pkgconfig/),
-# with a stamp naming the versions and this script's hash; a stack whose
+# with a stamp naming the versions and this script's hash (with its
+# windows_libs_hypot.c); a stack whose
 # stamp still holds is kept. The triplets build side by side. Everything
 # the tools print goes to build/windows-libs/build.log; the terminal gets a
 # line per step, and the log's tail when a step fails. Run as root (or with
@@ -21,7 +22,8 @@ out="$root/build/windows-libs"
 log="$out/build.log"
 sources="$out/sources"
 jobs="${JOBS:-$(nproc)}"
-script_hash="$(sha256sum "$0" | cut -c1-16)"
+hypot_source="$root/scripts/windows_libs_hypot.c"
+script_hash="$(cat "$0" "$hypot_source" | sha256sum | cut -c1-16)"
 triplets=("$@")
 [ ${#triplets[@]} -gt 0 ] || triplets=(x86_64-w64-mingw32 i686-w64-mingw32)
 
@@ -244,6 +246,9 @@ cairo_build() {
   make -C src -j"$jobs" libcairo.la
   make -C src install-libLTLIBRARIES install-cairoincludeHEADERS install-nodist_cairoincludeHEADERS \
     install-pkgconfigDATA
+  # glibc's hypot, inside cairo's archive (see windows_libs_hypot.c).
+  "$triplet-gcc" $cflags -ffp-contract=off -c "$hypot_source" -o "$work/windows_libs_hypot.o"
+  "$triplet-ar" rs "$prefix/lib/libcairo.a" "$work/windows_libs_hypot.o"
 }
 
 sources_unpack() {
