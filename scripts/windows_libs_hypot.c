@@ -14,6 +14,15 @@
  * without fused multiply-add; inputs are scaled away from overflow and
  * underflow first. */
 #include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+/* A signalling NaN: its quiet bit, the mantissa's highest, is clear. */
+static int hypot_signalling(double v) {
+  uint64_t b;
+  memcpy(&b, &v, sizeof b);
+  return isnan(v) && !(b & ((uint64_t)1 << 51));
+}
 
 /* ax >= ay >= 0, neither so large nor so small that squaring fails. */
 static double hypot_corrected(double ax, double ay) {
@@ -33,7 +42,8 @@ static double hypot_corrected(double ax, double ay) {
 
 double windows_libs_hypot(double x, double y) {
   static const double SCALE = 0x1p-600, LARGE = 0x1p+511, TINY = 0x1p-511, EPSILON = 0x1p-54;
-  if (!isfinite(x) || !isfinite(y)) return isinf(x) || isinf(y) ? INFINITY : x + y;
+  if (!isfinite(x) || !isfinite(y))
+    return (isinf(x) || isinf(y)) && !hypot_signalling(x) && !hypot_signalling(y) ? INFINITY : x + y;
   x = fabs(x);
   y = fabs(y);
   double ax = x < y ? y : x, ay = x < y ? x : y;
