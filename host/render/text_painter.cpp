@@ -11,12 +11,23 @@
 #include "host/core/host_error.h"
 #include "host/render/font_files.h"
 
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#endif
+
 namespace {
 
 // cairo keeps the fonts it used last until the process ends; they are let
 // go at exit, after every renderer, so that a leak checker sees a clean
-// exit.
-void fonts_release() { cairo_debug_reset_static_data(); }
+// exit. Linux's cairo brings fontconfig along for its toy fonts (the
+// artwork tool's labels use them): its configuration goes too, found by
+// name, since the renderer itself never calls fontconfig.
+void fonts_release() {
+  cairo_debug_reset_static_data();
+#if !defined(_WIN32)
+  if (void* fc_fini = dlsym(RTLD_DEFAULT, "FcFini")) reinterpret_cast<void (*)()>(fc_fini)();
+#endif
+}
 
 // A FreeType face with its own library and the file's bytes, which live as
 // long as the cairo face made from it: cairo may keep that in its caches
