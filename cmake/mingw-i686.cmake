@@ -1,5 +1,7 @@
 # 32-bit Windows, with MinGW-w64.
 set(CMAKE_SYSTEM_NAME Windows)
+# The renderer's libraries are built for this triplet (scripts/windows_libs.sh).
+set(TIVERON_MINGW_TRIPLET i686-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)

@@ -1,5 +1,7 @@
 # 64-bit Windows, with MinGW-w64.
 set(CMAKE_SYSTEM_NAME Windows)
+# The renderer's libraries are built for this triplet (scripts/windows_libs.sh).
+set(TIVERON_MINGW_TRIPLET x86_64-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)

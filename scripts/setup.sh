@@ -11,6 +11,7 @@ log="$root/build/setup.log"
 packages=(
   git cmake ninja-build g++ gcc-multilib g++-multilib
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools binutils-mingw-w64
+  meson pkg-config make dpkg-dev libz-mingw-w64-dev
   clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
   libcairo2-dev libpixman-1-dev libfontconfig-dev libfreetype-dev libpng-dev
@@ -68,6 +69,11 @@ debian_packages() {
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
   say " done"
 }
+
+# The renderer's libraries for the Windows builds, built once from
+# Debian's sources (scripts/windows_libs.sh keeps them until a version or
+# the script changes).
+"$(dirname "$0")/windows_libs.sh"
 
 # The browser tests' one npm package, at the version the lock file pins,
 # installed again only when the lock file changes. Playwright drives the

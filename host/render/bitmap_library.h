@@ -19,7 +19,8 @@
 #include "host/core/module_resources.h"
 #include "host/render/panel_lighting.h"
 
-enum class BITMAP_FORM { OPAQUE, KEYED, WINDOW };
+// SOLID, not OPAQUE: Windows' headers make that word a macro.
+enum class BITMAP_FORM { SOLID, KEYED, WINDOW };
 
 struct SCALED_BITMAP {
   cairo_surface_t* surface = nullptr;

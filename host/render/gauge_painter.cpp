@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/core/cp1252_text.h"
+#include "map/trigonometry.h"
 
 namespace {
 
@@ -17,6 +18,16 @@ struct ELEMENT_PAINT {
   const GAUGE_PAINT& paint;
   PANEL_LIGHT light;  // for this element
 };
+
+// cairo_matrix_rotate with the module's own sine and cosine, which give the
+// same bits in every build: glibc's and the Windows runtime's part in the
+// last bit for some angles, and a needle would then land a level apart.
+void matrix_rotate(cairo_matrix_t* matrix, double radians) {
+  double s = trigonometry_sin(radians), c = trigonometry_cos(radians);
+  cairo_matrix_t rotation;
+  cairo_matrix_init(&rotation, c, s, -s, c, 0, 0);
+  cairo_matrix_multiply(matrix, &rotation, matrix);
+}
 
 // The source pattern for a bitmap placed by `design_from_bitmap`, which
 // takes the bitmap's own pixels to background pixels.
@@ -66,7 +77,7 @@ void paint_bitmap(const ELEMENT_PAINT& e, int32_t id, BITMAP_FORM form, cairo_ma
 }
 
 BITMAP_FORM form_of(const ELEMENT_HEADER& element) {
-  return element.image_flags & IMAGE_TRANSPARENT ? BITMAP_FORM::KEYED : BITMAP_FORM::OPAQUE;
+  return element.image_flags & IMAGE_TRANSPARENT ? BITMAP_FORM::KEYED : BITMAP_FORM::SOLID;
 }
 
 // What the gauge callback painted, for an element with a surface.
@@ -145,7 +156,7 @@ void paint_element(const ELEMENT_PAINT& e, int index) {
       // The bitmap points right, 90 degrees on from straight up, and turns
       // about its pivot-in-bitmap offset, placed at the element's position.
       cairo_matrix_init_translate(&placement, element.position.x, element.position.y);
-      cairo_matrix_rotate(&placement, (state.angle - 90) * DEGREES);
+      matrix_rotate(&placement, (state.angle - 90) * DEGREES);
       cairo_matrix_translate(&placement, -element.offset.x, -element.offset.y);
       paint_bitmap(e, element.bitmap_id, form_of(element), placement, sx, sy);
       return;
@@ -178,7 +189,7 @@ void paint_element(const ELEMENT_PAINT& e, int index) {
       // shown at the texture-centre point of the background and turns
       // about it, counterclockwise for positive rotations.
       cairo_matrix_init_translate(&placement, element.offset.x, element.offset.y);
-      cairo_matrix_rotate(&placement, -state.rotation * DEGREES);
+      matrix_rotate(&placement, -state.rotation * DEGREES);
       cairo_matrix_scale(&placement, 1 / tx, 1 / ty);
       cairo_matrix_translate(&placement, -(texture.width / 2.0 + state.x),
                              -(texture.height / 2.0 + state.y));

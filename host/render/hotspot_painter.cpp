@@ -38,6 +38,7 @@ void label_paint(cairo_t* cr, FONT_LIBRARY& fonts, double x, double y, const std
                  bool right = false) {
   cairo_font_face_t* face = fonts.face("DejaVu Sans", 400);
   cairo_save(cr);
+  text_options_set(cr);
   cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, 9);
   cairo_text_extents_t extents;

@@ -1,6 +1,7 @@
-// String elements: the element's font found through fontconfig ("Courier
-// New" resolves to its metric twin Liberation Mono), sized so its cell
-// fills the box height, drawn with the Windows DrawText placement flags.
+// String elements: the element's font from the TrueType files shipped with
+// gaugehost ("Courier New" is its metric twin Liberation Mono; see
+// font_files.h), sized so its cell fills the box height, drawn with the
+// Windows DrawText placement flags.
 #pragma once
 
 #include <cairo.h>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
 
 class FONT_LIBRARY {
  public:
@@ -17,19 +17,20 @@ class FONT_LIBRARY {
   FONT_LIBRARY(const FONT_LIBRARY&) = delete;
   FONT_LIBRARY& operator=(const FONT_LIBRARY&) = delete;
 
-  // The closest face fontconfig has; Windows weights run 100 to 900.
+  // The face of the family's shipped file; Windows weights run 100 to 900.
+  // Throws HOST_INPUT_ERROR when the file is missing.
   cairo_font_face_t* face(const std::string& family, uint32_t weight);
-  // The file fontconfig chose, for messages and tests.
+  // The file's name, for messages and tests.
   std::string face_file(const std::string& family, uint32_t weight);
 
  private:
-  struct FACE {
-    cairo_font_face_t* face = nullptr;
-    std::string file;
-  };
-  FACE& find(const std::string& family, uint32_t weight);
-  std::map<std::pair<std::string, uint32_t>, FACE> faces_;
+  std::map<std::string, cairo_font_face_t*> faces_;  // by file
 };
+
+// How text is drawn, the same on every system: grayscale antialiasing,
+// slight hinting and hinted metrics, the pixels Debian's fontconfig
+// settings give. Set on the context before any text is measured or drawn.
+void text_options_set(cairo_t* cr);
 
 constexpr uint32_t DRAW_TEXT_CENTER = 0x1;
 constexpr uint32_t DRAW_TEXT_RIGHT = 0x2;
