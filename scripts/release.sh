@@ -193,6 +193,15 @@ package_gaugehost_deb() {
   local deb="$work/deb" doc date depends size
   mkdir -p "$deb/DEBIAN" "$deb/usr/share/doc/gaugehost" "$deb/usr/share/man/man1"
   cp -a "$work/stage/usr" "$deb/"
+  # Debian's font packages hold the same files the build copied: the package
+  # points at theirs, as Debian wants fonts shared, and depends on them.
+  local font system
+  for font in "$deb/usr/share/gaugehost/fonts/"*.ttf; do
+    system=$(find /usr/share/fonts/truetype/liberation /usr/share/fonts/truetype/dejavu \
+      -name "$(basename "$font")" -print -quit)
+    cmp -s "$font" "$system" || fail "$(basename "$font") is not Debian's own"
+    ln -sf "$system" "$font"
+  done
   doc="$deb/usr/share/doc/gaugehost"
   date=$(date -u -R -d "@$SOURCE_DATE_EPOCH")
   {
@@ -213,8 +222,8 @@ package_gaugehost_deb() {
     -e"$deb/usr/lib/gaugehost/gaugehost-runner-linux64" -e"$deb/usr/lib/gaugehost/TIVERON_GAUGEx64.so" 2>>"$log" |
     sed -n 's/^shlibs:Depends=//p')
   [ -n "$depends" ] || fail "dpkg-shlibdeps found no dependencies; see $log"
-  # gaugehost draws "Courier New" as fontconfig resolves it, to Liberation Mono.
-  depends="$depends, fonts-liberation"
+  # The fonts gaugehost draws its text with.
+  depends="$depends, fonts-liberation, fonts-dejavu-core"
   size=$(find "$deb/usr" -type f -printf '%s\n' | awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')
   sed -e "s/@VERSION@/$version/" -e "s/@MAINTAINER@/$MAINTAINER/" -e "s/@INSTALLED_SIZE@/$size/" \
     -e "s/@DEPENDS@/$depends/" "$work/source/packaging/deb/control" >"$deb/DEBIAN/control"
@@ -239,6 +248,20 @@ check_gaugehost_deb() {
 -rw-r--r-- root/root ./usr/share/doc/gaugehost/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/gaugehost/copyright
 -rw-r--r-- root/root ./usr/share/man/man1/gaugehost.1.gz
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/DejaVuSans.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/DejaVuSans-Bold.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/DejaVuSansMono.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/DejaVuSansMono-Bold.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/DejaVuSerif.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/DejaVuSerif-Bold.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/LiberationMono-Regular.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/LiberationMono-Bold.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/LiberationSans-Regular.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/LiberationSans-Bold.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/LiberationSansNarrow-Regular.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/LiberationSansNarrow-Bold.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/LiberationSerif-Regular.ttf
+lrwxrwxrwx root/root ./usr/share/gaugehost/fonts/LiberationSerif-Bold.ttf
 EOF
 )
   [ "$listed" = "$expected" ] || fail "$(gaugehost_deb_name) holds"$'\n'"$listed"$'\n'"and not"$'\n'"$expected"
