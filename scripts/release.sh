@@ -82,6 +82,10 @@ release_build() {
   say "building commit ${commit:0:12} in $work (log: $log)"
   quietly git clone --quiet --shared --no-checkout "$root" "$work/source"
   quietly git -C "$work/source" checkout --quiet --detach "$commit"
+  # The Windows builds' static cairo stack, as setup made it from Debian's
+  # sources for this tree; the clone builds against the same.
+  mkdir -p "$work/source/build"
+  ln -s "$root/build/windows-libs" "$work/source/build/windows-libs"
   for line in "${PRESETS[@]}"; do
     read -r preset targets <<<"$line"
     say "  $preset: $targets"
