@@ -2,6 +2,7 @@
 // and a setting knob.
 #include <iterator>
 
+#include "model/event_ids.h"
 #include "model/gauge_model.h"
 #include "model/token_names.h"
 #include "module/gauge_header.h"
@@ -142,8 +143,8 @@ const MOUSERECT altimeter_mouse_rects[] = {
     mouse_parent(WHOLE_GAUGE, 0xAB07),
     mouse_child_function({0, 0, 300, 230}, CURSOR_HAND, MOUSE_LEFTSINGLE, altimeter_toggle_mouse),
     mouse_parent({6, 241, 64, 64}, 0xAB08),
-    mouse_child_event({0, 0, 32, 64}, CURSOR_DOWNARROW, MOUSE_LEFTSINGLE | MOUSE_REPEAT, 0x1015C),
-    mouse_child_event({32, 0, 32, 64}, CURSOR_UPARROW, MOUSE_LEFTSINGLE | MOUSE_REPEAT, 0x1015B),
+    mouse_child_event({0, 0, 32, 64}, CURSOR_DOWNARROW, MOUSE_LEFTSINGLE | MOUSE_REPEAT, EVENT_ALTIMETER_SETTING_DOWN),
+    mouse_child_event({32, 0, 32, 64}, CURSOR_UPARROW, MOUSE_LEFTSINGLE | MOUSE_REPEAT, EVENT_ALTIMETER_SETTING_UP),
     MOUSE_END_PARENT,
     MOUSE_END_PARENT,
     MOUSE_END,

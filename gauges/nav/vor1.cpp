@@ -2,6 +2,7 @@
 // with a glide-slope needle, a TO/FROM/OFF window and a glide-slope flag.
 #include <iterator>
 
+#include "model/event_ids.h"
 #include "model/gauge_model.h"
 #include "model/token_names.h"
 #include "module/gauge_header.h"
@@ -179,8 +180,8 @@ ELEMENT_HEADER* vor1_elements = &vor1_face.header;
 const MOUSERECT vor1_mouse_rects[] = {
     mouse_parent(WHOLE_GAUGE, 0xAB72),
     mouse_parent({2, 232, 64, 64}, 0xAB73),
-    mouse_child_event({0, 0, 32, 64}, CURSOR_DOWNARROW, MOUSE_LEFTSINGLE | MOUSE_REPEAT, 0x1007E),
-    mouse_child_event({32, 0, 32, 64}, CURSOR_UPARROW, MOUSE_LEFTSINGLE | MOUSE_REPEAT, 0x1007F),
+    mouse_child_event({0, 0, 32, 64}, CURSOR_DOWNARROW, MOUSE_LEFTSINGLE | MOUSE_REPEAT, EVENT_VOR1_COURSE_DOWN),
+    mouse_child_event({32, 0, 32, 64}, CURSOR_UPARROW, MOUSE_LEFTSINGLE | MOUSE_REPEAT, EVENT_VOR1_COURSE_UP),
     MOUSE_END_PARENT,
     MOUSE_END_PARENT,
     MOUSE_END,

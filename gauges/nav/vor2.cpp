@@ -2,6 +2,7 @@
 // course card, course needle and TO/FROM window, no glide slope.
 #include <iterator>
 
+#include "model/event_ids.h"
 #include "model/gauge_model.h"
 #include "model/token_names.h"
 #include "module/gauge_header.h"
@@ -114,8 +115,8 @@ ELEMENT_HEADER* vor2_elements = &vor2_face.header;
 const MOUSERECT vor2_mouse_rects[] = {
     mouse_parent(WHOLE_GAUGE, 0xAB74),
     mouse_parent({2, 232, 64, 64}, 0xAB75),
-    mouse_child_event({0, 0, 32, 64}, CURSOR_DOWNARROW, MOUSE_LEFTSINGLE | MOUSE_REPEAT, 0x10080),
-    mouse_child_event({32, 0, 32, 64}, CURSOR_UPARROW, MOUSE_LEFTSINGLE | MOUSE_REPEAT, 0x10081),
+    mouse_child_event({0, 0, 32, 64}, CURSOR_DOWNARROW, MOUSE_LEFTSINGLE | MOUSE_REPEAT, EVENT_VOR2_COURSE_DOWN),
+    mouse_child_event({32, 0, 32, 64}, CURSOR_UPARROW, MOUSE_LEFTSINGLE | MOUSE_REPEAT, EVENT_VOR2_COURSE_UP),
     MOUSE_END_PARENT,
     MOUSE_END_PARENT,
     MOUSE_END,

@@ -1,6 +1,7 @@
 // "Fuel_Selector": a four-position tank selector, OFF at the bottom, L at
 // the left, B at the top, R at the right. A click turns the handle one step
 // clockwise.
+#include "model/event_ids.h"
 #include "model/gauge_model.h"
 #include "model/token_names.h"
 #include "module/gauge_header.h"
@@ -14,9 +15,6 @@ enum FUEL_POSITION : int32_t { FUEL_OFF = 0, FUEL_BOTH = 1, FUEL_LEFT = 2, FUEL_
 
 // Frames of the handle picture.
 enum FUEL_FRAME { FRAME_OFF = 0, FRAME_LEFT = 1, FRAME_BOTH = 2, FRAME_RIGHT = 3 };
-
-// The host sets the selector to position k on event 0x101A3 + k.
-constexpr uint32_t FUEL_SELECT_EVENT = 0x101A3;
 
 // The mouse function's own record, refreshed at every click, so a click
 // decides from the host's current position rather than the last frame shown.
@@ -74,7 +72,8 @@ int32_t GAUGE_CALL fuel_selector_step_mouse(MOUSE_CLICK*, uint32_t) {
     case FUEL_RIGHT: next = FUEL_OFF; break;
     default: next = FUEL_BOTH; break;
   }
-  trigger_key_event(FUEL_SELECT_EVENT + next, 0);
+  // The host sets the selector to position k on EVENT_FUEL_SELECTOR_OFF + k.
+  trigger_key_event(EVENT_FUEL_SELECTOR_OFF + next, 0);
   return 1;
 }
 

@@ -27,8 +27,8 @@ void course_step(TOKEN_STORE& tokens, uint32_t token, double degrees) {
 
 bool panel_event_answer(TOKEN_STORE& tokens, uint32_t event_id, uint32_t) {
   switch (event_id) {
-    case EVENT_SETTING_UP: setting_step(tokens, +1); return true;
-    case EVENT_SETTING_DOWN: setting_step(tokens, -1); return true;
+    case EVENT_ALTIMETER_SETTING_UP: setting_step(tokens, +1); return true;
+    case EVENT_ALTIMETER_SETTING_DOWN: setting_step(tokens, -1); return true;
     case EVENT_VOR1_COURSE_DOWN: course_step(tokens, TOKEN_VOR1_COURSE, -1); return true;
     case EVENT_VOR1_COURSE_UP: course_step(tokens, TOKEN_VOR1_COURSE, +1); return true;
     case EVENT_VOR2_COURSE_DOWN: course_step(tokens, TOKEN_VOR2_COURSE, -1); return true;
@@ -43,15 +43,15 @@ bool panel_event_answer(TOKEN_STORE& tokens, uint32_t event_id, uint32_t) {
 
 const char* panel_event_name(uint32_t event_id) {
   switch (event_id) {
-    case EVENT_SETTING_UP: return "altimeter setting up";
-    case EVENT_SETTING_DOWN: return "altimeter setting down";
+    case EVENT_ALTIMETER_SETTING_UP: return "altimeter setting up";
+    case EVENT_ALTIMETER_SETTING_DOWN: return "altimeter setting down";
     case EVENT_VOR1_COURSE_DOWN: return "VOR1 course down";
     case EVENT_VOR1_COURSE_UP: return "VOR1 course up";
     case EVENT_VOR2_COURSE_DOWN: return "VOR2 course down";
     case EVENT_VOR2_COURSE_UP: return "VOR2 course up";
     case EVENT_FUEL_SELECTOR_OFF: return "fuel selector off";
-    case EVENT_FUEL_SELECTOR_OFF + 1: return "fuel selector both";
-    case EVENT_FUEL_SELECTOR_OFF + 2: return "fuel selector left";
+    case EVENT_FUEL_SELECTOR_BOTH: return "fuel selector both";
+    case EVENT_FUEL_SELECTOR_LEFT: return "fuel selector left";
     case EVENT_FUEL_SELECTOR_RIGHT: return "fuel selector right";
   }
   return nullptr;

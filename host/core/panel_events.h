@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/core/token_store.h"
+#include "model/event_ids.h"
 
 struct EVENT_SENT {
   uint32_t id = 0;
@@ -14,24 +15,15 @@ struct EVENT_SENT {
   bool by_module = false;  // trigger_key_event, rather than a mouse area's event id
 };
 
-// The events the host answers and the tokens they move.
-constexpr uint32_t EVENT_SETTING_UP = 0x1015B;     // token 76 + 0.01 inHg
-constexpr uint32_t EVENT_SETTING_DOWN = 0x1015C;   // token 76 - 0.01 inHg
-constexpr uint32_t EVENT_VOR1_COURSE_DOWN = 0x1007E;  // token 854 - 1 degree
-constexpr uint32_t EVENT_VOR1_COURSE_UP = 0x1007F;    // token 854 + 1 degree
-constexpr uint32_t EVENT_VOR2_COURSE_DOWN = 0x10080;  // token 54 - 1 degree
-constexpr uint32_t EVENT_VOR2_COURSE_UP = 0x10081;    // token 54 + 1 degree
-constexpr uint32_t EVENT_FUEL_SELECTOR_OFF = 0x101A3;  // + k: token 307 = k
-constexpr uint32_t EVENT_FUEL_SELECTOR_RIGHT = 0x101A6;
-
 // The knob stops where the altimeter's setting window ends.
 constexpr double ALTIMETER_SETTING_MIN = 28.10;
 constexpr double ALTIMETER_SETTING_MAX = 31.50;
 
-// Returns whether the host knows the event. The setting moves in steps of
-// 0.01 inHg within its range; courses step a degree and run round 0-360;
-// the fuel selector's four events 0x101A3 + k set the selector to
-// position k: off, both, left, right.
+// Returns whether the host knows the event (model/event_ids.h). The
+// setting moves in steps of 0.01 inHg within its range; courses step a
+// degree and run round 0-360; the fuel selector's four events
+// EVENT_FUEL_SELECTOR_OFF + k set the selector to position k: off, both,
+// left, right.
 bool panel_event_answer(TOKEN_STORE& tokens, uint32_t event_id, uint32_t value);
 
 // "altimeter setting up", or NULL for an event the host does not know.

@@ -137,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
 // rounding error.
 TEST_F(PANEL_MOUSE, SettingStepsStayOnWholeHundredths) {
   set(76, 28.10);
-  for (int i = 0; i < 340; ++i) panel_event_answer(host->tokens(), EVENT_SETTING_UP, 0);
+  for (int i = 0; i < 340; ++i) panel_event_answer(host->tokens(), EVENT_ALTIMETER_SETTING_UP, 0);
   EXPECT_EQ(token_store_get(host->tokens(), 76), 31.50);
-  for (int i = 0; i < 162; ++i) panel_event_answer(host->tokens(), EVENT_SETTING_DOWN, 0);
+  for (int i = 0; i < 162; ++i) panel_event_answer(host->tokens(), EVENT_ALTIMETER_SETTING_DOWN, 0);
   EXPECT_EQ(token_store_get(host->tokens(), 76), 29.88);
 }
 

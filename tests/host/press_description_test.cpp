@@ -77,7 +77,7 @@ PRESS_RECORD knob_press() {
   press.mouse_calls.push_back({.at_ms = 1000, .x = 16, .y = 30, .flags = 0x20000000, .result = 0});
   for (int i = 0; i < 3; ++i) press.host_calls.push_back({.slot = 36, .first = 76});
   press.host_calls.push_back({.slot = 31, .first = 1003, .result = 1});
-  for (int i = 0; i < 11; ++i) press.events.push_back({.id = EVENT_SETTING_UP});
+  for (int i = 0; i < 11; ++i) press.events.push_back({.id = EVENT_ALTIMETER_SETTING_UP});
   press.changes = {{.token = TOKEN_ALTIMETER_SETTING, .from = 29.92, .to = 30.03}, {.token = 9999, .from = 1, .to = 2}};
   press.windows = {{.number = 2, .ident = "1005", .shown = true}};
   return press;
