@@ -6,11 +6,11 @@
 
 namespace {
 
-void setting_step(TOKEN_STORE& tokens, double hundredths) {
+void setting_step(TOKEN_STORE& tokens, double steps) {
   double setting = token_store_get(tokens, TOKEN_ALTIMETER_SETTING);
   if (!std::isfinite(setting)) setting = ALTIMETER_SETTING_MIN;
-  // Whole hundredths, so a thousand clicks add up to what they should.
-  double stepped = std::round(setting * 100 + hundredths) / 100;
+  // Whole steps, so a thousand clicks add up to what they should.
+  double stepped = std::round(setting * ALTIMETER_SETTING_STEPS_PER_INHG + steps) / ALTIMETER_SETTING_STEPS_PER_INHG;
   token_store_set(tokens, TOKEN_ALTIMETER_SETTING,
                   std::clamp(stepped, ALTIMETER_SETTING_MIN, ALTIMETER_SETTING_MAX));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "host/core/token_store.h"
@@ -15,9 +16,15 @@ struct EVENT_SENT {
   bool by_module = false;  // trigger_key_event, rather than a mouse area's event id
 };
 
-// The knob stops where the altimeter's setting window ends.
+// The knob stops where the altimeter's setting window ends, and moves the
+// setting a hundredth of an inch a click.
 constexpr double ALTIMETER_SETTING_MIN = 28.10;
 constexpr double ALTIMETER_SETTING_MAX = 31.50;
+constexpr double ALTIMETER_SETTING_STEPS_PER_INHG = 100;
+
+// The fuel selector's positions, in the order of their events.
+inline constexpr const char* FUEL_SELECTOR_POSITIONS[] = {"off", "both", "left", "right"};
+static_assert(std::size(FUEL_SELECTOR_POSITIONS) == EVENT_FUEL_SELECTOR_RIGHT - EVENT_FUEL_SELECTOR_OFF + 1);
 
 // Returns whether the host knows the event (model/event_ids.h). The
 // setting moves in steps of 0.01 inHg within its range; courses step a

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include "host/core/build_version.h"
 #include "host/core/cp1252_text.h"
@@ -71,6 +72,12 @@ std::optional<std::pair<std::filesystem::file_time_type, uintmax_t>> file_stamp(
 }
 
 double finite_or_zero(double value) { return std::isfinite(value) ? value : 0; }
+
+// One lambda for each kind of message.
+template <typename... F>
+struct OVERLOADED : F... {
+  using F::operator()...;
+};
 
 }  // namespace
 
@@ -233,93 +240,112 @@ std::string LIVE_LOOP::hover_json(int32_t x, int32_t y) {
 
 LIVE_REPLY LIVE_LOOP::handle(const LIVE_INPUT& input) {
   if (input.id) input_id_ = std::max(input_id_, *input.id);
-  if (!error_.empty() && input.kind != LIVE_INPUT_KIND::PAUSE && input.kind != LIVE_INPUT_KIND::RATE)
+  const LIVE_MESSAGE& message = input.message;
+  if (!error_.empty() && !std::holds_alternative<LIVE_PAUSE>(message) && !std::holds_alternative<LIVE_RATE>(message))
     return {409, reply_error("no module runs: " + error_)};
   PANEL_HOST& host = session_->host;
-  const std::string done = R"({"ok":true})";
-  switch (input.kind) {
-    case LIVE_INPUT_KIND::PRESS: return press_start(input.x, input.y);
-    case LIVE_INPUT_KIND::HOLD:
-      if (held_) held_->seen = CLOCK::now();
-      return {200, done};
-    case LIVE_INPUT_KIND::RELEASE: press_end(); return {200, done};
-    case LIVE_INPUT_KIND::HOVER: return {200, hover_json(input.x, input.y)};
-    case LIVE_INPUT_KIND::CONTROLS: {
-      const LIVE_CONTROLS& c = input.controls;
-      if (flight_->scenario_playing() && (c.roll || c.pitch || c.rudder || c.throttle)) {
-        flight_->take_over();
-        notice_send("info", "you have the controls: the scenario stopped at " +
-                                std::to_string(static_cast<int>(flight_->time())) + " s");
-      }
-      flight_->controls_set(c);
-      return {200, done};
-    }
-    case LIVE_INPUT_KIND::TAKE_OVER:
-      if (flight_->scenario_playing()) flight_->take_over();
-      return {200, done};
-    case LIVE_INPUT_KIND::PAUSE:
-      paused_ = input.flag;
-      flown_until_ = CLOCK::now();
-      tick_debt_ = 0;
-      break;
-    case LIVE_INPUT_KIND::RATE:
-      rate_ = input.value;
-      break;
-    case LIVE_INPUT_KIND::SETTING: {
-      SCENARIO_SETTING setting;
-      setting.kind = input.setting;
-      setting.value = input.value;
-      setting.source = "the live page";
-      if (input.station) {
-        auto found = std::find_if(stations_.begin(), stations_.end(),
-                                  [&](const NAV_STATION& s) { return s.ident == *input.station; });
-        if (found == stations_.end()) return {400, reply_error("there is no station \"" + *input.station + "\"")};
-        setting.station = *found;
-      }
-      flight_->setting_apply(setting);
-      refresh();
-      break;
-    }
-    case LIVE_INPUT_KIND::OVERRIDE: {
-      std::optional<double> raw;
-      if (input.override_value) {
-        const TOKEN_NAME* name = token_name_of(input.token);
-        raw = *input.override_value * (name ? name->raw_per_unit : 1);
-      }
-      flight_->token_override(input.token, raw);
-      refresh();
-      break;
-    }
-    case LIVE_INPUT_KIND::FAILURE:
-      if (input.flag)
-        host.failures().insert(input.key);
-      else
-        host.failures().erase(input.key);
-      refresh();
-      break;
-    case LIVE_INPUT_KIND::NIGHT:
-      night_ = input.value;
-      changed_ = true;
-      break;
-    case LIVE_INPUT_KIND::HOTSPOTS:
-      hotspots_ = input.flag;
-      changed_ = true;
-      break;
-    case LIVE_INPUT_KIND::INSPECT:
-      if (input.gauge >= host.gauges().size())
-        return {400, reply_error("the panel has no gauge " + std::to_string(input.gauge))};
-      return {200, report_gauge_json(host, input.gauge, session_->bitmaps_of(input.gauge))};
-    case LIVE_INPUT_KIND::SCALE:
-      if (input.value != scale_) {
-        // The session is built at scale_; one that cannot be leaves the
-        // panel at the scale it shows.
-        double shown = std::exchange(scale_, input.value);
-        if (!reload("the scale is now " + std::to_string(scale_).substr(0, 4))) scale_ = shown;
-      }
-      break;
-  }
-  state_at_ = {};  // the page hears of it at once
-  return {200, done};
+  const LIVE_REPLY done = {200, R"({"ok":true})"};
+  // What changes the flight's state: the page hears of it at once.
+  auto stated = [&] {
+    state_at_ = {};
+    return done;
+  };
+  return std::visit(
+      OVERLOADED{
+          [&](const LIVE_PRESS& press) { return press_start(press.x, press.y); },
+          [&](const LIVE_HOLD&) {
+            if (held_) held_->seen = CLOCK::now();
+            return done;
+          },
+          [&](const LIVE_RELEASE&) {
+            press_end();
+            return done;
+          },
+          [&](const LIVE_HOVER& hover) { return LIVE_REPLY{200, hover_json(hover.x, hover.y)}; },
+          [&](const LIVE_KEYS& keys) {
+            const LIVE_CONTROLS& c = keys.controls;
+            if (flight_->scenario_playing() && (c.roll || c.pitch || c.rudder || c.throttle)) {
+              flight_->take_over();
+              notice_send("info", "you have the controls: the scenario stopped at " +
+                                      std::to_string(static_cast<int>(flight_->time())) + " s");
+            }
+            flight_->controls_set(c);
+            return done;
+          },
+          [&](const LIVE_TAKE_OVER&) {
+            if (flight_->scenario_playing()) flight_->take_over();
+            return done;
+          },
+          [&](const LIVE_PAUSE& pause) {
+            paused_ = pause.paused;
+            flown_until_ = CLOCK::now();
+            tick_debt_ = 0;
+            return stated();
+          },
+          [&](const LIVE_RATE& rate) {
+            rate_ = rate.rate;
+            return stated();
+          },
+          [&](const LIVE_SETTING& given) {
+            SCENARIO_SETTING setting;
+            setting.kind = given.setting;
+            setting.value = given.value;
+            setting.source = "the live page";
+            if (given.station) {
+              auto found = std::find_if(stations_.begin(), stations_.end(),
+                                        [&](const NAV_STATION& s) { return s.ident == *given.station; });
+              if (found == stations_.end())
+                return LIVE_REPLY{400, reply_error("there is no station \"" + *given.station + "\"")};
+              setting.station = *found;
+            }
+            flight_->setting_apply(setting);
+            refresh();
+            return stated();
+          },
+          [&](const LIVE_OVERRIDE& hold) {
+            std::optional<double> raw;
+            if (hold.value) {
+              const TOKEN_NAME* name = token_name_of(hold.token);
+              raw = *hold.value * (name ? name->raw_per_unit : 1);
+            }
+            flight_->token_override(hold.token, raw);
+            refresh();
+            return stated();
+          },
+          [&](const LIVE_FAILURE& failure) {
+            if (failure.failed)
+              host.failures().insert(failure.key);
+            else
+              host.failures().erase(failure.key);
+            refresh();
+            return stated();
+          },
+          [&](const LIVE_NIGHT& night) {
+            night_ = night.night;
+            changed_ = true;
+            return stated();
+          },
+          [&](const LIVE_HOTSPOTS& hotspots) {
+            hotspots_ = hotspots.shown;
+            changed_ = true;
+            return stated();
+          },
+          [&](const LIVE_INSPECT& inspect) {
+            if (inspect.gauge >= host.gauges().size())
+              return LIVE_REPLY{400, reply_error("the panel has no gauge " + std::to_string(inspect.gauge))};
+            return LIVE_REPLY{200, report_gauge_json(host, inspect.gauge, session_->bitmaps_of(inspect.gauge))};
+          },
+          [&](const LIVE_SCALE& scale) {
+            if (scale.scale != scale_) {
+              // The session is built at scale_; one that cannot be leaves the
+              // panel at the scale it shows.
+              double shown = std::exchange(scale_, scale.scale);
+              if (!reload("the scale is now " + std::to_string(scale_).substr(0, 4))) scale_ = shown;
+            }
+            return stated();
+          },
+      },
+      message);
 }
 
 void LIVE_LOOP::ticks_fly() {
@@ -391,8 +417,7 @@ void LIVE_LOOP::state_send() {
   state["aircraft"] = {{"altitude", a.altitude_ft}, {"speed", a.speed_kt},      {"heading", a.heading},
                        {"bank", a.bank},            {"pitch", a.pitch},         {"vertical_speed", a.vertical_speed_fpm},
                        {"slip", a.slip},            {"fuel", a.fuel_gal},       {"turn_rate", a.turn_rate}};
-  const LIVE_CONTROLS& c = flight_->controls();
-  state["controls"] = {{"roll", c.roll}, {"pitch", c.pitch}, {"rudder", c.rudder}, {"throttle", c.throttle}};
+  state["controls"] = live_message_json(LIVE_KEYS{flight_->controls()});
   const PANEL_HOST& host = session_->host;
   JSON tokens = JSON::array();
   for (uint32_t token : tokens_read_) {
@@ -422,15 +447,21 @@ void LIVE_LOOP::state_send() {
   }
   state["failures"] = failures;
   const COCKPIT_RADIOS& radios = flight_->radios();
-  state["settings"] = {
-      {"altimeter_setting", token_store_get(host.tokens(), TOKEN_ALTIMETER_SETTING)},
-      {"nav1_course", token_store_get(host.tokens(), TOKEN_VOR1_COURSE)},
-      {"nav2_course", token_store_get(host.tokens(), TOKEN_VOR2_COURSE)},
-      {"nav1_station", radios.nav1 ? JSON(radios.nav1->ident) : JSON(nullptr)},
-      {"nav2_station", radios.nav2 ? JSON(radios.nav2->ident) : JSON(nullptr)},
-      {"fuel_quantity", a.fuel_gal},
-      {"fuel_selector", token_store_get(host.tokens(), TOKEN_FUEL_SELECTOR)},
-      {"temperature_units", token_store_get(host.tokens(), TOKEN_TEMPERATURE_UNITS)}};
+  JSON settings = JSON::object();
+  for (const LIVE_SETTING_ROW& row : LIVE_SETTINGS) {
+    auto station = [](const std::optional<NAV_STATION>& tuned) { return tuned ? JSON(tuned->ident) : JSON(nullptr); };
+    switch (row.kind) {
+      case SCENARIO_SETTING_KIND::NAV1_STATION: settings[row.name] = station(radios.nav1); break;
+      case SCENARIO_SETTING_KIND::NAV2_STATION: settings[row.name] = station(radios.nav2); break;
+      // What is aboard, which the fuel token shows unless it is held.
+      case SCENARIO_SETTING_KIND::FUEL_QUANTITY: settings[row.name] = a.fuel_gal; break;
+      default: {
+        const TOKEN_NAME* name = token_name_of(row.token);
+        settings[row.name] = finite_or_zero(token_store_get(host.tokens(), row.token) / (name ? name->raw_per_unit : 1));
+      }
+    }
+  }
+  state["settings"] = settings;
   JSON stations = JSON::array();
   for (const NAV_STATION& station : stations_) stations.push_back(station.ident);
   state["stations"] = stations;

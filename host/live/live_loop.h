@@ -27,6 +27,7 @@
 
 #include "host/core/press_record.h"
 #include "host/live/live_channel.h"
+#include "host/live/live_server.h"
 #include "host/session/host_options.h"
 #include "host/session/host_session.h"
 #include "host/sim/live_flight.h"
@@ -38,7 +39,7 @@ struct LIVE_OPTIONS {
   HOST_OPTIONS host;
   std::optional<std::string> scenario;
   std::string bind = "127.0.0.1";
-  int port = 8080;
+  int port = LIVE_PORT_DEFAULT;
 };
 
 class LIVE_LOOP {

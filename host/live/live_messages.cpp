@@ -2,110 +2,228 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
-#include <initializer_list>
-#include <map>
+#include <cstdio>
 #include <set>
+#include <utility>
 
 namespace {
 
 using JSON = nlohmann::json;
 
-const std::map<std::string, LIVE_INPUT_KIND>& kinds() {
-  static const std::map<std::string, LIVE_INPUT_KIND> table = {
-      {"press", LIVE_INPUT_KIND::PRESS},         {"hold", LIVE_INPUT_KIND::HOLD},
-      {"release", LIVE_INPUT_KIND::RELEASE},     {"hover", LIVE_INPUT_KIND::HOVER},
-      {"controls", LIVE_INPUT_KIND::CONTROLS},   {"take_over", LIVE_INPUT_KIND::TAKE_OVER},
-      {"pause", LIVE_INPUT_KIND::PAUSE},         {"rate", LIVE_INPUT_KIND::RATE},
-      {"setting", LIVE_INPUT_KIND::SETTING},     {"override", LIVE_INPUT_KIND::OVERRIDE},
-      {"failure", LIVE_INPUT_KIND::FAILURE},     {"night", LIVE_INPUT_KIND::NIGHT},
-      {"hotspots", LIVE_INPUT_KIND::HOTSPOTS},   {"inspect", LIVE_INPUT_KIND::INSPECT},
-      {"scale", LIVE_INPUT_KIND::SCALE},
-  };
-  return table;
+std::string number_text(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", value);
+  return buffer;
 }
 
-constexpr SCENARIO_SETTING_KIND SETTING_KINDS[] = {
-    SCENARIO_SETTING_KIND::ALTIMETER_SETTING, SCENARIO_SETTING_KIND::NAV1_COURSE,
-    SCENARIO_SETTING_KIND::NAV2_COURSE,       SCENARIO_SETTING_KIND::NAV1_STATION,
-    SCENARIO_SETTING_KIND::NAV2_STATION,      SCENARIO_SETTING_KIND::FUEL_QUANTITY,
-    SCENARIO_SETTING_KIND::FUEL_SELECTOR,     SCENARIO_SETTING_KIND::TEMPERATURE_UNITS,
-};
+std::string range_text(const LIVE_RANGE& range) {
+  return range.above_low ? "above " + number_text(range.low) + " and at most " + number_text(range.high)
+                         : "from " + number_text(range.low) + " to " + number_text(range.high);
+}
 
-// The message's fields, each read once and checked as it is read.
-class FIELDS {
- public:
-  FIELDS(const JSON& object, const std::string& type) : object_(object), type_(type) {}
+bool range_holds(const LIVE_RANGE& range, double value) {
+  return std::isfinite(value) && (range.above_low ? value > range.low : value >= range.low) && value <= range.high;
+}
 
-  void only(std::initializer_list<const char*> known) const {
-    std::set<std::string> names(known.begin(), known.end());
-    names.insert({"type", "id"});
-    for (const auto& [name, value] : object_.items())
-      if (!names.count(name)) fail("has no field \"" + name + "\"");
+const char* control_name(LIVE_CONTROL control) {
+  switch (control) {
+    case LIVE_CONTROL::NUMBER: return "number";
+    case LIVE_CONTROL::SLIDER: return "slider";
+    case LIVE_CONTROL::CHOICE: return "choice";
+    case LIVE_CONTROL::STATION: return "station";
   }
-  const JSON& need(const char* name) const {
+  return "number";
+}
+
+JSON range_json(const LIVE_RANGE& range) {
+  JSON out = {{"min", range.low}, {"max", range.high}};
+  if (range.above_low) out["above_min"] = true;
+  if (range.step) out["step"] = range.step;
+  if (!range.choices.empty()) out["choices"] = std::vector<double>(range.choices.begin(), range.choices.end());
+  return out;
+}
+
+// Reads a message's fields from its JSON object, each checked as it is
+// read, and then refuses any field the kind does not have.
+class READER {
+ public:
+  READER(const JSON& object, const char* type) : object_(object), type_(type) {}
+
+  template <typename INTEGER>
+  void whole(const char* name, INTEGER& target, const LIVE_RANGE& range) {
+    const JSON& value = need(name);
+    if (!value.is_number_integer()) fail("\"" + std::string(name) + "\" must be a whole number");
+    auto low = static_cast<int64_t>(range.low);
+    auto high = static_cast<uint64_t>(range.high);
+    bool inside = value.is_number_unsigned()
+                      ? value.get<uint64_t>() <= high && (low <= 0 || value.get<uint64_t>() >= static_cast<uint64_t>(low))
+                      : value.get<int64_t>() >= low && value.get<int64_t>() <= static_cast<int64_t>(high);
+    if (!inside) fail("\"" + std::string(name) + "\" must be " + range_text(range));
+    target = value.is_number_unsigned() ? static_cast<INTEGER>(value.get<uint64_t>())
+                                        : static_cast<INTEGER>(value.get<int64_t>());
+  }
+  void number(const char* name, double& target, const LIVE_RANGE& range) { target = number_of(name, need(name), range); }
+  void flag(const char* name, bool& target) {
+    const JSON& value = need(name);
+    if (!value.is_boolean()) fail("\"" + std::string(name) + "\" must be true or false");
+    target = value.get<bool>();
+  }
+
+  void setting(LIVE_SETTING& message) {
+    const JSON& name = need("name");
+    const LIVE_SETTING_ROW* row = nullptr;
+    for (const LIVE_SETTING_ROW& candidate : LIVE_SETTINGS)
+      if (name.is_string() && name.get<std::string>() == candidate.name) row = &candidate;
+    if (!row) fail("names no setting the page can make");
+    message.setting = row->kind;
+    switch (row->control) {
+      case LIVE_CONTROL::NUMBER:
+      case LIVE_CONTROL::SLIDER: number("value", message.value, row->range); break;
+      case LIVE_CONTROL::CHOICE: {
+        int64_t choice = 0;
+        whole("value", choice, row->range);
+        message.value = static_cast<double>(choice);
+        break;
+      }
+      case LIVE_CONTROL::STATION: {
+        const JSON& station = need("value");
+        if (station.is_string() && !station.get<std::string>().empty() &&
+            station.get<std::string>().size() <= NAV_STATION_IDENT_MAX)
+          message.station = station.get<std::string>();
+        else if (!station.is_null())
+          fail("\"value\" must be a station's ident, or null for none");
+        break;
+      }
+    }
+  }
+  void token_value(const char* name, uint32_t token, std::optional<double>& target) {
+    const JSON& value = need(name);
+    if (value.is_null()) return;
+    bool whole_only = false;
+    LIVE_RANGE range = live_token_range(token, &whole_only);
+    if (whole_only && !value.is_number_integer())
+      fail("\"" + std::string(name) + "\" must be a whole number for token " + std::to_string(token));
+    target = number_of(name, value, range);
+  }
+
+  // After the fields: anything else is refused.
+  void rest_refuse() const {
+    for (const auto& [name, value] : object_.items())
+      if (name != "type" && name != "id" && !known_.count(name)) fail("has no field \"" + name + "\"");
+  }
+
+  [[noreturn]] void fail(const std::string& what) const {
+    throw LIVE_MESSAGE_ERROR("a \"" + std::string(type_) + "\" message " + what);
+  }
+
+ private:
+  const JSON& need(const char* name) {
+    known_.insert(name);
     auto found = object_.find(name);
     if (found == object_.end()) fail("needs \"" + std::string(name) + "\"");
     return *found;
   }
-  double number(const char* name, double low, double high) const {
-    const JSON& value = need(name);
+  double number_of(const char* name, const JSON& value, const LIVE_RANGE& range) const {
     if (!value.is_number()) fail("\"" + std::string(name) + "\" must be a number");
     double number = value.get<double>();
-    if (!std::isfinite(number) || number < low || number > high)
-      fail("\"" + std::string(name) + "\" must be from " + text(low) + " to " + text(high));
+    if (!range_holds(range, number)) fail("\"" + std::string(name) + "\" must be " + range_text(range));
     return number;
   }
-  int64_t whole(const char* name, int64_t low, int64_t high) const {
-    const JSON& value = need(name);
-    if (!value.is_number_integer()) fail("\"" + std::string(name) + "\" must be a whole number");
-    bool inside = value.is_number_unsigned()
-                      ? value.get<uint64_t>() <= static_cast<uint64_t>(high) &&
-                            (low <= 0 || value.get<uint64_t>() >= static_cast<uint64_t>(low))
-                      : value.get<int64_t>() >= low && value.get<int64_t>() <= high;
-    if (!inside)
-      fail("\"" + std::string(name) + "\" must be from " + std::to_string(low) + " to " + std::to_string(high));
-    return value.is_number_unsigned() ? static_cast<int64_t>(value.get<uint64_t>()) : value.get<int64_t>();
-  }
-  bool flag(const char* name) const {
-    const JSON& value = need(name);
-    if (!value.is_boolean()) fail("\"" + std::string(name) + "\" must be true or false");
-    return value.get<bool>();
-  }
-  bool has(const char* name) const { return object_.contains(name); }
-  bool is_null(const char* name) const { return need(name).is_null(); }
 
-  [[noreturn]] void fail(const std::string& what) const {
-    throw LIVE_MESSAGE_ERROR("a \"" + type_ + "\" message " + what);
+  const JSON& object_;
+  const char* type_;
+  std::set<std::string> known_;
+};
+
+// Writes a message's fields as the page sends them: a whole number as
+// one, which the reader asks of it.
+class WRITER {
+ public:
+  explicit WRITER(JSON& out) : out_(out) {}
+  template <typename INTEGER>
+  void whole(const char* name, const INTEGER& value, const LIVE_RANGE&) { out_[name] = value; }
+  void number(const char* name, const double& value, const LIVE_RANGE&) { out_[name] = value; }
+  void flag(const char* name, const bool& value) { out_[name] = value; }
+  void setting(const LIVE_SETTING& message) {
+    const LIVE_SETTING_ROW& row = live_setting_row(message.setting);
+    out_["name"] = row.name;
+    if (row.control == LIVE_CONTROL::STATION)
+      out_["value"] = message.station ? JSON(*message.station) : JSON(nullptr);
+    else
+      out_["value"] = number_json(message.value, row.control == LIVE_CONTROL::CHOICE);
+  }
+  void token_value(const char* name, uint32_t token, const std::optional<double>& value) {
+    bool whole = false;
+    live_token_range(token, &whole);
+    out_[name] = value ? number_json(*value, whole) : JSON(nullptr);
   }
 
  private:
-  static std::string text(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return buffer;
+  static JSON number_json(double value, bool whole) {
+    return whole && std::isfinite(value) && std::fabs(value) < LIVE_WHOLE_MAX ? JSON(static_cast<int64_t>(value))
+                                                                               : JSON(value);
   }
-  const JSON& object_;
-  std::string type_;
+  JSON& out_;
 };
 
-// A screen point: a panel is at most 8192 pixels a side.
-constexpr int64_t POINT_MAX = 8192;
+// Describes each field of a kind for the page.
+class DESCRIBER {
+ public:
+  explicit DESCRIBER(JSON& out) : out_(out) {}
+  template <typename INTEGER>
+  void whole(const char* name, const INTEGER&, const LIVE_RANGE& range) {
+    out_[name] = range_json(range);
+    out_[name]["kind"] = "whole";
+  }
+  void number(const char* name, const double&, const LIVE_RANGE& range) {
+    out_[name] = range_json(range);
+    out_[name]["kind"] = "number";
+  }
+  void flag(const char* name, const bool&) { out_[name] = {{"kind", "flag"}}; }
+  void setting(const LIVE_SETTING&) {
+    out_["name"] = {{"kind", "setting"}};
+    out_["value"] = {{"kind", "the setting's (settings)"}};
+  }
+  void token_value(const char* name, uint32_t, const std::optional<double>&) {
+    out_[name] = {{"kind", "number or null"}, {"range", "the token's (holds)"}};
+  }
+
+ private:
+  JSON& out_;
+};
+
+// The kinds by name, in the order of LIVE_MESSAGE.
+template <size_t... I>
+constexpr std::array<const char*, sizeof...(I)> kind_names(std::index_sequence<I...>) {
+  return {std::variant_alternative_t<I, LIVE_MESSAGE>::TYPE...};
+}
+constexpr auto KIND_NAMES = kind_names(std::make_index_sequence<std::variant_size_v<LIVE_MESSAGE>>());
+
+// One message of each kind, as made by default, in the same order.
+template <size_t... I>
+std::array<LIVE_MESSAGE, sizeof...(I)> kind_messages(std::index_sequence<I...>) {
+  return {LIVE_MESSAGE(std::in_place_index<I>)...};
+}
+const auto KIND_MESSAGES = kind_messages(std::make_index_sequence<std::variant_size_v<LIVE_MESSAGE>>());
 
 }  // namespace
 
-const char* live_setting_key(SCENARIO_SETTING_KIND kind) {
-  switch (kind) {
-    case SCENARIO_SETTING_KIND::ALTIMETER_SETTING: return "altimeter_setting";
-    case SCENARIO_SETTING_KIND::NAV1_COURSE: return "nav1_course";
-    case SCENARIO_SETTING_KIND::NAV2_COURSE: return "nav2_course";
-    case SCENARIO_SETTING_KIND::NAV1_STATION: return "nav1_station";
-    case SCENARIO_SETTING_KIND::NAV2_STATION: return "nav2_station";
-    case SCENARIO_SETTING_KIND::FUEL_QUANTITY: return "fuel_quantity";
-    case SCENARIO_SETTING_KIND::FUEL_SELECTOR: return "fuel_selector";
-    case SCENARIO_SETTING_KIND::TEMPERATURE_UNITS: return "temperature_units";
-  }
-  return "setting";
+const LIVE_SETTING_ROW& live_setting_row(SCENARIO_SETTING_KIND kind) {
+  for (const LIVE_SETTING_ROW& row : LIVE_SETTINGS)
+    if (row.kind == kind) return row;
+  return LIVE_SETTINGS[0];
+}
+
+LIVE_RANGE live_token_range(uint32_t token, bool* whole) {
+  for (const LIVE_SETTING_ROW& row : LIVE_SETTINGS)
+    if (row.token && row.token == token) {
+      if (whole) *whole = row.control == LIVE_CONTROL::CHOICE;
+      return row.range;
+    }
+  if (whole) *whole = false;
+  return LIVE_TOKEN_RANGE;
 }
 
 LIVE_INPUT live_message_parse(std::string_view text) {
@@ -116,92 +234,55 @@ LIVE_INPUT live_message_parse(std::string_view text) {
   if (!message.is_object()) throw LIVE_MESSAGE_ERROR("the message must be a JSON object");
   auto type = message.find("type");
   if (type == message.end() || !type->is_string()) throw LIVE_MESSAGE_ERROR("the message needs a \"type\" string");
-  auto kind = kinds().find(type->get<std::string>());
-  if (kind == kinds().end()) throw LIVE_MESSAGE_ERROR("there is no message type \"" + type->get<std::string>() + "\"");
+  size_t kind = 0;
+  while (kind < KIND_NAMES.size() && type->get<std::string>() != KIND_NAMES[kind]) ++kind;
+  if (kind == KIND_NAMES.size())
+    throw LIVE_MESSAGE_ERROR("there is no message type \"" + type->get<std::string>() + "\"");
 
-  FIELDS fields(message, kind->first);
+  READER reader(message, KIND_NAMES[kind]);
   LIVE_INPUT input;
-  input.kind = kind->second;
-  // Page numbers stay within what its own numbers hold exactly.
-  if (fields.has("id")) input.id = static_cast<uint64_t>(fields.whole("id", 0, int64_t{1} << 53));
-  switch (input.kind) {
-    case LIVE_INPUT_KIND::PRESS:
-    case LIVE_INPUT_KIND::HOVER:
-      fields.only({"x", "y"});
-      input.x = static_cast<int32_t>(fields.whole("x", 0, POINT_MAX - 1));
-      input.y = static_cast<int32_t>(fields.whole("y", 0, POINT_MAX - 1));
-      break;
-    case LIVE_INPUT_KIND::HOLD:
-    case LIVE_INPUT_KIND::RELEASE:
-    case LIVE_INPUT_KIND::TAKE_OVER:
-      fields.only({});
-      break;
-    case LIVE_INPUT_KIND::CONTROLS:
-      fields.only({"roll", "pitch", "rudder", "throttle"});
-      input.controls = {fields.number("roll", -1, 1), fields.number("pitch", -1, 1), fields.number("rudder", -1, 1),
-                        fields.number("throttle", -1, 1)};
-      break;
-    case LIVE_INPUT_KIND::PAUSE:
-    case LIVE_INPUT_KIND::HOTSPOTS:
-      fields.only({"on"});
-      input.flag = fields.flag("on");
-      break;
-    case LIVE_INPUT_KIND::RATE:
-      fields.only({"value"});
-      input.value = fields.number("value", LIVE_RATE_MIN, LIVE_RATE_MAX);
-      break;
-    case LIVE_INPUT_KIND::NIGHT:
-      fields.only({"value"});
-      input.value = fields.number("value", 0, 1);
-      break;
-    case LIVE_INPUT_KIND::SCALE:
-      fields.only({"value"});
-      input.value = fields.number("value", 0.25, 4);
-      break;
-    case LIVE_INPUT_KIND::SETTING: {
-      fields.only({"name", "value"});
-      const JSON& name = fields.need("name");
-      bool found = false;
-      for (SCENARIO_SETTING_KIND setting : SETTING_KINDS)
-        if (name.is_string() && name.get<std::string>() == live_setting_key(setting)) {
-          input.setting = setting;
-          found = true;
-        }
-      if (!found) fields.fail("names no setting the page can make");
-      using KIND = SCENARIO_SETTING_KIND;
-      switch (input.setting) {
-        case KIND::ALTIMETER_SETTING: input.value = fields.number("value", 27.5, 31.5); break;
-        case KIND::NAV1_COURSE:
-        case KIND::NAV2_COURSE: input.value = fields.number("value", 0, 360); break;
-        case KIND::FUEL_QUANTITY: input.value = fields.number("value", 0, 75); break;
-        case KIND::FUEL_SELECTOR: input.value = static_cast<double>(fields.whole("value", 0, 3)); break;
-        case KIND::TEMPERATURE_UNITS: input.value = static_cast<double>(fields.whole("value", 0, 1)); break;
-        case KIND::NAV1_STATION:
-        case KIND::NAV2_STATION: {
-          const JSON& station = fields.need("value");
-          if (station.is_string() && !station.get<std::string>().empty() && station.get<std::string>().size() <= 16)
-            input.station = station.get<std::string>();
-          else if (!station.is_null())
-            fields.fail("\"value\" must be a station's ident, or null for none");
-          break;
-        }
-      }
-      break;
-    }
-    case LIVE_INPUT_KIND::OVERRIDE:
-      fields.only({"token", "value"});
-      input.token = static_cast<uint32_t>(fields.whole("token", 1, UINT32_MAX));
-      if (!fields.is_null("value")) input.override_value = fields.number("value", -1e9, 1e9);
-      break;
-    case LIVE_INPUT_KIND::FAILURE:
-      fields.only({"key", "on"});
-      input.key = static_cast<uint32_t>(fields.whole("key", 1, UINT32_MAX));
-      input.flag = fields.flag("on");
-      break;
-    case LIVE_INPUT_KIND::INSPECT:
-      fields.only({"gauge"});
-      input.gauge = static_cast<size_t>(fields.whole("gauge", 0, 4095));
-      break;
+  if (message.contains("id")) {
+    uint64_t id = 0;
+    reader.whole("id", id, LIVE_INDEX_RANGE);
+    input.id = id;
   }
+  input.message = KIND_MESSAGES[kind];
+  std::visit([&](auto& fields) { fields.fields(reader); }, input.message);
+  reader.rest_refuse();
   return input;
+}
+
+nlohmann::json live_message_json(const LIVE_MESSAGE& message) {
+  JSON out = JSON::object();
+  WRITER writer(out);
+  // A copy, since the visit hands each field over to be read or set.
+  std::visit([&](auto copy) { copy.fields(writer); }, message);
+  return out;
+}
+
+nlohmann::json live_schema_json() {
+  JSON messages = JSON::object();
+  for (LIVE_MESSAGE message : KIND_MESSAGES) {
+    JSON fields = JSON::object();
+    DESCRIBER describer(fields);
+    std::visit([&](auto& kind) { kind.fields(describer); }, message);
+    messages[KIND_NAMES[message.index()]] = fields;
+  }
+  JSON settings = JSON::array(), holds = JSON::object();
+  for (const LIVE_SETTING_ROW& row : LIVE_SETTINGS) {
+    JSON setting = {{"name", row.name}, {"label", row.label}, {"unit", row.unit}, {"control", control_name(row.control)}};
+    if (row.control != LIVE_CONTROL::STATION) {
+      setting.update(range_json(row.range));
+      setting["digits"] = row.digits;
+    }
+    if (!row.choices.empty()) setting["choices"] = std::vector<std::string>(row.choices.begin(), row.choices.end());
+    if (row.token) {
+      setting["token"] = row.token;
+      JSON hold = range_json(row.range);
+      hold["whole"] = row.control == LIVE_CONTROL::CHOICE;
+      holds[std::to_string(row.token)] = hold;
+    }
+    settings.push_back(setting);
+  }
+  return {{"messages", messages}, {"settings", settings}, {"holds", holds}};
 }

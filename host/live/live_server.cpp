@@ -96,6 +96,10 @@ struct LIVE_SERVER::IMPL {
     return true;
   }
 
+  // The first record of every stream: the schema the page builds its
+  // controls from.
+  const std::string hello = JSON{{"kind", "hello"}, {"schema", live_schema_json()}}.dump();
+
   void routes();
   bool stream_next(STREAM& stream, httplib::DataSink& sink);
 };
@@ -181,7 +185,7 @@ bool LIVE_SERVER::IMPL::stream_next(STREAM& stream, httplib::DataSink& sink) {
   std::string out;
   if (!stream.started) {
     stream.started = true;
-    record_append(out, JSON{{"kind", "hello"}}.dump());
+    record_append(out, hello);
   }
   LIVE_UPDATE update = channel.wait(stream.cursor, std::chrono::seconds(10));
   if (channel.closed()) {

@@ -10,7 +10,8 @@
 //
 //   GET  /           the page (/live.js, /live.css beside it)
 //   POST /input      one message (live_messages.h); the answer is JSON
-//   GET  /stream     pictures, state and notices as they come: records of
+//   GET  /stream     the schema of the messages (live_messages.h), then
+//                    pictures, state and notices as they come: records of
 //                    a 4-byte little-endian length of a JSON header, a
 //                    4-byte length of a payload (a PNG, or none), then both
 #pragma once

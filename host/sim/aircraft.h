@@ -57,6 +57,9 @@ struct AIRCRAFT_CONTROLS {
   double elevator = 0, trim = 0, aileron = 0, rudder = 0;  // degrees
 };
 
+// What the tanks hold: the fuel gauge's full scale.
+constexpr double AIRCRAFT_FUEL_CAPACITY_GAL = 75;
+
 struct AIRCRAFT_STATE {
   double time = 0;  // seconds into the flight
   EARTH_POINT position;

@@ -9,6 +9,7 @@
 // centre when the aircraft is above the path, full scale 0.7 degrees.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ struct GLIDE_SLOPE {
   double angle = 3;      // degrees above the horizon
   double range_nm = 10;  // received within this distance, approaching
 };
+
+// A station's ident, as charts print it, is a few letters.
+constexpr size_t NAV_STATION_IDENT_MAX = 8;
 
 struct NAV_STATION {
   std::string ident;

@@ -65,7 +65,7 @@ NAV_STATION station_read(const JSON_SOURCE& doc, const std::string& pointer, con
   JSON_OBJECT_READER r(doc, pointer, what, {"ident", "lat", "lon", "elevation", "range", "glide_slope"});
   if (!r.has("lat") || !r.has("lon")) r.fail("", "a station needs \"lat\" and \"lon\"");
   NAV_STATION station;
-  if (r.has("ident")) station.ident = r.text("ident", 8);
+  if (r.has("ident")) station.ident = r.text("ident", NAV_STATION_IDENT_MAX);
   station.position = {.lat = r.number("lat", -85, 85, "degrees"), .lon = r.number("lon", -180, 180, "degrees")};
   if (r.has("elevation")) station.elevation_ft = r.number("elevation", -1500, 20000, "feet");
   if (r.has("range")) station.range_nm = r.number("range", 0.1, 300, "nautical miles");
@@ -173,15 +173,16 @@ struct FLIGHT_READ {
       if (n.has("course"))
         setting(at, radio.course, degrees_round(n.number("course", -360, 720, "degrees")), n.where("course"));
     }
-    if (k.has("fuel")) setting(at, KIND::FUEL_QUANTITY, k.number("fuel", 0, 1000, "gallons"), k.where("fuel"));
+    if (k.has("fuel"))
+      setting(at, KIND::FUEL_QUANTITY, k.number("fuel", 0, AIRCRAFT_FUEL_CAPACITY_GAL, "gallons"), k.where("fuel"));
     if (k.has("fuel_selector")) {
       const JSON& v = k.at("fuel_selector");
-      const char* names[] = {"off", "both", "left", "right"};
       double position = -1;
       if (v.is_string()) {
-        for (int i = 0; i < 4; ++i)
-          if (v.get<std::string>() == names[i]) position = i;
-      } else if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 3) {
+        for (size_t i = 0; i < std::size(FUEL_SELECTOR_POSITIONS); ++i)
+          if (v.get<std::string>() == FUEL_SELECTOR_POSITIONS[i]) position = static_cast<double>(i);
+      } else if (v.is_number_integer() && v.get<int64_t>() >= 0 &&
+                 v.get<int64_t>() < std::ssize(FUEL_SELECTOR_POSITIONS)) {
         position = static_cast<double>(v.get<int64_t>());
       }
       if (position < 0)

@@ -6,30 +6,84 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cstdio>
+#include <set>
+#include <variant>
 #include <thread>
 
 #include "host/live/live_channel.h"
 #include "host/live/live_messages.h"
 #include "host/live/live_server.h"
+#include "host/sim/scenario.h"
 
 namespace {
 
 TEST(LiveMessages, AcceptsEachKindWithItsFields) {
   LIVE_INPUT press = live_message_parse(R"({"type":"press","x":12,"y":340,"id":7})");
-  EXPECT_EQ(press.kind, LIVE_INPUT_KIND::PRESS);
-  EXPECT_EQ(press.x, 12);
-  EXPECT_EQ(press.y, 340);
+  ASSERT_TRUE(std::holds_alternative<LIVE_PRESS>(press.message));
+  EXPECT_EQ(std::get<LIVE_PRESS>(press.message).x, 12);
+  EXPECT_EQ(std::get<LIVE_PRESS>(press.message).y, 340);
   EXPECT_EQ(press.id, 7u);
   LIVE_INPUT controls = live_message_parse(R"({"type":"controls","roll":1,"pitch":-0.5,"rudder":0,"throttle":0})");
-  EXPECT_EQ(controls.controls.roll, 1);
-  EXPECT_EQ(controls.controls.pitch, -0.5);
+  EXPECT_EQ(std::get<LIVE_KEYS>(controls.message).controls.roll, 1);
+  EXPECT_EQ(std::get<LIVE_KEYS>(controls.message).controls.pitch, -0.5);
   LIVE_INPUT station = live_message_parse(R"({"type":"setting","name":"nav1_station","value":"SEA"})");
-  EXPECT_EQ(station.setting, SCENARIO_SETTING_KIND::NAV1_STATION);
-  EXPECT_EQ(station.station, "SEA");
-  EXPECT_FALSE(live_message_parse(R"({"type":"setting","name":"nav2_station","value":null})").station);
-  EXPECT_FALSE(live_message_parse(R"({"type":"override","token":74,"value":null})").override_value);
-  EXPECT_EQ(live_message_parse(R"({"type":"override","token":74,"value":5000})").override_value, 5000);
-  EXPECT_TRUE(live_message_parse(R"({"type":"failure","key":3,"on":true})").flag);
+  EXPECT_EQ(std::get<LIVE_SETTING>(station.message).setting, SCENARIO_SETTING_KIND::NAV1_STATION);
+  EXPECT_EQ(std::get<LIVE_SETTING>(station.message).station, "SEA");
+  auto message = [](const char* text) { return live_message_parse(text).message; };
+  EXPECT_FALSE(std::get<LIVE_SETTING>(message(R"({"type":"setting","name":"nav2_station","value":null})")).station);
+  EXPECT_EQ(std::get<LIVE_SETTING>(message(R"({"type":"setting","name":"fuel_selector","value":2})")).value, 2);
+  EXPECT_FALSE(std::get<LIVE_OVERRIDE>(message(R"({"type":"override","token":74,"value":null})")).value);
+  EXPECT_EQ(std::get<LIVE_OVERRIDE>(message(R"({"type":"override","token":74,"value":5000})")).value, 5000);
+  LIVE_FAILURE failure = std::get<LIVE_FAILURE>(message(R"({"type":"failure","key":3,"on":true})"));
+  EXPECT_EQ(failure.key, 3u);
+  EXPECT_TRUE(failure.failed);
+  EXPECT_TRUE(std::get<LIVE_PAUSE>(message(R"({"type":"pause","on":true})")).paused);
+  EXPECT_EQ(std::get<LIVE_SCALE>(message(R"({"type":"scale","value":8})")).scale, 8) << "up to HOST_SCALE_MAX";
+}
+
+// Each kind written as the page sends it reads back as the same message.
+TEST(LiveMessages, EveryKindReadsBackAsWritten) {
+  const LIVE_MESSAGE messages[] = {
+      LIVE_HOVER{.x = 3, .y = 8191},
+      LIVE_PRESS{.x = 0, .y = 17},
+      LIVE_HOLD{},
+      LIVE_RELEASE{},
+      LIVE_KEYS{.controls = {.roll = -1, .pitch = 0.5, .rudder = 0, .throttle = 1}},
+      LIVE_TAKE_OVER{},
+      LIVE_PAUSE{.paused = true},
+      LIVE_RATE{.rate = 0.25},
+      LIVE_SETTING{.setting = SCENARIO_SETTING_KIND::ALTIMETER_SETTING, .value = 30.12},
+      LIVE_SETTING{.setting = SCENARIO_SETTING_KIND::NAV2_STATION, .station = "PAE"},
+      LIVE_SETTING{.setting = SCENARIO_SETTING_KIND::TEMPERATURE_UNITS, .value = 1},
+      LIVE_OVERRIDE{.token = 76, .value = 29.5},
+      LIVE_OVERRIDE{.token = 74, .value = std::nullopt},
+      LIVE_OVERRIDE{.token = 307, .value = 2},
+      LIVE_FAILURE{.key = 20, .failed = true},
+      LIVE_NIGHT{.night = 0.4},
+      LIVE_HOTSPOTS{.shown = true},
+      LIVE_INSPECT{.gauge = 11},
+      LIVE_SCALE{.scale = 1.5},
+  };
+  const nlohmann::json schema = live_schema_json()["messages"];
+  std::set<size_t> kinds;
+  for (const LIVE_MESSAGE& message : messages) {
+    nlohmann::json written = live_message_json(message);
+    std::string type = std::visit([](const auto& kind) { return std::string(kind.TYPE); }, message);
+    // The schema describes the fields the page sends, no more and no fewer.
+    std::set<std::string> described, sent;
+    for (const auto& field : schema.at(type).items()) described.insert(field.key());
+    for (const auto& field : written.items()) sent.insert(field.key());
+    EXPECT_EQ(described, sent) << type;
+    written["type"] = type;
+    LIVE_INPUT read = live_message_parse(written.dump());
+    EXPECT_EQ(read.message.index(), message.index()) << written;
+    nlohmann::json again = live_message_json(read.message);
+    again["type"] = written["type"];
+    EXPECT_EQ(again, written);
+    kinds.insert(message.index());
+  }
+  EXPECT_EQ(kinds.size(), std::variant_size_v<LIVE_MESSAGE>) << "every kind";
 }
 
 TEST(LiveMessages, RefusesWhatIsMalformedSayingWhy) {
@@ -59,6 +113,19 @@ TEST(LiveMessages, RefusesWhatIsMalformedSayingWhy) {
       {"{\"type\":\"override\",\"token\":0,\"value\":1}", "\"token\" must be from 1"},
       {"{\"type\":\"inspect\",\"gauge\":-2}", "\"gauge\" must be"},
       {"{\"type\":\"hold\",\"id\":-1}", "\"id\" must be"},
+      // The program's own limits: the screen's side, the knob's stops, the
+      // scale, the tanks, a station's ident, and a held token's setting.
+      {"{\"type\":\"hover\",\"x\":0,\"y\":8192}", "\"y\" must be from 0 to 8191"},
+      {"{\"type\":\"setting\",\"name\":\"altimeter_setting\",\"value\":27.5}", "from 28.1 to 31.5"},
+      {"{\"type\":\"setting\",\"name\":\"altimeter_setting\",\"value\":31.51}", "from 28.1 to 31.5"},
+      {"{\"type\":\"setting\",\"name\":\"fuel_quantity\",\"value\":75.5}", "from 0 to 75"},
+      {"{\"type\":\"setting\",\"name\":\"nav2_station\",\"value\":\"ABCDEFGHI\"}", "station's ident"},
+      {"{\"type\":\"scale\",\"value\":0}", "above 0 and at most 8"},
+      {"{\"type\":\"scale\",\"value\":8.5}", "above 0 and at most 8"},
+      {"{\"type\":\"override\",\"token\":76,\"value\":27}", "\"value\" must be from 28.1 to 31.5"},
+      {"{\"type\":\"override\",\"token\":307,\"value\":4}", "from 0 to 3"},
+      {"{\"type\":\"override\",\"token\":307,\"value\":1.5}", "whole number for token 307"},
+      {"{\"type\":\"override\",\"token\":74,\"value\":2e9}", "from -1e+09 to 1e+09"},
   };
   for (const CASE& c : cases) {
     try {
@@ -69,6 +136,63 @@ TEST(LiveMessages, RefusesWhatIsMalformedSayingWhy) {
     }
   }
   EXPECT_THROW(live_message_parse(std::string(LIVE_MESSAGE_MAX_BYTES + 1, ' ')), LIVE_MESSAGE_ERROR);
+}
+
+// What the page may set is what the rest of the program takes: each
+// setting's ends, as the schema gives them to the page, are accepted by a
+// scenario's keyframe and the message alike and a step beyond them by
+// neither, and the altimeter knob stops at the same ends.
+TEST(LiveMessages, TheSettingsRangesAreThoseOfTheScenarioAndTheKnob) {
+  struct CASE {
+    const char* setting;
+    const char* keyframe;  // the same setting in a scenario: "%g" is its value
+  } cases[] = {
+      {"altimeter_setting", R"({"t": 1, "altimeter_setting": %g})"},
+      {"fuel_quantity", R"({"t": 1, "fuel": %g})"},
+      {"fuel_selector", R"({"t": 1, "fuel_selector": %g})"},
+  };
+  const nlohmann::json schema = live_schema_json();
+  for (const CASE& c : cases) {
+    nlohmann::json row;
+    for (const auto& setting : schema["settings"])
+      if (setting["name"] == c.setting) row = setting;
+    ASSERT_TRUE(row.is_object()) << c.setting;
+    double low = row["min"], high = row["max"], beyond = row.value("step", 1.0);
+    for (double value : {low - beyond, low, high, high + beyond}) {
+      bool inside = value >= low && value <= high;
+      nlohmann::json message = {{"type", "setting"}, {"name", c.setting}, {"value", value}};
+      if (row["control"] == "choice") message["value"] = static_cast<int64_t>(value);
+      bool taken = true;
+      try {
+        live_message_parse(message.dump());
+      } catch (const LIVE_MESSAGE_ERROR&) {
+        taken = false;
+      }
+      EXPECT_EQ(taken, inside) << c.setting << " " << value << " by the page";
+      char keyframe[128];
+      std::snprintf(keyframe, sizeof keyframe, c.keyframe, value);
+      std::string scenario = R"({"duration": 5, "keyframes": [{"t": 0, "position": {"lat": 47.5, "lon": -122.3},
+          "heading": 0, "altitude": 3000, "speed": 100}, )" + std::string(keyframe) + "]}";
+      taken = true;
+      try {
+        scenario_parse(scenario, "ranges.json");
+      } catch (const std::exception&) {
+        taken = false;
+      }
+      EXPECT_EQ(taken, inside) << c.setting << " " << value << " by a scenario";
+    }
+  }
+  const nlohmann::json& altimeter = schema["holds"][std::to_string(TOKEN_ALTIMETER_SETTING)];
+  for (auto [from, event] : {std::pair{altimeter["max"].get<double>(), EVENT_ALTIMETER_SETTING_UP},
+                             std::pair{altimeter["min"].get<double>(), EVENT_ALTIMETER_SETTING_DOWN}}) {
+    TOKEN_STORE tokens;
+    token_store_set(tokens, TOKEN_ALTIMETER_SETTING, from);
+    panel_event_answer(tokens, event, 0);
+    EXPECT_EQ(token_store_get(tokens, TOKEN_ALTIMETER_SETTING), from) << "the knob stops at the page's end";
+    token_store_set(tokens, TOKEN_ALTIMETER_SETTING, 30);
+    for (int click = 0; click < 400; ++click) panel_event_answer(tokens, event, 0);
+    EXPECT_NEAR(token_store_get(tokens, TOKEN_ALTIMETER_SETTING), from, 1e-9) << "and reaches it";
+  }
 }
 
 TEST(LiveServer, AnswersOnlyRequestsAddressedToIt) {
@@ -203,6 +327,7 @@ TEST_F(LiveServerTest, ASlowPageIsSentTheLatestPictureOnly) {
   });
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0]["kind"], "hello");
+  EXPECT_EQ(records[0]["schema"], live_schema_json()) << "the page's controls come with the stream";
   EXPECT_EQ(records[1]["kind"], "frame");
   EXPECT_EQ(records[1]["number"], 10);
   EXPECT_EQ(records[1]["key"], true);

@@ -97,6 +97,43 @@ test("holding the altimeter knob's upper half raises the setting, and the pictur
   await stop();
 });
 
+test("the bar and the cockpit settings are built from the server's schema, with the program's own ranges", async () => {
+  const {page, stop} = await live();
+  const schema = await page.evaluate(() => window.liveSchema);
+  assert.deepEqual(await page.locator("#rate option").allTextContents(),
+                   schema.messages.rate.value.choices.map(rate => "×" + rate));
+  const selector = schema.settings.find(s => s.name === "fuel_selector");
+  assert.deepEqual(await page.locator("#set-fuel_selector option").allTextContents(), selector.choices);
+  await page.locator("#set-fuel_selector").selectOption({label: "left"});
+  await until(page, s => s.settings.fuel_selector === selector.choices.indexOf("left"), "the selector on left");
+
+  // The page's end of the altimeter setting is the knob's: set there, the
+  // knob's upper half moves it no further, and its lower half moves it back.
+  const altimeter = schema.settings.find(s => s.name === "altimeter_setting");
+  const input = page.locator("#set-altimeter_setting");
+  assert.equal(Number(await input.getAttribute("max")), altimeter.max);
+  await input.fill(String(altimeter.max));
+  await input.dispatchEvent("change");
+  await until(page, s => s.settings.altimeter_setting === altimeter.max, "the setting at the page's end");
+  const up = await at(page, "Altimetro", 50, 270), downward = await at(page, "Altimetro", 20, 270);
+  await page.mouse.click(up.x, up.y);
+  await settle(page, 300);
+  assert.equal((await state(page)).settings.altimeter_setting, altimeter.max, "the knob stops where the page does");
+  await page.mouse.click(downward.x, downward.y);
+  await until(page, s => s.settings.altimeter_setting < altimeter.max, "the knob to turn it back");
+
+  // Holding the token beyond the setting's range is refused, saying why.
+  await page.locator("details", {has: page.locator("#tokens")}).locator("summary").click();
+  const hold = page.locator(`#token-${altimeter.token} input`);
+  assert.equal(Number(await hold.getAttribute("min")), altimeter.min);
+  await hold.fill(String(altimeter.min - 1));
+  await hold.dispatchEvent("change");
+  await page.locator("#notices .error").waitFor({timeout: 5000});
+  assert.match(await page.locator("#notices .error").first().textContent(), /"value" must be from 28\.1 to 31\.5/);
+  assert.equal((await state(page)).tokens.find(t => t.token === altimeter.token).overridden, false);
+  await stop();
+});
+
 test("hovering the map shows its tooltip with live values", async () => {
   const {page, stop} = await live();
   const map = await at(page, "FlightMap", 140, 150);

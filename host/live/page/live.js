@@ -5,6 +5,9 @@
 const $ = id => document.getElementById(id);
 const canvas = $("panel"), context = canvas.getContext("2d");
 const tooltip = $("tooltip");
+// What the server takes: its messages' fields with their ranges, the
+// settings and the holds of the tokens that have a range of their own.
+let schema = null;
 let state = null;
 let nextId = 1;
 // When each press was sent, so the page can tell how long until its
@@ -65,7 +68,7 @@ function sizeSet(scale) {
   const width = canvas.width / scale + "px", height = canvas.height / scale + "px";
   if (canvas.style.width !== width) { canvas.style.width = width; canvas.style.height = height; }
   const select = $("scale");
-  if (document.activeElement !== select) select.value = String(scale);
+  if (document.activeElement !== select) choiceShow(select, scale);
   const ratio = window.devicePixelRatio || 1;
   $("sharp").textContent = Math.abs(ratio - scale) > 0.01 ? "this screen draws " + ratio + " pixels a point: ×" + ratio + " is sharpest" : "";
 }
@@ -99,7 +102,8 @@ async function watch() {
         while ((found = record(buffer, at))) {
           at = found.next;
           const h = found.header;
-          if (h.kind === "frame") frameApply(h, found.payload);
+          if (h.kind === "hello") schemaApply(h.schema);
+          else if (h.kind === "frame") frameApply(h, found.payload);
           else if (h.kind === "state") stateShow(h);
           else if (h.kind === "notice") notice(h.level, h.text);
           else if (h.kind === "closed") notice("error", "gaugehost stopped");
@@ -190,16 +194,19 @@ const axes = {
 };
 const down = new Set();
 function controlsSend() {
-  const controls = {type: "controls", roll: 0, pitch: 0, rudder: 0, throttle: 0};
-  for (const key of down) controls[axes[key][0]] += axes[key][1];
-  for (const axis of ["roll", "pitch", "rudder", "throttle"]) controls[axis] = Math.max(-1, Math.min(1, controls[axis]));
+  if (!schema) return;
+  const controls = {type: "controls"};
+  for (const [axis, range] of Object.entries(schema.messages.controls)) {
+    let held = 0;
+    for (const key of down) if (axes[key][0] === axis) held += axes[key][1];
+    controls[axis] = Math.max(range.min, Math.min(range.max, held));
+  }
   send(controls);
 }
 function typing(event) {
   const tag = event.target.tagName;
   return tag === "INPUT" || tag === "SELECT" || tag === "TEXTAREA";
 }
-const rates = [0.25, 0.5, 1, 2, 4, 8];
 document.addEventListener("keydown", event => {
   if (typing(event) || event.ctrlKey || event.metaKey || event.altKey) return;
   if (axes[event.key]) {
@@ -208,7 +215,8 @@ document.addEventListener("keydown", event => {
   } else if (event.key === " " || event.key === "p") {
     event.preventDefault();
     pauseToggle();
-  } else if (event.key === "[" || event.key === "]") {
+  } else if ((event.key === "[" || event.key === "]") && schema) {
+    const rates = schema.messages.rate.value.choices;
     const at = rates.indexOf(Number($("rate").value));
     const next = rates[Math.max(0, Math.min(rates.length - 1, at + (event.key === "]" ? 1 : -1)))];
     $("rate").value = String(next);
@@ -230,13 +238,59 @@ $("night").addEventListener("input", () => send({type: "night", value: Number($(
 $("hotspots").addEventListener("change", () => send({type: "hotspots", on: $("hotspots").checked}));
 $("takeover").addEventListener("click", () => send({type: "take_over"}));
 
-for (const name of ["altimeter_setting", "nav1_course", "nav2_course", "fuel_quantity", "fuel_selector",
-                    "temperature_units", "nav1_station", "nav2_station"]) {
-  const input = $("set-" + name);
-  input.addEventListener("change", () => {
-    const station = name.endsWith("_station");
-    send({type: "setting", name, value: station ? (input.value || null) : Number(input.value)});
-  });
+// A select's options for numbers, "×" each; a value it lacks (a --scale
+// of 2.5) is added, so the select always shows what is so.
+function choicesSet(select, values) {
+  select.replaceChildren(...values.map(v => new Option("×" + v, String(v))));
+}
+function choiceShow(select, value) {
+  if (![...select.options].some(o => Number(o.value) === value)) select.add(new Option("×" + value, String(value)));
+  select.value = [...select.options].find(o => Number(o.value) === value).value;
+}
+function rangeSet(input, range) {
+  input.min = String(range.min);
+  input.max = String(range.max);
+  input.step = range.step ? String(range.step) : range.whole ? "1" : "any";
+}
+
+// The bar's choices and the cockpit settings, as the server describes them.
+function schemaApply(given) {
+  schema = given;
+  window.liveSchema = given;
+  choicesSet($("rate"), schema.messages.rate.value.choices);
+  choicesSet($("scale"), schema.messages.scale.value.choices);
+  rangeSet($("night"), schema.messages.night.value);
+  const table = $("settings");
+  table.replaceChildren();
+  stationRows = "";
+  for (const setting of schema.settings) {
+    const row = table.insertRow();
+    cell(row, setting.label);
+    const place = row.insertCell();
+    let input;
+    if (setting.control === "station" || setting.control === "choice") {
+      input = document.createElement("select");
+      (setting.choices || []).forEach((name, value) => input.add(new Option(name, String(value))));
+    } else {
+      input = document.createElement("input");
+      input.type = setting.control === "slider" ? "range" : "number";
+      rangeSet(input, setting);
+    }
+    input.id = "set-" + setting.name;
+    input.addEventListener("change", () => send({
+      type: "setting", name: setting.name,
+      value: setting.control === "station" ? (input.value || null) : Number(input.value),
+    }));
+    place.append(input);
+    if (setting.control === "slider") {
+      const text = document.createElement("span");
+      text.id = "set-" + setting.name + "-text";
+      place.append(" ", text);
+    } else if (setting.unit) {
+      place.append(" " + setting.unit);
+    }
+  }
+  tokenRows = "";
 }
 
 function clockText(s) {
@@ -261,7 +315,7 @@ function stateShow(s) {
   $("pause").textContent = s.paused ? "Resume" : "Pause";
   $("clock").textContent = clockText(s.time);
   $("takeover").hidden = !(s.scenario && s.scenario.playing);
-  if (quiet($("rate"))) $("rate").value = String(s.rate);
+  if (quiet($("rate"))) choiceShow($("rate"), s.rate);
   if (quiet($("night"))) $("night").value = String(s.night);
   $("hotspots").checked = s.hotspots;
 
@@ -277,22 +331,7 @@ function stateShow(s) {
     cell(row, value, "number");
   }
 
-  const stations = JSON.stringify(s.stations);
-  for (const which of ["nav1_station", "nav2_station"]) {
-    const select = $("set-" + which);
-    if (stations !== stationRows) {
-      select.replaceChildren(new Option("none", ""));
-      for (const ident of s.stations) select.add(new Option(ident, ident));
-    }
-    if (quiet(select)) select.value = s.settings[which] || "";
-  }
-  stationRows = stations;
-  for (const [name, digits] of [["altimeter_setting", 2], ["nav1_course", 0], ["nav2_course", 0]])
-    if (quiet($("set-" + name))) $("set-" + name).value = fixed(s.settings[name], digits);
-  if (quiet($("set-fuel_quantity"))) $("set-fuel_quantity").value = String(s.settings.fuel_quantity);
-  $("fuel-text").textContent = fixed(s.settings.fuel_quantity, 1) + " gal";
-  if (quiet($("set-fuel_selector"))) $("set-fuel_selector").value = String(s.settings.fuel_selector);
-  if (quiet($("set-temperature_units"))) $("set-temperature_units").value = String(s.settings.temperature_units);
+  if (schema) settingsShow(s);
 
   tokensShow(s.tokens);
   failuresShow(s.failures);
@@ -312,6 +351,26 @@ function stateShow(s) {
   }
 }
 
+function settingsShow(s) {
+  const stations = JSON.stringify(s.stations);
+  for (const setting of schema.settings) {
+    const input = $("set-" + setting.name), value = s.settings[setting.name];
+    if (setting.control === "station") {
+      if (stations !== stationRows) {
+        input.replaceChildren(new Option("none", ""));
+        for (const ident of s.stations) input.add(new Option(ident, ident));
+      }
+      if (quiet(input)) input.value = value || "";
+    } else if (setting.control === "slider") {
+      if (quiet(input)) input.value = String(value);
+      $("set-" + setting.name + "-text").textContent = fixed(value, setting.digits) + " " + setting.unit;
+    } else if (quiet(input)) {
+      input.value = setting.control === "choice" ? String(value) : fixed(value, setting.digits);
+    }
+  }
+  stationRows = stations;
+}
+
 function tokensShow(tokens) {
   const table = $("tokens");
   const shape = tokens.map(t => t.token).join(",");
@@ -327,6 +386,9 @@ function tokensShow(tokens) {
       const input = document.createElement("input");
       input.type = "number";
       input.step = "any";
+      // A token that has a setting is held within the setting's range.
+      const hold = schema && schema.holds[t.token];
+      if (hold) rangeSet(input, hold);
       input.placeholder = "hold at";
       input.addEventListener("change", () => {
         if (input.value === "") send({type: "override", token: t.token, value: null});
