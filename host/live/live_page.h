@@ -1,22 +1,7 @@
-// The live page's files, compiled into the program (embed_assets.cmake
-// writes them from host/live/page).
+// The live page's files, compiled into the program from host/live/page,
+// with the script it shares with the replay page (host/report/page).
 #pragma once
 
-#include <cstddef>
-#include <string_view>
+#include "host/report/page_files.h"
 
-struct LIVE_ASSET {
-  const char* path;  // "/live.js"
-  const char* type;
-  std::string_view content;
-};
-
-extern const LIVE_ASSET LIVE_ASSETS[];
-extern const size_t LIVE_ASSET_COUNT;
-
-// Looked up by the request's path, compared whole: nothing else is served.
-inline const LIVE_ASSET* live_asset_find(std::string_view path) {
-  for (size_t i = 0; i < LIVE_ASSET_COUNT; ++i)
-    if (LIVE_ASSETS[i].path == path) return &LIVE_ASSETS[i];
-  return nullptr;
-}
+extern const std::span<const PAGE_FILE> LIVE_PAGE_FILES;

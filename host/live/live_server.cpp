@@ -171,7 +171,7 @@ void LIVE_SERVER::IMPL::routes() {
 
   // Last, so the routes above are not taken for assets.
   server.Get(R"(/|/[^/]*)", [](const httplib::Request& request, httplib::Response& response) {
-    const LIVE_ASSET* asset = live_asset_find(request.path == "/" ? "/index.html" : request.path);
+    const PAGE_FILE* asset = page_file_find(LIVE_PAGE_FILES, request.path == "/" ? "/index.html" : request.path);
     if (!asset) {
       response.status = 404;
       response.set_content(error_json("the live view serves no " + request.path), "application/json");

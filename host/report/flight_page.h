@@ -41,5 +41,6 @@ nlohmann::json modules_json(const std::vector<LOADED_MODULE>& modules);
 nlohmann::json flight_page_data(const FLIGHT_PAGE& page);
 std::string flight_page_html(const nlohmann::json& data);
 // The player the page loads as replay.js: plain JavaScript that draws a
-// panel on a canvas from its changes, for a recording or a live panel.
-const char* flight_page_replay_script();
+// panel on a canvas from its changes, with the functions the page shares
+// with the live page (host/report/page/panel_common.js).
+std::string flight_page_replay_script();

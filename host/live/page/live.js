@@ -1,6 +1,7 @@
 "use strict";
 // The live panel: pictures come down one stream as the regions that
 // changed, and everything the user does goes up as one small message.
+// clockText, regionsBlit and pressShow come from panel_common.js.
 
 const $ = id => document.getElementById(id);
 const canvas = $("panel"), context = canvas.getContext("2d");
@@ -48,10 +49,7 @@ function frameApply(header, payload) {
     const regions = header.regions;
     if (regions.length) {
       const picture = await createImageBitmap(new Blob([payload], {type: "image/png"}));
-      for (let i = 0; i < regions.length; i += 6) {
-        const [x, y, w, h, fx, fy] = regions.slice(i, i + 6);
-        context.drawImage(picture, fx, fy, w, h, x, y, w, h);
-      }
+      regionsBlit(context, picture, regions);
       picture.close();
     }
     window.liveFrames++;
@@ -293,10 +291,6 @@ function schemaApply(given) {
   tokenRows = "";
 }
 
-function clockText(s) {
-  const tenths = Math.round(s * 10);
-  return Math.floor(tenths / 600) + ":" + String(Math.floor(tenths / 10) % 60).padStart(2, "0") + "." + tenths % 10;
-}
 function cell(row, text, className) {
   const td = row.insertCell();
   td.textContent = text;
