@@ -174,20 +174,24 @@ class DESCRIBER {
   explicit DESCRIBER(JSON& out) : out_(out) {}
   template <typename INTEGER>
   void whole(const char* name, const INTEGER&, const LIVE_RANGE& range) {
-    out_[name] = range_json(range);
-    out_[name]["kind"] = "whole";
+    out_[name] = {{"kind", "whole"},
+                  {"min", static_cast<int64_t>(range.low)},
+                  {"max", static_cast<int64_t>(range.high)}};
   }
   void number(const char* name, const double&, const LIVE_RANGE& range) {
     out_[name] = range_json(range);
     out_[name]["kind"] = "number";
   }
   void flag(const char* name, const bool&) { out_[name] = {{"kind", "flag"}}; }
+  // Their ranges are the schema's "settings" and "holds".
   void setting(const LIVE_SETTING&) {
-    out_["name"] = {{"kind", "setting"}};
-    out_["value"] = {{"kind", "the setting's (settings)"}};
+    JSON names = JSON::array();
+    for (const LIVE_SETTING_ROW& row : LIVE_SETTINGS) names.push_back(row.name);
+    out_["name"] = {{"kind", "name"}, {"choices", names}};
+    out_["value"] = {{"kind", "the setting's"}};
   }
   void token_value(const char* name, uint32_t, const std::optional<double>&) {
-    out_[name] = {{"kind", "number or null"}, {"range", "the token's (holds)"}};
+    out_[name] = {{"kind", "number or null"}, {"range", "the token's hold, or " + range_text(LIVE_TOKEN_RANGE)}};
   }
 
  private:
