@@ -209,7 +209,7 @@ LIVE_REPLY LIVE_LOOP::press_start(int32_t x, int32_t y) {
   std::vector<TOKEN_CHANGE> changes;
   token_changes_add(changes, before.tokens, host.tokens());
   press_show(press_record(press, host, before.shown, changes));
-  JSON answer = {{"press", last_press_}, {"press_record", last_press_record_}, {"repeats", press.repeats}};
+  JSON answer = {{"press_record", last_press_record_}, {"repeats", press.repeats}};
   if (press.repeats) {
     auto now = CLOCK::now();
     held_ = HELD{.press = std::move(press),
@@ -387,10 +387,7 @@ void LIVE_LOOP::repeats_run() {
   refresh();
 }
 
-void LIVE_LOOP::press_show(const PRESS_RECORD& press) {
-  last_press_ = press_text(press);
-  last_press_record_ = press_json(press);
-}
+void LIVE_LOOP::press_show(const PRESS_RECORD& press) { last_press_record_ = press_json(press); }
 
 void LIVE_LOOP::picture_draw() {
   HOST_SESSION& session = *session_;
@@ -483,7 +480,6 @@ void LIVE_LOOP::state_send() {
   state["modules"] = modules_json(session_->loaded());
   state["gaugehost"] = build_version_text();
   state["panel"] = options_.host.panel ? *options_.host.panel : "default panel";
-  state["press"] = last_press_;
   state["press_record"] = last_press_record_;
   if (scenario_) {
     JSON events = JSON::array();

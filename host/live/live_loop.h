@@ -109,8 +109,9 @@ class LIVE_LOOP {
   double scale_ = 1;
   std::optional<HELD> held_;
   cairo_surface_t* marked_ = nullptr;  // the picture with the hotspots over it
-  std::string last_press_;  // what the last press did, as click prints it
-  nlohmann::json last_press_record_;  // the same as data; null before the first
+  // What the last press did, as data with the lines click prints; null
+  // before the first.
+  nlohmann::json last_press_record_;
 
   CLOCK::time_point flown_until_;  // the wall time the flight has caught up with
   double tick_debt_ = 0;           // ticks due, not yet flown

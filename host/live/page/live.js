@@ -168,7 +168,7 @@ canvas.addEventListener("pointerdown", event => {
   const message = {type: "press", x: p.x, y: p.y};
   held = true;
   send(message).then(answer => {
-    if (answer.press !== undefined) $("press").textContent = answer.press;
+    lastPressShow(answer.press_record);
     if (!answer.repeats) { held = false; return; }
     if (!held) { send({type: "release"}); return; }
     holdTimer = setInterval(() => send({type: "hold"}), 250);
@@ -300,7 +300,7 @@ function cell(row, text, className) {
 function fixed(value, digits) { return Number(value).toFixed(digits); }
 function quiet(input) { return document.activeElement !== input; }
 
-let tokenRows = "", failureRows = "", gaugeRows = "", stationRows = "";
+let tokenRows = "", failureRows = "", gaugeRows = "", stationRows = "", pressShown = "";
 function stateShow(s) {
   state = s;
   window.liveState = s;
@@ -330,7 +330,7 @@ function stateShow(s) {
   tokensShow(s.tokens);
   failuresShow(s.failures);
   gaugesShow(s.gauges);
-  if (s.press) $("press").textContent = s.press;
+  lastPressShow(s.press_record);
   if (s.events) {
     $("events-box").hidden = false;
     const list = $("events");
@@ -343,6 +343,15 @@ function stateShow(s) {
       }
     }
   }
+}
+
+// The last press as the replay page shows one, drawn again only when it
+// changed.
+function lastPressShow(record) {
+  const shape = JSON.stringify(record);
+  if (!record || shape === pressShown) return;
+  pressShown = shape;
+  pressShow($("press"), record);
 }
 
 function settingsShow(s) {
