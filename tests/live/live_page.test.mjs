@@ -134,13 +134,17 @@ test("the bar and the cockpit settings are built from the server's schema, with 
   await stop();
 });
 
-test("hovering the map shows its tooltip with live values", async () => {
+test("hovering shows the map's tooltip with live values, and a dial's help id", async () => {
   const {page, stop} = await live();
   const map = await at(page, "FlightMap", 140, 150);
   await page.mouse.move(map.x, map.y);
   await page.locator("#tooltip").waitFor({state: "visible"});
   assert.match(await page.locator("#tooltip").textContent(), /Ground Speed: \d+ knots, Track: \d+°/);
   assert.equal(await page.locator("#panel").evaluate(canvas => canvas.style.cursor), "pointer");
+  // An area with a help id and no tooltip shows the id, written as ids are.
+  const dial = await at(page, "Altimetro", 150, 100);
+  await page.mouse.move(dial.x, dial.y);
+  await page.waitForFunction(() => document.getElementById("tooltip").textContent === "help id 0xAB07");
   await stop();
 });
 

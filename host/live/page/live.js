@@ -140,7 +140,7 @@ function hover(p) {
   send({type: "hover", x: p.x, y: p.y}).then(answer => {
     hovering = false;
     if (answer.cursor) canvas.style.cursor = answer.cursor;
-    const text = [answer.tooltip, answer.help_id ? "help id " + answer.help_id : ""].filter(Boolean).join("\n");
+    const text = [answer.tooltip, answer.help_id ? "help id " + hexText(answer.help_id) : ""].filter(Boolean).join("\n");
     tooltip.hidden = !text || !lastPoint;
     if (text && lastPoint) {
       tooltip.textContent = text;
