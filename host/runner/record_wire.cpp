@@ -129,6 +129,22 @@ void gauge_fields(IO& io, G& g) {
 }
 
 template <typename IO, typename R>
+void failure_fields(IO& io, R& f) {
+  F(f.key), F(f.action);
+}
+
+template <typename IO, typename P>
+void calibration_point_fields(IO& io, P& p) {
+  F(p.point), F(p.value), F(p.degrees);
+}
+
+template <typename IO, typename A>
+void tooltip_argument_fields(IO& io, A& a) {
+  F(a.source);
+  F(a.number), F(a.text);
+}
+
+template <typename IO, typename R>
 void mouse_rect_fields(IO& io, R& r) {
   F(r.type);
   F(r.x), F(r.y), F(r.width), F(r.height);
@@ -147,6 +163,48 @@ void mouse_rect_fields(IO& io, R& r) {
 
 template <typename F>
 constexpr bool is_routine = std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>;
+
+// ---------------------------------------------------------------------------
+// Measuring: the fewest bytes a record takes, which a count of them is
+// checked against before anything is made for it.
+
+struct RECORD_SIZE {
+  size_t bytes = 0;
+  template <typename SET> void visit(uint32_t, SET) { bytes += 4; }
+  template <typename SET> void visit(int32_t, SET) { bytes += 4; }
+  template <typename SET> void visit(double, SET) { bytes += 8; }
+  template <typename SET> void visit(float, SET) { bytes += 4; }
+  template <typename SET> void visit(PIXPOINT, SET) { bytes += 8; }
+  template <typename SET> void visit(const MODULE_VAR&, SET) { bytes += 4; }
+  template <typename R, typename SET> requires is_routine<R>
+  void visit(R, SET) { bytes += 1; }
+  template <typename SET> void visit(const char*, SET) { bytes += 1; }            // absent
+  template <typename SET> void visit(const FAILURE_RECORD*, SET) { bytes += 5; }  // absent, no entries
+  template <typename SET> void presence(const void*, SET) { bytes += 1; }
+  void chars(const char (&text)[32]) { bytes += sizeof text; }
+  template <typename SET> void calibration(const NONLINEARITY*, uint32_t, SET) { bytes += 5; }
+  template <typename SET> void tooltip_arguments(const void*, uint32_t, SET) { bytes += 1; }
+};
+
+// Measured on a zeroed record: its shortest form (an element of the kind
+// with no fields of its own, lists absent).
+template <typename R, typename FIELDS>
+size_t record_min_size(FIELDS fields) {
+  const R zero = {};
+  RECORD_SIZE size;
+  fields(size, zero);
+  return size.bytes;
+}
+
+const size_t FAILURE_MIN_SIZE = record_min_size<FAILURE_RECORD>([](auto& io, auto& f) { failure_fields(io, f); });
+const size_t CALIBRATION_POINT_MIN_SIZE =
+    record_min_size<NONLINEARITY>([](auto& io, auto& p) { calibration_point_fields(io, p); });
+const size_t MOUSE_RECT_MIN_SIZE = record_min_size<MOUSERECT>([](auto& io, auto& r) { mouse_rect_fields(io, r); });
+// An element's parent and kind come before its fields.
+const size_t ELEMENT_MIN_SIZE = 8 + record_min_size<ELEMENT_HEADER>([](auto& io, auto& e) { element_fields(io, e); });
+// A gauge's header, then two fault texts, its element count and whether a
+// mouse-area list follows.
+const size_t GAUGE_MIN_SIZE = record_min_size<GAUGEHDR>([](auto& io, auto& g) { gauge_fields(io, g); }) + 4 + 4 + 4 + 1;
 
 // ---------------------------------------------------------------------------
 // Writing, from the module's records.
@@ -171,17 +229,14 @@ struct RECORD_OUT {
     while (list && list[n].key) ++n;  // the walk found the end
     w.boolean(list != nullptr);
     w.u32(n);
-    for (uint32_t i = 0; i < n; ++i) w.u32(list[i].key), w.u32(list[i].action);
+    for (uint32_t i = 0; i < n; ++i) failure_fields(*this, list[i]);
   }
   template <typename SET> void presence(const void* p, SET) { w.boolean(p != nullptr); }
   void chars(const char (&text)[32]) { w.raw(text, sizeof text); }
   template <typename SET> void calibration(const NONLINEARITY* table, uint32_t points, SET) {
     w.boolean(table != nullptr);
     w.u32(points);
-    for (uint32_t i = 0; table && i < points; ++i) {
-      NONLINEARITY p = table[i];
-      w.i32(p.point.x), w.i32(p.point.y), w.f64(p.value), w.f64(p.degrees);
-    }
+    for (uint32_t i = 0; table && i < points; ++i) calibration_point_fields(*this, table[i]);
   }
   template <typename SET> void tooltip_arguments(const void* data, uint32_t count, SET) {
     const auto* args = static_cast<const TOOLTIP_ARG*>(data);
@@ -191,9 +246,7 @@ struct RECORD_OUT {
     for (uint32_t i = 0; args && i < count; ++i) {
       TOOLTIP_ARG arg;
       std::memcpy(&arg, &args[i], sizeof arg);
-      w.u32(arg.source.token);
-      w.boolean(arg.number != nullptr);
-      w.boolean(arg.text != nullptr);
+      tooltip_argument_fields(*this, arg);
     }
   }
 };
@@ -225,14 +278,14 @@ struct RECORD_IN {
   }
   template <typename SET> void visit(const FAILURE_RECORD*, SET set) {
     bool present = r.boolean();
-    uint32_t n = r.count(FAILURE_LIST_MAX_ENTRIES - 1, 8);
+    uint32_t n = r.count(FAILURE_LIST_MAX_ENTRIES - 1, FAILURE_MIN_SIZE);
     if (!present) {
       set(static_cast<const FAILURE_RECORD*>(nullptr));
       return;
     }
     FAILURE_RECORD* copy = store.make<FAILURE_RECORD>(n + 1);
     for (uint32_t i = 0; i < n; ++i) {
-      copy[i].key = r.u32(), copy[i].action = r.u32();
+      failure_fields(*this, copy[i]);
       if (!copy[i].key) throw PROTOCOL_ERROR("a failure list has a key 0 before its end");
     }
     set(static_cast<const FAILURE_RECORD*>(copy));
@@ -244,17 +297,14 @@ struct RECORD_IN {
   void chars(char (&text)[32]) { r.raw(text, sizeof text); }
   template <typename SET> void calibration(const NONLINEARITY*, uint32_t, SET set) {
     bool present = r.boolean();
-    uint32_t points = r.count(ELEMENT_MAX_CALIBRATION_POINTS, 0);
+    // An absent table keeps its count, with no points after it.
+    uint32_t points = r.count(ELEMENT_MAX_CALIBRATION_POINTS, present ? CALIBRATION_POINT_MIN_SIZE : 0);
     if (!present) {
       set(static_cast<const NONLINEARITY*>(nullptr), points);
       return;
     }
     NONLINEARITY* copy = store.make<NONLINEARITY>(points ? points : 1);
-    for (uint32_t i = 0; i < points; ++i) {
-      NONLINEARITY p;
-      p.point.x = r.i32(), p.point.y = r.i32(), p.value = r.f64(), p.degrees = r.f64();
-      copy[i] = p;
-    }
+    for (uint32_t i = 0; i < points; ++i) calibration_point_fields(*this, copy[i]);
     set(static_cast<const NONLINEARITY*>(copy), points);
   }
   template <typename SET> void tooltip_arguments(const void*, uint32_t count, SET set) {
@@ -264,13 +314,7 @@ struct RECORD_IN {
     }
     if (count > TOOLTIP_MAX_ARGUMENTS) throw PROTOCOL_ERROR("a tooltip has " + std::to_string(count) + " arguments");
     TOOLTIP_ARG* args = store.make<TOOLTIP_ARG>(count ? count : 1);
-    for (uint32_t i = 0; i < count; ++i) {
-      TOOLTIP_ARG arg{};
-      arg.source.token = r.u32();
-      arg.number = r.boolean() ? &STAND_IN<TOOLTIP_NUMBER_CALLBACK>::call : nullptr;
-      arg.text = r.boolean() ? &STAND_IN<TOOLTIP_TEXT_CALLBACK>::call : nullptr;
-      args[i] = arg;
-    }
+    for (uint32_t i = 0; i < count; ++i) tooltip_argument_fields(*this, args[i]);
     set(static_cast<const void*>(args));
   }
 };
@@ -323,7 +367,7 @@ GAUGEHDR* gauge_read(WIRE_READER& r, RECORD_STORE& store, std::string& element_f
   GAUGEHDR* gauge = store.make<GAUGEHDR>();
   gauge_fields(in, *gauge);
   element_fault = r.text(4096);
-  uint32_t nodes = r.count(ELEMENT_TREE_MAX_NODES, 40);
+  uint32_t nodes = r.count(ELEMENT_TREE_MAX_NODES, ELEMENT_MIN_SIZE);
   if ((nodes == 0) != !element_fault.empty())
     throw PROTOCOL_ERROR("a gauge has no elements, or elements beside a fault");
   std::vector<ELEMENT_HEADER*> elements;
@@ -360,7 +404,7 @@ GAUGEHDR* gauge_read(WIRE_READER& r, RECORD_STORE& store, std::string& element_f
   }
   mouse_fault = r.text(4096);
   if (r.boolean()) {
-    uint32_t entries = r.count(MOUSE_LIST_MAX_ENTRIES, 37);
+    uint32_t entries = r.count(MOUSE_LIST_MAX_ENTRIES, MOUSE_RECT_MIN_SIZE);
     if (entries == 0) throw PROTOCOL_ERROR("a mouse-area list has no entries, not even its end");
     MOUSERECT* list = store.make<MOUSERECT>(entries);
     for (uint32_t i = 0; i < entries; ++i) {
@@ -399,7 +443,7 @@ MODULE_RECORDS module_records_read(WIRE_READER& r, RECORD_STORE& store, const st
   records.path = path;
   records.module_id = r.u32();
   records.version = r.u32();
-  uint32_t gauges = r.count(MODULE_MAX_GAUGES, 38);
+  uint32_t gauges = r.count(MODULE_MAX_GAUGES, GAUGE_MIN_SIZE);
   records.element_faults.resize(gauges);
   records.mouse_faults.resize(gauges);
   for (uint32_t g = 0; g < gauges; ++g)
