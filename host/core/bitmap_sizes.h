@@ -10,6 +10,7 @@
 struct BITMAP_SIZE {
   int32_t width = 0;
   int32_t height = 0;
+  bool operator==(const BITMAP_SIZE&) const = default;
 };
 
 using BITMAP_SIZE_LOOKUP = std::function<std::optional<BITMAP_SIZE>(int32_t id)>;

@@ -17,6 +17,9 @@ struct ELEMENT_STATE {
   double rotation = 0;  // sprite: degrees, counterclockwise on screen
   int32_t frame = -1;   // icon: the frame shown, -1 for none
   std::string text;     // string: as the callback wrote it, Windows-1252
+  // Field by field as numbers compare, so a NaN differs from itself;
+  // element_state_same compares the doubles' bits.
+  bool operator==(const ELEMENT_STATE&) const = default;
 };
 
 // Bitwise on the doubles, so a NaN input compares equal to itself.

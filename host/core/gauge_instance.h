@@ -32,6 +32,7 @@ struct GAUGE_PLACEMENT {
   int32_t x = 0, y = 0;  // screen pixels from the window's corner
   int32_t width = 0;     // screen pixels
   int32_t height = 0;    // 0: as the width scales
+  bool operator==(const GAUGE_PLACEMENT&) const = default;
 };
 
 struct GAUGE_INSTANCE {

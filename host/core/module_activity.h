@@ -32,6 +32,7 @@ struct MODULE_ACTIVITY {
   MODULE_ROUTINE_KIND routine;
   int32_t gauge;    // table index while walking, else the instance
   int32_t element;  // element index, or mouse-area entry
+  bool operator==(const MODULE_ACTIVITY&) const = default;
 };
 
 // The one record of the process: a host runs one module at a time.

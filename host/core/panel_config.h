@@ -21,6 +21,7 @@ struct PANEL_GAUGE_CONFIG {
   int32_t width = 0;   // 0: the gauge's own width in the window's design units
   int32_t height = 0;  // 0: as the width scales
   std::string source;
+  bool operator==(const PANEL_GAUGE_CONFIG&) const = default;
 };
 
 struct PANEL_WINDOW_CONFIG {
@@ -34,6 +35,7 @@ struct PANEL_WINDOW_CONFIG {
   double unit_x = 1, unit_y = 1;
   std::vector<PANEL_GAUGE_CONFIG> gauges;
   std::string source;
+  bool operator==(const PANEL_WINDOW_CONFIG&) const = default;
 };
 
 struct PANEL_CONFIG {
@@ -41,4 +43,5 @@ struct PANEL_CONFIG {
   std::vector<PANEL_WINDOW_CONFIG> windows;
   // What the reader took but doubts: "file:line: ...", for the user.
   std::vector<std::string> warnings;
+  bool operator==(const PANEL_CONFIG&) const = default;
 };

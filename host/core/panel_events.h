@@ -14,6 +14,7 @@ struct EVENT_SENT {
   uint32_t id = 0;
   uint32_t value = 0;
   bool by_module = false;  // trigger_key_event, rather than a mouse area's event id
+  bool operator==(const EVENT_SENT&) const = default;
 };
 
 // The knob stops where the altimeter's setting window ends, and moves the

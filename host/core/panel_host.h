@@ -29,6 +29,7 @@ struct PANEL_WINDOW {
   bool visible = true;
   std::optional<uint32_t> background;  // 0x00RRGGBB
   std::vector<size_t> gauges;          // indices into PANEL_HOST::gauges(), draw order
+  bool operator==(const PANEL_WINDOW&) const = default;
 };
 
 // A module a panel's gauges come from, as the reports name it.
@@ -47,6 +48,7 @@ struct MOUSE_CALL {
   int32_t x = 0, y = 0;
   uint32_t flags = 0;
   int32_t result = 0;
+  bool operator==(const MOUSE_CALL&) const = default;
 };
 
 struct PRESS_REPORT {
@@ -67,6 +69,7 @@ struct PRESS_REPORT {
   std::vector<MOUSE_CALL> mouse_calls;
   std::vector<EVENT_SENT> events;
   std::vector<HOST_CALL> host_calls;
+  bool operator==(const PRESS_REPORT&) const = default;
 };
 
 class PANEL_HOST {

@@ -5,7 +5,6 @@
 
 #include "host/core/element_tree.h"
 #include "host/core/host_error.h"
-#include "host/runner/panel_wire.h"
 
 namespace {
 
@@ -44,34 +43,30 @@ REMOTE_HOST::~REMOTE_HOST() {
 
 void REMOTE_HOST::load(const std::vector<int32_t>& bitmap_ids) {
   gps_records_reset(gps_own_);
-  WIRE_WRITER w(RUNNER_MESSAGE::LOAD);
-  w.text(runner_->module_path_for_runner(path_));
-  reply_read(exchange(w, "loading"), "copy of the module's records", [&](WIRE_READER& r) {
-    uint32_t notes = r.count(RUNNER_COUNT_MAX, 4);
-    for (uint32_t i = 0; i < notes; ++i) notes_.push_back(r.text(4096));
-    records_ = module_records_read(r, store_, path_);
-  });
+  reply_use(exchange(wire_message(LOAD_REQUEST{.path = runner_->module_path_for_runner(path_)}), "loading"),
+            "copy of the module's records", LOAD_DONE{}, [&](LOAD_DONE& loaded) {
+              notes_ = std::move(loaded.notes);
+              records_ = std::move(loaded.records);
+              records_.path = path_;
+              store_ = std::move(loaded.store);
+            });
   sent_gps_ = gps_portable_bytes(gps_own_);
   if (!sizes_) return;
   // Each bitmap's size, or why it has none, for the runner to say when a
   // gauge needs it.
-  std::vector<int32_t> ids = bitmap_ids.empty() ? module_bitmap_ids_shown(records_) : bitmap_ids;
-  WIRE_WRITER sizes(RUNNER_MESSAGE::SIZES);
-  sizes.u32(static_cast<uint32_t>(ids.size()));
-  for (int32_t id : ids) {
-    sizes.i32(id);
+  SIZES_REQUEST sizes;
+  for (int32_t id : bitmap_ids.empty() ? module_bitmap_ids_shown(records_) : bitmap_ids) {
+    BITMAP_SIZE_SENT& sent = sizes.bitmaps.emplace_back();
+    sent.id = id;
     try {
       std::optional<BITMAP_SIZE> size = sizes_(id);
-      sizes.boolean(size.has_value());
-      sizes.i32(size ? size->width : 0), sizes.i32(size ? size->height : 0);
-      sizes.text("");
+      sent.known = size.has_value();
+      sent.size = size.value_or(BITMAP_SIZE{});
     } catch (const MODULE_ERROR& e) {
-      sizes.boolean(false);
-      sizes.i32(0), sizes.i32(0);
-      sizes.text(e.what());
+      sent.unusable = e.what();
     }
   }
-  reply_read(exchange(sizes, "sizing the bitmaps"), "answer", [](WIRE_READER&) {});
+  reply_use(exchange(wire_message(sizes), "sizing the bitmaps"), "answer", SIZES_DONE{}, [](SIZES_DONE&) {});
 }
 
 std::vector<int32_t> module_bitmap_ids_shown(const MODULE_RECORDS& records) {
@@ -120,10 +115,10 @@ std::string REMOTE_HOST::activity_text(const MODULE_ACTIVITY& a, const std::stri
   return "during " + what;
 }
 
-std::vector<uint8_t> REMOTE_HOST::exchange(WIRE_WRITER& request, const std::string& what) {
+std::vector<uint8_t> REMOTE_HOST::exchange(const std::vector<uint8_t>& request, const std::string& what) {
   surfaces_stale_ = true;
   try {
-    return runner_->request(request.finish(), what);
+    return runner_->request(request, what);
   } catch (const RUNNER_FAILED& e) {
     std::string text = e.what();
     // The runner names the module as it opened it; the user named it so.
@@ -147,18 +142,18 @@ std::vector<uint8_t> REMOTE_HOST::exchange(WIRE_WRITER& request, const std::stri
   }
 }
 
-template <typename READ>
-void REMOTE_HOST::reply_read(const std::vector<uint8_t>& reply, const std::string& what, READ read) {
+template <typename REPLY, typename USE>
+void REMOTE_HOST::reply_use(const std::vector<uint8_t>& bytes, const std::string& what, REPLY reply, USE use) {
   try {
-    WIRE_READER r(reply.data(), reply.size());
-    read(r);
-    r.finish();
+    WIRE_READER r(bytes.data(), bytes.size());
+    wire_read(r, reply);
+    use(reply);
   } catch (const PROTOCOL_ERROR& e) {
     throw MODULE_ERROR(path_ + ": its runner sent a malformed " + what + " (" + e.what() + ")" + flight_time_text());
   }
 }
 
-void REMOTE_HOST::sync_write(WIRE_WRITER& w) {
+PANEL_SYNC REMOTE_HOST::sync_out() {
   PANEL_SYNC sync;
   if (tokens_.revision != sent_revision_) {
     sync.has_tokens = true;
@@ -177,11 +172,11 @@ void REMOTE_HOST::sync_write(WIRE_WRITER& w) {
     sync.gps = gps;
     sent_gps_ = std::move(gps);
   }
-  panel_sync_write(w, sync);
+  return sync;
 }
 
-void REMOTE_HOST::changes_read(WIRE_READER& r) {
-  PANEL_SYNC sync = panel_sync_read(r);
+void REMOTE_HOST::changes_take(const PANEL_CHANGES& changes) {
+  const PANEL_SYNC& sync = changes.sync;
   protocol_check(!sync.has_failures, "the runner sent failures");
   if (sync.has_tokens) {
     tokens_apply(tokens_, sync.tokens);
@@ -191,47 +186,41 @@ void REMOTE_HOST::changes_read(WIRE_READER& r) {
     gps_portable_apply(*gps_, sync.gps);
     sent_gps_ = sync.gps;
   }
-  frames_ = r.u64();
-  if (r.boolean()) {
-    uint64_t revision = r.u64();
-    uint32_t windows = r.count(RUNNER_COUNT_MAX, 1);
-    protocol_check(windows == windows_.size(), "the runner's windows are not the panel's");
-    for (PANEL_WINDOW& window : windows_) window.visible = r.boolean();
-    layout_revision_ = revision;
+  frames_ = changes.frames;
+  if (changes.windows_changed) {
+    protocol_check(changes.visible.size() == windows_.size(), "the runner's windows are not the panel's");
+    for (size_t w = 0; w < windows_.size(); ++w) windows_[w].visible = changes.visible[w];
+    layout_revision_ = changes.layout_revision;
   }
-  uint32_t gauges = r.count(static_cast<uint32_t>(gauges_.size()), 17);
-  for (uint32_t i = 0; i < gauges; ++i) {
-    uint32_t g = r.u32();
+  protocol_check(changes.gauges.size() <= gauges_.size(), "the runner names more gauges than the panel has");
+  for (const GAUGE_CHANGE& change : changes.gauges) {
+    uint32_t g = change.gauge;
     protocol_check(g < gauges_.size(), "the runner names gauge " + std::to_string(g) + ", which the panel lacks");
     GAUGE_INSTANCE& gauge = *gauges_[g];
-    gauge.updated = r.boolean();
-    gauge.revision = r.u64();
-    uint32_t states = r.count(static_cast<uint32_t>(gauge.states.size()), 60);
-    for (uint32_t s = 0; s < states; ++s) {
-      uint32_t e = r.u32();
-      protocol_check(e < gauge.states.size(), "the runner names element " + std::to_string(e) + " of gauge " + gauge.name +
-                                         ", which it lacks");
-      gauge.states[e] = element_state_read(r);
+    gauge.updated = change.updated;
+    gauge.revision = change.revision;
+    protocol_check(change.states.size() <= gauge.states.size(),
+                   "the runner names more elements than gauge " + gauge.name + " has");
+    for (const ELEMENT_CHANGE& state : change.states) {
+      uint32_t e = state.element;
+      protocol_check(e < gauge.states.size(), "the runner names element " + std::to_string(e) + " of gauge " +
+                                                  gauge.name + ", which it lacks");
+      gauge.states[e] = state.state;
     }
   }
 }
 
-void REMOTE_HOST::surfaces_read(WIRE_READER& r) {
-  uint32_t surfaces = r.count(RUNNER_COUNT_MAX, 20);
-  for (uint32_t i = 0; i < surfaces; ++i) {
-    uint32_t g = r.u32(), e = r.u32();
+void REMOTE_HOST::surfaces_take(const SURFACES_DONE& done) {
+  for (const SURFACE_CHANGE& change : done.surfaces) {
+    uint32_t g = change.gauge, e = change.element;
     protocol_check(g < gauges_.size() && e < gauges_[g]->surfaces.size() && gauges_[g]->surfaces[e],
-          "the runner sent a drawing surface no element has");
+                   "the runner sent a drawing surface no element has");
     GAUGE_SURFACE& surface = *gauges_[g]->surfaces[e];
-    int32_t width = r.i32(), height = r.i32();
-    protocol_check(width == surface.width() && height == surface.height(), "the runner's drawing surface has another size");
-    uint32_t spans = r.count(RUNNER_COUNT_MAX, 12);
-    for (uint32_t k = 0; k < spans; ++k) {
-      int32_t row = r.i32(), x = r.i32(), count = r.i32();
-      protocol_check(row >= 0 && row < height && x >= 0 && count > 0 && x < width && count <= width - x,
-            "the runner sent pixels outside its drawing surface");
-      r.raw(surface.pixels() + static_cast<size_t>(row) * width + x, static_cast<size_t>(count) * 4);
-    }
+    protocol_check(change.width == surface.width() && change.height == surface.height(),
+                   "the runner's drawing surface has another size");
+    for (const SURFACE_SPAN& span : change.spans)
+      std::copy(span.pixels.begin(), span.pixels.end(),
+                surface.pixels() + static_cast<size_t>(span.row) * change.width + span.x);
   }
 }
 
@@ -239,16 +228,20 @@ void REMOTE_HOST::surfaces_fetch() const {
   if (!surfaces_stale_) return;
   // Logically const: the copies catch up with what the runner holds.
   auto* self = const_cast<REMOTE_HOST*>(this);
-  WIRE_WRITER w(RUNNER_MESSAGE::SURFACES);
-  self->reply_read(self->exchange(w, "fetching the drawing surfaces"), "set of drawing surfaces",
-                   [&](WIRE_READER& r) { self->surfaces_read(r); });
+  self->reply_use(self->exchange(wire_message(SURFACES_REQUEST{}), "fetching the drawing surfaces"),
+                  "set of drawing surfaces", SURFACES_DONE{}, [&](SURFACES_DONE& done) { self->surfaces_take(done); });
   surfaces_stale_ = false;
 }
 
-void REMOTE_HOST::layout_load(WIRE_READER& r) {
-  WIRE_LAYOUT layout = layout_read(r, records_.gauges.size());
+void REMOTE_HOST::layout_take(const LAYOUT_DONE& done) {
+  const WIRE_LAYOUT& layout = done.layout;
+  for (size_t g = 0; g < layout.gauges.size(); ++g)
+    protocol_check(layout.gauges[g].table_index < records_.gauges.size(),
+                   "gauge " + std::to_string(g) + " names no gauge of the module's table");
   gauges_.clear();
-  windows_ = std::move(layout.windows);
+  windows_ = layout.windows;
+  for (PANEL_WINDOW& window : windows_)
+    if (window.background) *window.background &= 0xFFFFFF;
   scale_ = layout.scale;
   for (const WIRE_GAUGE& gauge : layout.gauges) {
     try {
@@ -258,21 +251,12 @@ void REMOTE_HOST::layout_load(WIRE_READER& r) {
     }
   }
   screen_measure();
+  changes_take(done.changes);
 }
 
-void REMOTE_HOST::panel_load(const PANEL_CONFIG& config, double scale) {
-  WIRE_WRITER w(RUNNER_MESSAGE::PANEL);
-  panel_config_write(w, config);
-  w.f64(scale);
-  layout_reply(exchange(w, "loading the panel"));
-}
-
-void REMOTE_HOST::layout_reply(const std::vector<uint8_t>& reply) {
+void REMOTE_HOST::layout_request(const std::vector<uint8_t>& request, const std::string& what) {
   try {
-    reply_read(reply, "layout", [&](WIRE_READER& r) {
-      layout_load(r);
-      changes_read(r);
-    });
+    reply_use(exchange(request, what), "layout", LAYOUT_DONE{}, [&](LAYOUT_DONE& done) { layout_take(done); });
   } catch (const MODULE_ERROR&) {
     // No half-made panel stays behind.
     gauges_.clear();
@@ -281,11 +265,12 @@ void REMOTE_HOST::layout_reply(const std::vector<uint8_t>& reply) {
   }
 }
 
+void REMOTE_HOST::panel_load(const PANEL_CONFIG& config, double scale) {
+  layout_request(wire_message(PANEL_REQUEST{.config = config, .scale = scale}), "loading the panel");
+}
+
 void REMOTE_HOST::gauge_load(const std::string& name, double scale) {
-  WIRE_WRITER w(RUNNER_MESSAGE::GAUGE);
-  w.text(name);
-  w.f64(scale);
-  layout_reply(exchange(w, "loading the gauge"));
+  layout_request(wire_message(GAUGE_REQUEST{.name = name, .scale = scale}), "loading the gauge");
 }
 
 void REMOTE_HOST::frame() { frame_request(false); }
@@ -293,38 +278,35 @@ void REMOTE_HOST::frame() { frame_request(false); }
 std::vector<HOST_CALL> REMOTE_HOST::frame_recorded() { return frame_request(true); }
 
 std::vector<HOST_CALL> REMOTE_HOST::frame_request(bool recorded) {
-  WIRE_WRITER w(RUNNER_MESSAGE::FRAME);
-  sync_write(w);
-  w.boolean(recorded);
   std::vector<HOST_CALL> calls;
-  reply_read(exchange(w, "a frame"), "frame", [&](WIRE_READER& r) {
-    changes_read(r);
-    if (recorded) calls = host_calls_read(r);
-  });
+  reply_use(exchange(wire_message(FRAME_REQUEST{.sync = sync_out(), .recorded = recorded}), "a frame"), "frame",
+            FRAME_DONE{.recorded = recorded}, [&](FRAME_DONE& done) {
+              changes_take(done.changes);
+              calls = std::move(done.calls);
+            });
   return calls;
 }
 
-void REMOTE_HOST::press_read_into(WIRE_READER& r, PRESS_REPORT& report) {
-  changes_read(r);
-  WIRE_PRESS wire = press_read(r);
+void REMOTE_HOST::press_take(const WIRE_PRESS& wire, PRESS_REPORT& report) {
   protocol_check(wire.window >= -1 && wire.window < static_cast<int32_t>(windows_.size()), "a press names no window");
   protocol_check(wire.gauge >= -1 && wire.gauge < static_cast<int32_t>(gauges_.size()), "a press names no gauge");
   protocol_check(wire.gauge >= 0 || wire.area < 0, "a press names an area without its gauge");
   if (wire.gauge >= 0)
     protocol_check(wire.area >= -1 && wire.area < static_cast<int32_t>(gauges_[wire.gauge]->areas.areas.size()),
-          "a press names an area its gauge lacks");
-  report = std::move(wire.report);
+                   "a press names an area its gauge lacks");
+  report = wire.report;
   report.window = wire.window >= 0 ? &windows_[wire.window] : nullptr;
   report.gauge = wire.gauge >= 0 ? gauges_[wire.gauge].get() : nullptr;
   report.area = wire.area >= 0 ? &gauges_[wire.gauge]->areas.areas[wire.area] : nullptr;
 }
 
 PRESS_REPORT REMOTE_HOST::point_request(RUNNER_MESSAGE kind, int32_t x, int32_t y, const std::string& what) {
-  WIRE_WRITER w(kind);
-  sync_write(w);
-  w.i32(x), w.i32(y);
   PRESS_REPORT report;
-  reply_read(exchange(w, what), "press report", [&](WIRE_READER& r) { press_read_into(r, report); });
+  reply_use(exchange(wire_message(POINT_REQUEST{.sync = sync_out(), .x = x, .y = y}, kind), what), "press report",
+            PRESS_DONE{}, [&](PRESS_DONE& done) {
+              changes_take(done.changes);
+              press_take(done.press, report);
+            });
   return report;
 }
 
@@ -334,18 +316,19 @@ PRESS_REPORT REMOTE_HOST::press_start(int32_t x, int32_t y) {
 
 void REMOTE_HOST::press_repeat(PRESS_REPORT& press, int32_t at_ms) {
   if (!press.acts || !press.repeats) return;
-  WIRE_WRITER w(RUNNER_MESSAGE::PRESS_REPEAT);
-  sync_write(w);
-  w.i32(at_ms);
-  reply_read(exchange(w, "a held press"), "press report", [&](WIRE_READER& r) { press_read_into(r, press); });
+  reply_use(exchange(wire_message(REPEAT_REQUEST{.sync = sync_out(), .at_ms = at_ms}), "a held press"),
+            "press report", PRESS_DONE{}, [&](PRESS_DONE& done) {
+              changes_take(done.changes);
+              press_take(done.press, press);
+            });
 }
 
 PRESS_REPORT REMOTE_HOST::hover(int32_t x, int32_t y) { return point_request(RUNNER_MESSAGE::HOVER, x, y, "a hover"); }
 
 void REMOTE_HOST::window_visible_set(size_t index, bool visible) {
   if (index >= windows_.size() || windows_[index].visible == visible) return;
-  WIRE_WRITER w(RUNNER_MESSAGE::WINDOWS);
-  w.u32(static_cast<uint32_t>(windows_.size()));
-  for (size_t i = 0; i < windows_.size(); ++i) w.boolean(i == index ? visible : windows_[i].visible);
-  reply_read(exchange(w, "showing or hiding a window"), "answer", [&](WIRE_READER& r) { changes_read(r); });
+  WINDOWS_REQUEST request;
+  for (size_t i = 0; i < windows_.size(); ++i) request.visible.push_back(i == index ? visible : windows_[i].visible);
+  reply_use(exchange(wire_message(request), "showing or hiding a window"), "answer", CHANGES_DONE{},
+            [&](CHANGES_DONE& done) { changes_take(done.changes); });
 }

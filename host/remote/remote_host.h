@@ -16,7 +16,7 @@
 #include "host/core/panel_host.h"
 #include "host/remote/module_build.h"
 #include "host/remote/runner_process.h"
-#include "host/runner/record_wire.h"
+#include "host/runner/runner_messages.h"
 
 class REMOTE_HOST final : public PANEL_HOST {
  public:
@@ -49,19 +49,20 @@ class REMOTE_HOST final : public PANEL_HOST {
 
  private:
   void load(const std::vector<int32_t>& bitmap_ids);
-  std::vector<uint8_t> exchange(WIRE_WRITER& request, const std::string& what);
-  void sync_write(WIRE_WRITER& w);
-  void changes_read(WIRE_READER& r);
-  void surfaces_read(WIRE_READER& r);
-  void layout_load(WIRE_READER& r);
-  std::vector<HOST_CALL> frame_request(bool recorded);
-  void press_read_into(WIRE_READER& r, PRESS_REPORT& report);
-  PRESS_REPORT point_request(RUNNER_MESSAGE kind, int32_t x, int32_t y, const std::string& what);
-  void layout_reply(const std::vector<uint8_t>& reply);
-  // Reads a reply with `read`; whatever is malformed in it becomes one
+  std::vector<uint8_t> exchange(const std::vector<uint8_t>& request, const std::string& what);
+  // Reads a reply into `reply` and hands it to `use`; whatever is
+  // malformed in it, or does not fit this side's panel, becomes one
   // MODULE_ERROR naming what it was.
-  template <typename READ>
-  void reply_read(const std::vector<uint8_t>& reply, const std::string& what, READ read);
+  template <typename REPLY, typename USE>
+  void reply_use(const std::vector<uint8_t>& bytes, const std::string& what, REPLY reply, USE use);
+  PANEL_SYNC sync_out();
+  void changes_take(const PANEL_CHANGES& changes);
+  void surfaces_take(const SURFACES_DONE& surfaces);
+  void layout_take(const LAYOUT_DONE& done);
+  void press_take(const WIRE_PRESS& press, PRESS_REPORT& report);
+  std::vector<HOST_CALL> frame_request(bool recorded);
+  PRESS_REPORT point_request(RUNNER_MESSAGE kind, int32_t x, int32_t y, const std::string& what);
+  void layout_request(const std::vector<uint8_t>& request, const std::string& what);
   std::string activity_text(const MODULE_ACTIVITY& activity, const std::string& what) const;
   std::string flight_time_text() const;
 

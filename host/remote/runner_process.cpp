@@ -285,8 +285,7 @@ RUNNER_PROCESS::RUNNER_PROCESS(pid_t pid, int to_runner, int from_runner, const 
 
 RUNNER_PROCESS::~RUNNER_PROCESS() {
   if (to_ >= 0) {
-    WIRE_WRITER quit(RUNNER_MESSAGE::QUIT);
-    const std::vector<uint8_t>& bytes = quit.finish();
+    std::vector<uint8_t> bytes = wire_message(QUIT_REQUEST{});
     if (write(to_, bytes.data(), bytes.size()) < 0) {}
     close(to_);
   }
@@ -404,8 +403,7 @@ std::vector<uint8_t> RUNNER_PROCESS::request(const std::vector<uint8_t>& message
     switch (r.kind()) {
       case RUNNER_MESSAGE::HELLO: {
         if (!starting) lost("said HELLO again, and was stopped", what);
-        hello_ = hello_read(r);
-        r.finish();
+        hello_ = wire_read<RUNNER_HELLO>(r);
         if (hello_.magic != RUNNER_MAGIC) lost("is not a gaugehost runner, and was stopped", what);
         if (hello_.version != RUNNER_PROTOCOL_VERSION)
           lost("speaks protocol version " + std::to_string(hello_.version) + ", where this gaugehost speaks " +
@@ -417,23 +415,16 @@ std::vector<uint8_t> RUNNER_PROCESS::request(const std::vector<uint8_t>& message
         if (starting && message.empty()) lost("answered before it said HELLO, and was stopped", what);
         return body;
       case RUNNER_MESSAGE::FAILED: {
-        auto kind = static_cast<RUNNER_FAILURE>(r.u8());
-        std::string text = r.text();
-        r.finish();
+        FAILED_REPLY failed = wire_read<FAILED_REPLY>(r);
+        RUNNER_FAILURE kind = failed.failure;
         if (kind != RUNNER_FAILURE::INPUT && kind != RUNNER_FAILURE::MODULE && kind != RUNNER_FAILURE::INTERNAL)
           lost("sent a FAILED message of an unknown kind, and was stopped", what);
-        throw RUNNER_FAILED(kind, text);
+        throw RUNNER_FAILED(kind, failed.what);
       }
       case RUNNER_MESSAGE::CRASHED:
       case RUNNER_MESSAGE::HUNG: {
-        RUNNER_LAST_WORDS words;
+        RUNNER_LAST_WORDS words = wire_read<RUNNER_LAST_WORDS>(r);
         words.hung = r.kind() == RUNNER_MESSAGE::HUNG;
-        words.code = r.u32();
-        words.activity.step = static_cast<MODULE_STEP>(r.i32());
-        words.activity.routine = static_cast<MODULE_ROUTINE_KIND>(r.i32());
-        words.activity.gauge = r.i32();
-        words.activity.element = r.i32();
-        r.finish();
         lost("", what, words);
       }
       default:

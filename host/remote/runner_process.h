@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/remote/module_build.h"
-#include "host/runner/runner_protocol.h"
+#include "host/runner/runner_messages.h"
 
 class RUNNER_LOST : public std::runtime_error {
  public:

@@ -366,7 +366,7 @@ GAUGEHDR* gauge_read(WIRE_READER& r, RECORD_STORE& store, std::string& element_f
   RECORD_IN in{r, store};
   GAUGEHDR* gauge = store.make<GAUGEHDR>();
   gauge_fields(in, *gauge);
-  element_fault = r.text(4096);
+  element_fault = r.text();
   uint32_t nodes = r.count(ELEMENT_TREE_MAX_NODES, ELEMENT_MIN_SIZE);
   if ((nodes == 0) != !element_fault.empty())
     throw PROTOCOL_ERROR("a gauge has no elements, or elements beside a fault");
@@ -402,7 +402,7 @@ GAUGEHDR* gauge_read(WIRE_READER& r, RECORD_STORE& store, std::string& element_f
     *root = elements[0];
     gauge->elements = root;
   }
-  mouse_fault = r.text(4096);
+  mouse_fault = r.text();
   if (r.boolean()) {
     uint32_t entries = r.count(MOUSE_LIST_MAX_ENTRIES, MOUSE_RECT_MIN_SIZE);
     if (entries == 0) throw PROTOCOL_ERROR("a mouse-area list has no entries, not even its end");
@@ -425,28 +425,15 @@ const char* RECORD_STORE::text(const std::string& value) {
   return copy;
 }
 
-void module_records_write(WIRE_WRITER& w, const MODULE_LIBRARY& module) {
-  const GAUGESLINKAGE& linkage = *module.linkage();
-  w.u32(linkage.module_id);
-  w.u32(linkage.version);
-  std::vector<GAUGEHDR*> gauges = module.gauges();
-  w.u32(static_cast<uint32_t>(gauges.size()));
-  for (size_t g = 0; g < gauges.size(); ++g) {
-    module_activity_set(MODULE_STEP::WALKING, static_cast<int32_t>(g));
-    gauge_write(w, *gauges[g]);
-  }
+void gauge_records_write(WIRE_WRITER& w, const GAUGEHDR& gauge, size_t index) {
+  module_activity_set(MODULE_STEP::WALKING, static_cast<int32_t>(index));
+  gauge_write(w, gauge);
   module_activity_idle();
 }
 
-MODULE_RECORDS module_records_read(WIRE_READER& r, RECORD_STORE& store, const std::string& path) {
-  MODULE_RECORDS records;
-  records.path = path;
-  records.module_id = r.u32();
-  records.version = r.u32();
-  uint32_t gauges = r.count(MODULE_MAX_GAUGES, GAUGE_MIN_SIZE);
-  records.element_faults.resize(gauges);
-  records.mouse_faults.resize(gauges);
-  for (uint32_t g = 0; g < gauges; ++g)
-    records.gauges.push_back(gauge_read(r, store, records.element_faults[g], records.mouse_faults[g]));
-  return records;
+GAUGEHDR* gauge_records_read(WIRE_READER& r, RECORD_STORE& store, std::string& element_fault,
+                             std::string& mouse_fault) {
+  return gauge_read(r, store, element_fault, mouse_fault);
 }
+
+size_t gauge_records_min_size() { return GAUGE_MIN_SIZE; }

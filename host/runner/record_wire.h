@@ -2,7 +2,8 @@
 // holds them, in its own pointer width, and gaugehost reads them into
 // records of its own with the same fields, so that its reports, lint and
 // renderer read them as they would read the module's. Each record's
-// fields are listed once, below, for both directions.
+// fields are listed once, in record_wire.cpp, for both directions; LOAD's
+// answer carries them (runner_messages.h).
 //
 // What a copy cannot hold is the module's code: a routine or callback the
 // module set becomes a stand-in that only says it was set, and must never
@@ -32,10 +33,15 @@ class RECORD_STORE {
   std::vector<std::shared_ptr<void>> blocks_;
 };
 
-// The runner's side: the linkage's fields and every gauge's header,
-// element tree and mouse-area list, after the core's checked walks.
-// Sets the module activity to each gauge's walk in turn.
-void module_records_write(WIRE_WRITER& w, const MODULE_LIBRARY& module);
+// The runner's side: a gauge's header, element tree and mouse-area list,
+// after the core's checked walks. Sets the module activity to the walk of
+// the gauge at `index` of the module's table.
+void gauge_records_write(WIRE_WRITER& w, const GAUGEHDR& gauge, size_t index);
 
-// gaugehost's side: throws PROTOCOL_ERROR for anything malformed.
-MODULE_RECORDS module_records_read(WIRE_READER& r, RECORD_STORE& store, const std::string& path);
+// gaugehost's side: a copy of the gauge, and what kept its tree or list
+// from being sent. Throws PROTOCOL_ERROR for anything malformed.
+GAUGEHDR* gauge_records_read(WIRE_READER& r, RECORD_STORE& store, std::string& element_fault,
+                             std::string& mouse_fault);
+
+// The fewest bytes a gauge takes on the wire.
+size_t gauge_records_min_size();

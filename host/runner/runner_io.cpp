@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "host/core/module_activity.h"
-#include "host/runner/runner_protocol.h"
+#include "host/runner/runner_messages.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -24,19 +24,17 @@
 
 namespace {
 
-// The last words, made without allocating: length, kind, code, activity.
-struct LAST_WORDS {
-  uint8_t bytes[4 + 1 + 4 + 16];
-};
+// The last words, made without allocating: their length, kind and fields.
+using LAST_WORDS = WIRE_FIXED_WRITER<4 + 1 + wire_size_of_default<RUNNER_LAST_WORDS>()>;
 
-void last_words_make(LAST_WORDS& out, RUNNER_MESSAGE kind, uint32_t code) {
-  uint32_t length = sizeof out.bytes - 4;
-  int32_t fields[4] = {static_cast<int32_t>(module_activity.step), static_cast<int32_t>(module_activity.routine),
-                       module_activity.gauge, module_activity.element};
-  std::memcpy(out.bytes, &length, 4);
-  out.bytes[4] = static_cast<uint8_t>(kind);
-  std::memcpy(out.bytes + 5, &code, 4);
-  std::memcpy(out.bytes + 9, fields, sizeof fields);
+void last_words_make(LAST_WORDS& out, uint32_t code) {
+  RUNNER_LAST_WORDS words{.code = code,
+                          .activity = {.step = module_activity.step,
+                                       .routine = module_activity.routine,
+                                       .gauge = module_activity.gauge,
+                                       .element = module_activity.element}};
+  WIRE_OUT_OF<LAST_WORDS> io(out);
+  wire_fields(io, words);
 }
 
 uint32_t deadline = 0;
@@ -67,9 +65,9 @@ bool read_all(void* data, size_t size) {
 }
 
 [[noreturn]] void last_words(RUNNER_MESSAGE kind, uint32_t code) {
-  LAST_WORDS words;
-  last_words_make(words, kind, code);
-  write_all(words.bytes, sizeof words.bytes);
+  LAST_WORDS words(kind);
+  last_words_make(words, code);
+  write_all(words.finish(), words.size());
   TerminateProcess(GetCurrentProcess(), 3);
   for (;;) {}
 }
@@ -136,10 +134,9 @@ bool read_all(void* data, size_t size) {
 }
 
 void fault_handler(int signal_number) {
-  LAST_WORDS words;
-  last_words_make(words, signal_number == SIGALRM ? RUNNER_MESSAGE::HUNG : RUNNER_MESSAGE::CRASHED,
-                  static_cast<uint32_t>(signal_number));
-  write_all(words.bytes, sizeof words.bytes);
+  LAST_WORDS words(signal_number == SIGALRM ? RUNNER_MESSAGE::HUNG : RUNNER_MESSAGE::CRASHED);
+  last_words_make(words, static_cast<uint32_t>(signal_number));
+  write_all(words.finish(), words.size());
   // Die of the signal itself, so the exit status says it too.
   signal(signal_number, SIG_DFL);
   raise(signal_number);

@@ -11,7 +11,7 @@
 
 #include "host/core/build_version.h"
 #include "host/runner/runner_io.h"
-#include "host/runner/runner_protocol.h"
+#include "host/runner/runner_messages.h"
 #include "host/runner/runner_session.h"
 
 int main(int argc, char** argv) {
@@ -34,9 +34,7 @@ int main(int argc, char** argv) {
     }
   }
   runner_io_start(deadline_ms);
-  WIRE_WRITER hello(RUNNER_MESSAGE::HELLO);
-  hello_write(hello, {.pointer_bits = runner_pointer_bits(), .platform = runner_platform()});
-  runner_io_write(hello.finish());
+  runner_io_write(wire_message(RUNNER_HELLO{.pointer_bits = runner_pointer_bits(), .platform = runner_platform()}));
 
   RUNNER_SESSION session;
   std::vector<uint8_t> request, reply;

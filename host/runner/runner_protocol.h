@@ -10,18 +10,19 @@
 // IEEE bits; a text is a 4-byte length and its bytes; a count is 4 bytes
 // and is checked against a bound before anything is read for it. The
 // receiving side trusts nothing: a message that is short, long, over a
-// bound or of an unexpected kind is a PROTOCOL_ERROR.
+// bound or of an unexpected kind is a PROTOCOL_ERROR. Each message's
+// fields are listed once, in runner_messages.h.
 //
 // The conversation:
 //   runner → HELLO {magic, version, pointer bits, platform}
 //   host   → LOAD {module path}                     ← DONE {the module's records} | FAILED
 //   host   → SIZES {bitmap sizes, or why none}      ← DONE {}
-//   host   → PANEL {panel configuration, scale}     ← DONE {layout}               | FAILED
+//   host   → PANEL {panel configuration, scale}     ← DONE {layout, changes}       | FAILED
 //         or GAUGE {gauge name, scale}
-//   host   → FRAME {sync, record}                   ← DONE {sync, changes[, host calls]} | FAILED
-//   host   → PRESS_START {sync, x, y}               ← DONE {sync, press report}
-//   host   → PRESS_REPEAT {sync, at ms}             ← DONE {sync, press report}
-//   host   → HOVER {sync, x, y}                     ← DONE {sync, press report}
+//   host   → FRAME {sync, recorded}                 ← DONE {changes[, host calls]} | FAILED
+//   host   → PRESS_START {sync, x, y}               ← DONE {changes, press report}
+//   host   → PRESS_REPEAT {sync, at ms}             ← DONE {changes, press report}
+//   host   → HOVER {sync, x, y}                     ← DONE {changes, press report}
 //   host   → SURFACES                               ← DONE {the drawing surfaces' changed spans}
 //   host   → WINDOWS {every window's visibility}    ← DONE {changes}
 //   host   → QUIT
@@ -31,30 +32,32 @@
 // WINDOWS shows and hides the panel's windows as another module's press
 // left them, on a panel whose gauges come from several modules.
 // A sync carries the tokens, failures and GPS records one side changed
-// since the other last saw them. Drawing surfaces cross only when
-// gaugehost draws, as the spans of pixels that changed since it last saw
-// them.
+// since the other last saw them; changes are a sync back, the frame count,
+// the windows shown or hidden and the element states that moved. Drawing
+// surfaces cross only when gaugehost draws, as the spans of pixels that
+// changed since it last saw them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "host/core/failures.h"
 #include "host/core/gps_records.h"
-#include "host/core/module_activity.h"
-#include "host/core/panel_config.h"
-#include "host/core/token_store.h"
 
 constexpr uint32_t RUNNER_MAGIC = 0x4E525447;  // "GTRN"
 constexpr uint32_t RUNNER_PROTOCOL_VERSION = 1;
 
-// Bounds the receiving side holds every message and count to.
+// Bounds the receiving side holds every message, count and text to. A
+// field the core bounds itself (a picture's side, a string element's
+// characters, a gauge table's length) is held to the core's constant
+// instead, so the wire refuses nothing the core accepts.
 constexpr uint32_t RUNNER_MESSAGE_MAX = 256u << 20;
-constexpr uint32_t RUNNER_TEXT_MAX = 1u << 20;
-constexpr uint32_t RUNNER_COUNT_MAX = 1u << 20;
+constexpr uint32_t RUNNER_COUNT_MAX = 1u << 20;  // items of a list the core leaves open
+constexpr uint32_t RUNNER_TEXT_MAX = 1u << 20;   // a path, a name, a tooltip, what went wrong
+constexpr uint32_t RUNNER_PLATFORM_MAX = 64;     // HELLO's "linux" or "windows"
 
 enum class RUNNER_MESSAGE : uint8_t {
   HELLO = 1,
@@ -103,6 +106,8 @@ class WIRE_WRITER {
   void boolean(bool v) { u8(v ? 1 : 0); }
   void text(const std::string& v);
   void raw(const void* data, size_t size) { put(data, size); }
+  // Bytes so far, the length in front among them.
+  size_t size() const { return bytes_.size(); }
   // The whole message, its length in front.
   const std::vector<uint8_t>& finish();
 
@@ -137,48 +142,41 @@ class WIRE_READER {
   const uint8_t* data_;
   size_t size_;
   size_t at_ = 0;
-  RUNNER_MESSAGE kind_;
+  RUNNER_MESSAGE kind_ = {};
 };
 
-struct RUNNER_HELLO {
-  uint32_t magic = RUNNER_MAGIC;
-  uint32_t version = RUNNER_PROTOCOL_VERSION;
-  uint32_t pointer_bits = 0;
-  std::string platform;  // "linux", "windows"
+// A message of a few fixed-size fields, made in bytes of its own without
+// allocating: the runner's last words, which a fault handler writes.
+template <size_t CAPACITY>
+class WIRE_FIXED_WRITER {
+ public:
+  explicit WIRE_FIXED_WRITER(RUNNER_MESSAGE kind) { bytes_[4] = static_cast<uint8_t>(kind); }
+  void raw(const void* data, size_t size) {
+    if (size > CAPACITY - size_) size = CAPACITY - size_;  // kept within; measured to fit
+    std::memcpy(bytes_ + size_, data, size);
+    size_ += size;
+  }
+  size_t size() const { return size_; }
+  // The whole message, its length in front.
+  const uint8_t* finish() {
+    auto length = static_cast<uint32_t>(size_ - 4);
+    std::memcpy(bytes_, &length, 4);
+    return bytes_;
+  }
+
+ private:
+  uint8_t bytes_[CAPACITY] = {};
+  size_t size_ = 5;
 };
-
-void hello_write(WIRE_WRITER& w, const RUNNER_HELLO& hello);
-RUNNER_HELLO hello_read(WIRE_READER& r);
-
-// The runner's last words.
-struct RUNNER_LAST_WORDS {
-  bool hung = false;
-  uint32_t code = 0;  // signal number, or Windows exception code
-  MODULE_ACTIVITY activity = {};
-};
-
-void panel_config_write(WIRE_WRITER& w, const PANEL_CONFIG& config);
-PANEL_CONFIG panel_config_read(WIRE_READER& r);
-
-// What one side changed that the other must see: tokens and failures from
-// gaugehost's aircraft, tokens the host's events moved in the runner, and
-// the GPS records either side wrote.
-struct PANEL_SYNC {
-  bool has_tokens = false;
-  std::vector<std::pair<uint32_t, double>> tokens;  // all of them, when any changed
-  bool has_failures = false;
-  std::vector<uint32_t> failures;
-  bool has_gps = false;
-  std::vector<uint8_t> gps;  // gps_portable_bytes
-};
-
-void panel_sync_write(WIRE_WRITER& w, const PANEL_SYNC& sync);
-PANEL_SYNC panel_sync_read(WIRE_READER& r);
 
 // The GPS records without their pointers and the data record's own size,
 // which differ with the build's pointer width; the rest is laid out alike.
+// GPS_PORTABLE_SIZE bytes.
 std::vector<uint8_t> gps_portable_bytes(const GPS_RECORDS& records);
 void gps_portable_apply(GPS_RECORDS& records, const std::vector<uint8_t>& bytes);
 
-void tokens_apply(TOKEN_STORE& store, const std::vector<std::pair<uint32_t, double>>& tokens);
-std::vector<std::pair<uint32_t, double>> tokens_list(const TOKEN_STORE& store);
+// Every field of a GPS record up to its plan count is laid out the same in
+// both pointer widths.
+constexpr size_t GPS_PORTABLE_BLOCK = offsetof(GPS_DATA_BLOCK, waypoint_count) + sizeof(uint32_t);
+constexpr size_t GPS_PLAN_BYTES = sizeof(GPS_WAYPOINT) * GPS_PLAN_CAPACITY;
+constexpr size_t GPS_PORTABLE_SIZE = 2 * (GPS_PORTABLE_BLOCK + GPS_PLAN_BYTES);

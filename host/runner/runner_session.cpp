@@ -6,9 +6,6 @@
 #include "host/core/element_values.h"
 #include "host/core/host_error.h"
 #include "host/core/module_activity.h"
-#include "host/runner/panel_wire.h"
-#include "host/runner/record_wire.h"
-#include "host/runner/runner_io.h"
 
 RUNNER_SESSION::RUNNER_SESSION() = default;
 
@@ -19,44 +16,35 @@ GAUGE_HOST& RUNNER_SESSION::host() {
   return *host_;
 }
 
-void RUNNER_SESSION::load(WIRE_READER& r, WIRE_WRITER& w) {
+LOAD_DONE RUNNER_SESSION::load(const LOAD_REQUEST& request) {
   if (module_) throw PROTOCOL_ERROR("a second LOAD");
-  std::string path = r.text(4096);
-  r.finish();
   module_activity_set(MODULE_STEP::LOADING);
-  module_ = std::make_unique<MODULE_LIBRARY>(path);
+  module_ = std::make_unique<MODULE_LIBRARY>(request.path);
   module_activity_idle();
   table_ = module_->gauges();
-  std::vector<std::string> notes = module_->version_notes();
+  LOAD_DONE done;
+  done.notes = module_->version_notes();
   host_ = std::make_unique<GAUGE_HOST>(*module_, [this](int32_t id) -> std::optional<BITMAP_SIZE> {
     if (auto bad = unusable_.find(id); bad != unusable_.end()) throw MODULE_ERROR(bad->second);
     auto at = sizes_.find(id);
     if (at == sizes_.end()) return std::nullopt;
     return at->second;
   });
-  w.u32(static_cast<uint32_t>(notes.size()));
-  for (const std::string& note : notes) w.text(note);
-  module_records_write(w, *module_);
+  done.records = module_records(*module_);
   gps_ = gps_portable_bytes(host_->gps());
   token_revision_ = host_->tokens().revision;
+  return done;
 }
 
-void RUNNER_SESSION::sizes_in(WIRE_READER& r) {
-  uint32_t sizes = r.count(RUNNER_COUNT_MAX, 17);
-  for (uint32_t i = 0; i < sizes; ++i) {
-    int32_t id = r.i32();
-    bool known = r.boolean();
-    BITMAP_SIZE size;
-    size.width = r.i32(), size.height = r.i32();
-    std::string why = r.text(4096);
-    if (known) sizes_[id] = size;
-    else if (!why.empty()) unusable_[id] = why;
+SIZES_DONE RUNNER_SESSION::sizes(const SIZES_REQUEST& request) {
+  for (const BITMAP_SIZE_SENT& bitmap : request.bitmaps) {
+    if (bitmap.known) sizes_[bitmap.id] = bitmap.size;
+    else if (!bitmap.unusable.empty()) unusable_[bitmap.id] = bitmap.unusable;
   }
-  r.finish();
+  return {};
 }
 
-void RUNNER_SESSION::sync_in(WIRE_READER& r) {
-  PANEL_SYNC sync = panel_sync_read(r);
+void RUNNER_SESSION::sync_take(const PANEL_SYNC& sync) {
   GAUGE_HOST& h = host();
   if (sync.has_tokens) tokens_apply(h.tokens(), sync.tokens);
   if (sync.has_failures) h.failures() = FAILURE_SET(sync.failures.begin(), sync.failures.end());
@@ -72,9 +60,36 @@ void RUNNER_SESSION::caches_reset() {
   layout_revision_ = UINT64_MAX;
 }
 
-void RUNNER_SESSION::changes_out(WIRE_WRITER& w) {
+LAYOUT_DONE RUNNER_SESSION::panel(const PANEL_REQUEST& request) {
+  press_.reset();
+  host().panel_load(request.config, request.scale);
+  return layout();
+}
+
+LAYOUT_DONE RUNNER_SESSION::gauge(const GAUGE_REQUEST& request) {
+  press_.reset();
+  host().gauge_load(request.name, request.scale);
+  return layout();
+}
+
+LAYOUT_DONE RUNNER_SESSION::layout() {
   GAUGE_HOST& h = host();
-  PANEL_SYNC sync;
+  caches_reset();
+  LAYOUT_DONE done;
+  done.layout.scale = h.scale();
+  done.layout.windows = h.windows();
+  for (const auto& gauge : h.gauges()) {
+    auto at = std::find(table_.begin(), table_.end(), gauge->header);
+    done.layout.gauges.push_back({.table_index = static_cast<uint32_t>(at - table_.begin()), .place = gauge->place});
+  }
+  done.changes = changes();
+  return done;
+}
+
+PANEL_CHANGES RUNNER_SESSION::changes() {
+  GAUGE_HOST& h = host();
+  PANEL_CHANGES changes;
+  PANEL_SYNC& sync = changes.sync;
   if (h.tokens().revision != token_revision_) {
     sync.has_tokens = true;
     sync.tokens = tokens_list(h.tokens());
@@ -86,58 +101,93 @@ void RUNNER_SESSION::changes_out(WIRE_WRITER& w) {
     sync.gps = gps;
     gps_ = std::move(gps);
   }
-  panel_sync_write(w, sync);
-  w.u64(h.frames());
-  bool layout = h.layout_revision() != layout_revision_;
-  w.boolean(layout);
-  if (layout) {
-    w.u64(h.layout_revision());
-    w.u32(static_cast<uint32_t>(h.windows().size()));
-    for (const PANEL_WINDOW& window : h.windows()) w.boolean(window.visible);
+  changes.frames = h.frames();
+  changes.windows_changed = h.layout_revision() != layout_revision_;
+  if (changes.windows_changed) {
+    changes.layout_revision = h.layout_revision();
+    for (const PANEL_WINDOW& window : h.windows()) changes.visible.push_back(window.visible);
     layout_revision_ = h.layout_revision();
   }
   // Gauges whose states moved, with the states that did.
-  std::vector<uint32_t> changed;
   for (size_t g = 0; g < h.gauges().size(); ++g) {
     const GAUGE_INSTANCE& gauge = *h.gauges()[g];
-    if (gauge.updated != seen_[g].updated || gauge.revision != seen_[g].revision)
-      changed.push_back(static_cast<uint32_t>(g));
-  }
-  w.u32(static_cast<uint32_t>(changed.size()));
-  for (uint32_t g : changed) {
-    const GAUGE_INSTANCE& gauge = *h.gauges()[g];
     GAUGE_SEEN& seen = seen_[g];
+    if (gauge.updated == seen.updated && gauge.revision == seen.revision) continue;
+    GAUGE_CHANGE& change = changes.gauges.emplace_back();
+    change.gauge = static_cast<uint32_t>(g);
+    change.updated = gauge.updated;
+    change.revision = gauge.revision;
     seen.states.resize(gauge.states.size());
-    std::vector<uint32_t> elements;
     for (size_t i = 0; i < gauge.states.size(); ++i)
-      if (!seen.updated || !element_state_same(gauge.states[i], seen.states[i]))
-        elements.push_back(static_cast<uint32_t>(i));
-    w.u32(g);
-    w.boolean(gauge.updated);
-    w.u64(gauge.revision);
-    w.u32(static_cast<uint32_t>(elements.size()));
-    for (uint32_t i : elements) {
-      w.u32(i);
-      element_state_write(w, gauge.states[i]);
-      seen.states[i] = gauge.states[i];
-    }
+      if (!seen.updated || !element_state_same(gauge.states[i], seen.states[i])) {
+        change.states.push_back({.element = static_cast<uint32_t>(i), .state = gauge.states[i]});
+        seen.states[i] = gauge.states[i];
+      }
     seen.updated = gauge.updated;
     seen.revision = gauge.revision;
   }
+  return changes;
+}
+
+FRAME_DONE RUNNER_SESSION::frame(const FRAME_REQUEST& request) {
+  sync_take(request.sync);
+  FRAME_DONE done{.recorded = request.recorded};
+  if (request.recorded) done.calls = host().frame_recorded();
+  else host().frame();
+  done.changes = changes();
+  return done;
+}
+
+WIRE_PRESS RUNNER_SESSION::press_of(const PRESS_REPORT& report) const {
+  const GAUGE_HOST& h = *host_;
+  WIRE_PRESS wire{.report = report};
+  wire.report.window = nullptr, wire.report.gauge = nullptr, wire.report.area = nullptr;
+  if (report.window) wire.window = static_cast<int32_t>(report.window - h.windows().data());
+  for (size_t g = 0; report.gauge && g < h.gauges().size(); ++g)
+    if (h.gauges()[g].get() == report.gauge) wire.gauge = static_cast<int32_t>(g);
+  if (report.gauge && report.area) wire.area = static_cast<int32_t>(report.area - report.gauge->areas.areas.data());
+  return wire;
+}
+
+PRESS_DONE RUNNER_SESSION::point(RUNNER_MESSAGE kind, const POINT_REQUEST& request) {
+  sync_take(request.sync);
+  bool hover = kind == RUNNER_MESSAGE::HOVER;
+  PRESS_REPORT report = hover ? host().hover(request.x, request.y) : host().press_start(request.x, request.y);
+  if (!hover) press_ = report;
+  PRESS_DONE done;
+  done.changes = changes();
+  done.press = press_of(report);
+  return done;
+}
+
+PRESS_DONE RUNNER_SESSION::repeat(const REPEAT_REQUEST& request) {
+  sync_take(request.sync);
+  if (!press_) throw PROTOCOL_ERROR("a PRESS_REPEAT with no press started");
+  host().press_repeat(*press_, request.at_ms);
+  PRESS_DONE done;
+  done.changes = changes();
+  done.press = press_of(*press_);
+  return done;
+}
+
+CHANGES_DONE RUNNER_SESSION::windows(const WINDOWS_REQUEST& request) {
+  if (request.visible.size() != host().windows().size())
+    throw PROTOCOL_ERROR("WINDOWS names another number of windows");
+  for (size_t i = 0; i < request.visible.size(); ++i) host().window_visible_set(i, request.visible[i]);
+  return {.changes = changes()};
 }
 
 // Each surface that changed since gaugehost last saw it, as spans of
 // changed pixels: a moving map moves its lines, and the black between them
 // stays as it was.
-void RUNNER_SESSION::surfaces_out(WIRE_WRITER& w) {
+SURFACES_DONE RUNNER_SESSION::surfaces() {
   GAUGE_HOST& h = host();
   constexpr int32_t BLOCK = 16;  // pixels compared at a time
   constexpr int32_t MERGE = 16;  // a gap of fewer unchanged pixels joins two spans
   struct SPAN {
     int32_t row, x, count;
   };
-  std::vector<std::pair<uint32_t, uint32_t>> changed;
-  std::vector<std::vector<SPAN>> spans;
+  SURFACES_DONE done;
   for (size_t g = 0; g < h.gauges().size(); ++g) {
     const GAUGE_INSTANCE& gauge = *h.gauges()[g];
     GAUGE_SEEN& seen = seen_[g];
@@ -178,118 +228,45 @@ void RUNNER_SESSION::surfaces_out(WIRE_WRITER& w) {
                       now + static_cast<size_t>(span.row) * width + span.x, static_cast<size_t>(span.count) * 4);
       }
       if (found.empty()) continue;
-      changed.emplace_back(static_cast<uint32_t>(g), static_cast<uint32_t>(i));
-      spans.push_back(std::move(found));
+      SURFACE_CHANGE& change = done.surfaces.emplace_back();
+      change.gauge = static_cast<uint32_t>(g), change.element = static_cast<uint32_t>(i);
+      change.width = width, change.height = height;
+      for (const SPAN& span : found) {
+        const uint32_t* from = copy.data() + static_cast<size_t>(span.row) * width + span.x;
+        change.spans.push_back({.row = span.row, .x = span.x, .pixels = {from, from + span.count}});
+      }
     }
   }
-  w.u32(static_cast<uint32_t>(changed.size()));
-  for (size_t k = 0; k < changed.size(); ++k) {
-    auto [g, i] = changed[k];
-    const GAUGE_SURFACE& surface = *h.gauges()[g]->surfaces[i];
-    const std::vector<uint32_t>& copy = seen_[g].surfaces[i];
-    w.u32(g), w.u32(i);
-    w.i32(surface.width()), w.i32(surface.height());
-    w.u32(static_cast<uint32_t>(spans[k].size()));
-    for (const SPAN& span : spans[k]) {
-      w.i32(span.row), w.i32(span.x), w.i32(span.count);
-      w.raw(copy.data() + static_cast<size_t>(span.row) * surface.width() + span.x, static_cast<size_t>(span.count) * 4);
-    }
-  }
+  return done;
 }
 
 bool RUNNER_SESSION::handle(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
   WIRE_READER r(request.data(), request.size());
-  WIRE_WRITER w(RUNNER_MESSAGE::DONE);
-  // What the core threw, as the kind gaugehost throws again.
-  auto failed = [](RUNNER_FAILURE kind, const char* what) {
-    WIRE_WRITER message(RUNNER_MESSAGE::FAILED);
-    message.u8(static_cast<uint8_t>(kind));
-    message.text(what);
-    return message.finish();
-  };
   try {
     switch (r.kind()) {
-      case RUNNER_MESSAGE::QUIT:
-        return false;
-      case RUNNER_MESSAGE::LOAD:
-        load(r, w);
-        break;
-      case RUNNER_MESSAGE::PANEL:
-      case RUNNER_MESSAGE::GAUGE: {
-        press_.reset();
-        if (r.kind() == RUNNER_MESSAGE::PANEL) {
-          PANEL_CONFIG config = panel_config_read(r);
-          double scale = r.f64();
-          r.finish();
-          host().panel_load(config, scale);
-        } else {
-          std::string name = r.text(4096);
-          double scale = r.f64();
-          r.finish();
-          host().gauge_load(name, scale);
-        }
-        caches_reset();
-        layout_write(w, host(), table_);
-        changes_out(w);
-        break;
-      }
-      case RUNNER_MESSAGE::SIZES:
-        sizes_in(r);
-        break;
-      case RUNNER_MESSAGE::WINDOWS: {
-        uint32_t windows = r.count(static_cast<uint32_t>(host().windows().size()), 1);
-        if (windows != host().windows().size()) throw PROTOCOL_ERROR("WINDOWS names another number of windows");
-        for (uint32_t i = 0; i < windows; ++i) host().window_visible_set(i, r.boolean());
-        r.finish();
-        changes_out(w);
-        break;
-      }
-      case RUNNER_MESSAGE::SURFACES:
-        r.finish();
-        surfaces_out(w);
-        break;
-      case RUNNER_MESSAGE::FRAME: {
-        sync_in(r);
-        bool recorded = r.boolean();
-        r.finish();
-        std::vector<HOST_CALL> calls;
-        if (recorded) calls = host().frame_recorded();
-        else host().frame();
-        changes_out(w);
-        if (recorded) host_calls_write(w, calls);
-        break;
-      }
+      case RUNNER_MESSAGE::QUIT: return false;
+      case RUNNER_MESSAGE::LOAD: reply = wire_message(load(wire_read<LOAD_REQUEST>(r))); break;
+      case RUNNER_MESSAGE::SIZES: reply = wire_message(sizes(wire_read<SIZES_REQUEST>(r))); break;
+      case RUNNER_MESSAGE::PANEL: reply = wire_message(panel(wire_read<PANEL_REQUEST>(r))); break;
+      case RUNNER_MESSAGE::GAUGE: reply = wire_message(gauge(wire_read<GAUGE_REQUEST>(r))); break;
+      case RUNNER_MESSAGE::FRAME: reply = wire_message(frame(wire_read<FRAME_REQUEST>(r))); break;
       case RUNNER_MESSAGE::PRESS_START:
-      case RUNNER_MESSAGE::HOVER: {
-        sync_in(r);
-        int32_t x = r.i32(), y = r.i32();
-        r.finish();
-        PRESS_REPORT report = r.kind() == RUNNER_MESSAGE::HOVER ? host().hover(x, y) : host().press_start(x, y);
-        if (r.kind() == RUNNER_MESSAGE::PRESS_START) press_ = report;
-        changes_out(w);
-        press_write(w, host(), report);
+      case RUNNER_MESSAGE::HOVER: reply = wire_message(point(r.kind(), wire_read<POINT_REQUEST>(r))); break;
+      case RUNNER_MESSAGE::PRESS_REPEAT: reply = wire_message(repeat(wire_read<REPEAT_REQUEST>(r))); break;
+      case RUNNER_MESSAGE::WINDOWS: reply = wire_message(windows(wire_read<WINDOWS_REQUEST>(r))); break;
+      case RUNNER_MESSAGE::SURFACES:
+        wire_read<SURFACES_REQUEST>(r);
+        reply = wire_message(surfaces());
         break;
-      }
-      case RUNNER_MESSAGE::PRESS_REPEAT: {
-        sync_in(r);
-        int32_t at_ms = r.i32();
-        r.finish();
-        if (!press_) throw PROTOCOL_ERROR("a PRESS_REPEAT with no press started");
-        host().press_repeat(*press_, at_ms);
-        changes_out(w);
-        press_write(w, host(), *press_);
-        break;
-      }
       default:
         throw PROTOCOL_ERROR(std::string("gaugehost sent a ") + runner_message_name(r.kind()) + " message");
     }
-    reply = w.finish();
   } catch (const HOST_INPUT_ERROR& e) {
-    reply = failed(RUNNER_FAILURE::INPUT, e.what());
+    reply = wire_message(FAILED_REPLY{RUNNER_FAILURE::INPUT, e.what()});
   } catch (const MODULE_ERROR& e) {
-    reply = failed(RUNNER_FAILURE::MODULE, e.what());
+    reply = wire_message(FAILED_REPLY{RUNNER_FAILURE::MODULE, e.what()});
   } catch (const std::exception& e) {
-    reply = failed(RUNNER_FAILURE::INTERNAL, e.what());
+    reply = wire_message(FAILED_REPLY{RUNNER_FAILURE::INTERNAL, e.what()});
   }
   return true;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/core/gauge_host.h"
-#include "host/runner/runner_protocol.h"
+#include "host/runner/runner_messages.h"
 
 class RUNNER_SESSION {
  public:
@@ -23,11 +23,21 @@ class RUNNER_SESSION {
   bool handle(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
 
  private:
-  void load(WIRE_READER& r, WIRE_WRITER& w);
-  void sizes_in(WIRE_READER& r);
-  void sync_in(WIRE_READER& r);
-  void changes_out(WIRE_WRITER& w);
-  void surfaces_out(WIRE_WRITER& w);
+  // The answer to each request.
+  LOAD_DONE load(const LOAD_REQUEST& request);
+  SIZES_DONE sizes(const SIZES_REQUEST& request);
+  LAYOUT_DONE panel(const PANEL_REQUEST& request);
+  LAYOUT_DONE gauge(const GAUGE_REQUEST& request);
+  FRAME_DONE frame(const FRAME_REQUEST& request);
+  PRESS_DONE point(RUNNER_MESSAGE kind, const POINT_REQUEST& request);
+  PRESS_DONE repeat(const REPEAT_REQUEST& request);
+  CHANGES_DONE windows(const WINDOWS_REQUEST& request);
+  SURFACES_DONE surfaces();
+
+  void sync_take(const PANEL_SYNC& sync);
+  PANEL_CHANGES changes();
+  LAYOUT_DONE layout();
+  WIRE_PRESS press_of(const PRESS_REPORT& report) const;
   void caches_reset();
   GAUGE_HOST& host();
 

@@ -17,7 +17,7 @@
 
 #include "host/core/host_error.h"
 #include "host/remote/remote_host.h"
-#include "host/runner/runner_protocol.h"
+#include "host/runner/runner_messages.h"
 #include "support/command_run.h"
 
 namespace {
@@ -372,24 +372,37 @@ TEST_F(RUNNER_TEST, EveryCommandWorksThroughAWindowsRunner) {
 // gaugehost's end of the protocol, against a stand-in runner that says
 // what each case has it say.
 
-std::string bytes_of(WIRE_WRITER& w) {
-  const std::vector<uint8_t>& b = w.finish();
-  return std::string(b.begin(), b.end());
-}
+std::string bytes_of(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
 std::string hello(uint32_t magic = RUNNER_MAGIC, uint32_t version = RUNNER_PROTOCOL_VERSION) {
-  WIRE_WRITER w(RUNNER_MESSAGE::HELLO);
-  hello_write(w, {.magic = magic, .version = version, .pointer_bits = 64, .platform = "linux"});
-  return bytes_of(w);
+  return bytes_of(wire_message(RUNNER_HELLO{.magic = magic, .version = version, .pointer_bits = 64, .platform = "linux"}));
 }
 
-// The records of a module with no gauges.
-std::string empty_module(uint32_t gauges = 0) {
-  WIRE_WRITER w(RUNNER_MESSAGE::DONE);
-  w.u32(0);  // notes
-  w.u32(1), w.u32(0x900);
-  w.u32(gauges);
-  return bytes_of(w);
+// The records of a module with no gauges, and where its counts are: the
+// notes' first, the gauges' second.
+std::vector<uint8_t> empty_module(std::vector<WIRE_COUNT_AT>* counts = nullptr) {
+  return wire_message(LOAD_DONE{.records = {.module_id = 1, .version = 0x900}}, RUNNER_MESSAGE::DONE, counts);
+}
+
+// Messages broken after they were written.
+std::string empty_module_counting(size_t which, uint32_t value) {
+  std::vector<WIRE_COUNT_AT> counts;
+  std::vector<uint8_t> message = empty_module(&counts);
+  std::memcpy(message.data() + counts.at(which).at, &value, 4);
+  return bytes_of(message);
+}
+std::string length_set(std::vector<uint8_t> message, uint32_t length) {
+  std::memcpy(message.data(), &length, 4);
+  return bytes_of(message);
+}
+std::string lengthened(std::vector<uint8_t> message) {
+  message.push_back('x');
+  return length_set(message, static_cast<uint32_t>(message.size() - 4));
+}
+std::string cut(const std::vector<uint8_t>& message, size_t keep) { return bytes_of(message).substr(0, keep); }
+std::string kind_set(std::vector<uint8_t> message, uint8_t kind) {
+  message[4] = kind;
+  return bytes_of(message);
 }
 
 // Starts a stand-in that writes `said`, then hangs up or, if `stays`,
@@ -419,33 +432,26 @@ struct PROTOCOL_CASE {
   bool stays = false;
 };
 
-std::string crafted(RUNNER_MESSAGE kind, const std::string& payload) {
-  uint32_t length = static_cast<uint32_t>(payload.size() + 1);
-  std::string out(reinterpret_cast<const char*>(&length), 4);
-  return out + static_cast<char>(kind) + payload;
-}
-
-std::string u32_bytes(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-
 TEST(RUNNER_PROTOCOL, MalformedOversizedAndTruncatedMessagesAreOneModuleError) {
+  const std::string speaks = "speaks protocol version 99, where this gaugehost speaks " +
+                             std::to_string(RUNNER_PROTOCOL_VERSION);
   const PROTOCOL_CASE cases[] = {
       {hello(0x12345678), "is not a gaugehost runner"},
-      {hello(RUNNER_MAGIC, 99), "speaks protocol version 99, where this gaugehost speaks 1"},
-      {empty_module(), "answered before it said HELLO"},
+      {hello(RUNNER_MAGIC, 99), speaks.c_str()},
+      {bytes_of(empty_module()), "answered before it said HELLO"},
       {"", "its runner ended with exit status 0 during its start"},
-      {u32_bytes(0x7FFFFFFF), "sent a message of 2147483647 bytes"},
-      {hello() + u32_bytes(100) + "\x14" "short", "during loading"},
-      {hello() + crafted(RUNNER_MESSAGE::DONE, u32_bytes(0xFFFFFFFF)), "counts 4294967295 items, more than the"},
-      {hello() + crafted(RUNNER_MESSAGE::DONE, u32_bytes(0) + u32_bytes(1) + u32_bytes(0x900) + u32_bytes(2000)),
-       "counts 2000 items, more than the 1024 allowed"},
-      {hello() + crafted(RUNNER_MESSAGE::DONE, u32_bytes(0) + u32_bytes(1) + u32_bytes(0x900) + u32_bytes(0) + "x"),
-       "has 1 bytes too many"},
-      {hello() + crafted(static_cast<RUNNER_MESSAGE>(77), ""), "sent a message of kind 77"},
+      {length_set(empty_module(), 0x7FFFFFFF).substr(0, 4), "sent a message of 2147483647 bytes"},
+      {hello() + cut(empty_module(), 10), "during loading"},
+      {hello() + empty_module_counting(0, 0xFFFFFFFF), "counts 4294967295 items, more than the"},
+      {hello() + empty_module_counting(1, 2000), "counts 2000 items, more than the 1024 allowed"},
+      {hello() + lengthened(empty_module()), "has 1 bytes too many"},
+      {hello() + kind_set(empty_module(), 77), "sent a message of kind 77"},
       {hello() + hello(), "said HELLO again"},
-      {hello() + crafted(RUNNER_MESSAGE::CRASHED, u32_bytes(11) + u32_bytes(1) + u32_bytes(0) + u32_bytes(0xFFFFFFFF) +
-                                                     u32_bytes(0xFFFFFFFF)),
+      {hello() + bytes_of(wire_message(RUNNER_LAST_WORDS{.code = 11, .activity = {.step = MODULE_STEP::LOADING,
+                                                                                  .gauge = -1, .element = -1}},
+                                       RUNNER_MESSAGE::CRASHED)),
        "the module crashed (signal 11, SIGSEGV, a bad memory access) while the library was loaded"},
-      {hello() + crafted(RUNNER_MESSAGE::FAILED, std::string("\x07") + u32_bytes(2) + "no"),
+      {hello() + bytes_of(wire_message(FAILED_REPLY{.failure = static_cast<RUNNER_FAILURE>(7), .what = "no"})),
        "a FAILED message of an unknown kind"},
       {hello(), "stopped answering and was stopped during loading", true},
   };
@@ -466,15 +472,9 @@ TEST(RUNNER_PROTOCOL, MalformedOversizedAndTruncatedMessagesAreOneModuleError) {
 // After a good start, a layout whose window names a gauge that is not
 // there, and a frame that names elements a gauge lacks.
 TEST(RUNNER_PROTOCOL, LayoutsAndFramesAreCheckedAgainstThePanel) {
-  WIRE_WRITER layout(RUNNER_MESSAGE::DONE);
-  layout.f64(1);
-  layout.u32(1);  // one window
-  layout.i32(0), layout.text("MAIN"), layout.boolean(false), layout.u32(0);
-  layout.i32(0), layout.i32(0), layout.i32(10), layout.i32(10);
-  layout.boolean(true), layout.boolean(false), layout.u32(0);
-  layout.u32(1), layout.u32(5);  // its gauge 5
-  layout.u32(0);                 // no gauges
-  std::unique_ptr<RUNNER_PROCESS> runner = stand_in(hello() + empty_module() + bytes_of(layout));
+  WIRE_LAYOUT layout{.scale = 1, .windows = {{.number = 0, .ident = "MAIN", .width = 10, .height = 10, .gauges = {5}}}};
+  std::unique_ptr<RUNNER_PROCESS> runner =
+      stand_in(hello() + bytes_of(empty_module()) + bytes_of(wire_message(LAYOUT_DONE{.layout = layout})));
   REMOTE_HOST host(std::move(runner), "stand-in.so", {}, nullptr);
   EXPECT_TRUE(host.records().gauges.empty());
   try {
