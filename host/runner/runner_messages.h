@@ -247,6 +247,7 @@ void wire_fields(auto& io, wire_record_of<PANEL_WINDOW_CONFIG> auto& w) {
   io.i32(w.x), io.i32(w.y), io.i32(w.width), io.i32(w.height);
   io.flag(w.visible);
   io.optional_u32(w.background);
+  io.f64(w.unit_x), io.f64(w.unit_y);
   io.text(w.source);
   io.list(w.gauges, RUNNER_COUNT_MAX);
 }

@@ -48,7 +48,8 @@
 #include "host/core/gps_records.h"
 
 constexpr uint32_t RUNNER_MAGIC = 0x4E525447;  // "GTRN"
-constexpr uint32_t RUNNER_PROTOCOL_VERSION = 1;
+// 2: a window's design units cross with its configuration.
+constexpr uint32_t RUNNER_PROTOCOL_VERSION = 2;
 
 // Bounds the receiving side holds every message, count and text to. A
 // field the core bounds itself (a picture's side, a string element's

@@ -86,7 +86,7 @@ std::vector<HOST_CALL> host_calls_example() {
 
 PANEL_CONFIG config_example() {
   PANEL_WINDOW_CONFIG main{.number = 0, .ident = "MAIN_PANEL", .x = 5, .y = 6, .width = 1024, .height = 440,
-                           .visible = true, .background = 0x102030,
+                           .visible = true, .background = 0x102030, .unit_x = 2.5, .unit_y = 2,
                            .gauges = {{.module = "TIVERON_GAUGE", .gauge = "Altimetro", .x = 180, .y = 110,
                                        .width = 150, .height = 0, .source = "panel.cfg:8"},
                                       {.module = "OTHER", .gauge = "Lamp", .x = -3, .y = 4, .width = 0,

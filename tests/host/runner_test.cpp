@@ -254,6 +254,22 @@ TEST_F(RUNNER_TEST, VersionSaysWhyARunnerGaveNoVersion) {
   }
 }
 
+// A gauge given no width is its own size in its window's design units, in
+// its runner as in the core: drawn at twice its design size, the window
+// draws it twice as wide.
+TEST_F(RUNNER_TEST, AGaugeOfItsOwnSizeTakesItsWindowsDesignUnits) {
+  auto width_at = [&](const std::string& size_mm) {
+    std::string panel = file("own.ini", "[Window00]\nsize=400,400\nsize_mm=" + size_mm +
+                                            "\nposition=0\ngauge00=TIVERON_GAUGE!VSI, 10, 10\n");
+    RUN list = run("list --json --panel " + panel);
+    EXPECT_EQ(list.status, 0) << list.err;
+    return nlohmann::json::parse(list.out)["gauges"][0]["width"].get<int>();
+  };
+  int units_of_a_pixel = width_at("400,400");
+  EXPECT_GT(units_of_a_pixel, 0);
+  EXPECT_EQ(width_at("200,200"), 2 * units_of_a_pixel);
+}
+
 // Each file's bytes in a run's folder (frames, replay), by file name.
 std::map<std::string, std::string> frames_of(const fs::path& out, const char* folder = "frames") {
   std::map<std::string, std::string> frames;
