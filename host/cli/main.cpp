@@ -13,6 +13,7 @@
 #include "host/core/name_suggest.h"
 #include "host/core/module_library.h"
 #include "host/live/live_loop.h"
+#include "host/remote/runner_process.h"
 #include "host/remote/runner_version.h"
 #include "host/report/flight_run.h"
 
@@ -22,10 +23,17 @@ constexpr int EXIT_BAD_INPUT = 2;
 constexpr int EXIT_INTERRUPTED = 130;
 
 std::atomic<bool> interrupted{false};
+bool no_sandbox = false;
+
+void add_sandbox_option(CLI::App& command) {
+  command.add_flag("--no-sandbox", no_sandbox,
+                   "Run the module with your rights: it may then write files, open a network and signal processes");
+}
 
 extern "C" void interrupt_note(int) { interrupted = true; }
 
 void add_host_options(CLI::App& command, HOST_OPTIONS& options, bool state = true) {
+  add_sandbox_option(command);
   command.add_option("--module", options.module, "Gauge module to load (default: the built TIVERON module)");
   command.add_option("--panel", options.panel, "Panel configuration, INI (default: the built-in panel)");
   command.add_option("--gauges", options.gauge_folders,
@@ -104,10 +112,12 @@ int main(int argc, char** argv) {
   std::optional<std::string> lint_module;
   CLI::App* lint = app.add_subcommand("lint", "Check a module's calibration tables, mouse areas and bitmaps");
   lint->add_option("module", lint_module, "Gauge module (default: the built TIVERON module)");
+  add_sandbox_option(*lint);
 
   std::optional<std::string> tokens_module;
   CLI::App* tokens = app.add_subcommand("tokens", "Print the token and failure names, their units and the gauges that read them");
   tokens->add_option("module", tokens_module, "Gauge module (default: the built TIVERON module)");
+  add_sandbox_option(*tokens);
 
   LIVE_OPTIONS live_options;
   CLI::App* live = app.add_subcommand(
@@ -145,6 +155,7 @@ int main(int argc, char** argv) {
   // A pipe closed early is a failed write with its message, not a
   // silent end of the program.
   std::signal(SIGPIPE, SIG_IGN);
+  if (no_sandbox) runner_sandbox_disable();
   try {
     if (*list) {
       if (list_json) {

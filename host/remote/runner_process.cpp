@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <thread>
+#include <set>
 
 #include "host/core/host_error.h"
 
@@ -71,6 +71,22 @@ const char* signal_name(int s) {
     case SIGALRM: return "SIGALRM";
   }
   return nullptr;
+}
+
+// What the box lacks, said once for each lack.
+void sandbox_warn(const RUNNER_SANDBOX& box, bool confined) {
+  static std::set<std::string> said;
+  std::string text;
+  if (!confined)
+    text = "--no-sandbox: the module runs with your rights: it can write your files, open a network and signal "
+           "your processes";
+  else if (!box.limits_missing().empty()) {
+    for (const std::string& limit : box.limits_missing()) text += (text.empty() ? "" : ", ") + limit;
+    text = "this system does not let the runner's sandbox have " + text +
+           "; the rest of the sandbox holds (README: what a module can do in its runner)";
+  }
+  if (text.empty() || !said.insert(text).second) return;
+  std::cerr << "gaugehost: warning: " << text << std::endl;
 }
 
 }  // namespace
@@ -139,6 +155,8 @@ std::string wine_prefix_ready(const std::string& wine) {
       posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
       posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      // Wine's server stays after it; it holds nothing of gaugehost's.
+      posix_spawn_file_actions_addclosefrom_np(&actions, 3);
       pid_t pid;
       int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
       posix_spawn_file_actions_destroy(&actions);
@@ -189,8 +207,15 @@ std::string runner_code_text(bool windows, uint32_t code) {
   return text;
 }
 
+namespace {
+bool sandbox_disabled = false;
+}
+
+void runner_sandbox_disable() { sandbox_disabled = true; }
+
 RUNNER_OPTIONS runner_options_from_environment() {
   RUNNER_OPTIONS options;
+  options.sandbox = !sandbox_disabled;
   if (const char* text = std::getenv("GAUGEHOST_RUNNER_DEADLINE_MS")) {
     unsigned long value = std::strtoul(text, nullptr, 10);
     if (value >= 100 && value <= 3600000) options.deadline_ms = static_cast<uint32_t>(value);
@@ -231,13 +256,17 @@ RUNNER_PROCESS::RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& 
     throw HOST_INPUT_ERROR("no runner for " + build.name() + " modules (gaugehost-runner-" + build.name() +
                            "), which is built by the " + build.name() + " preset; looked at:" + tried);
   }
-  std::vector<std::string> args, env;
+  std::vector<std::string> args, env, writable;
   if (windows_) {
     std::optional<std::string> wine = program_on_path("wine");
     if (!wine) throw HOST_INPUT_ERROR("a Windows module runs under Wine, " + wine_missing_text(build));
     std::string prefix = wine_prefix_ready(*wine);
     args = {*wine, program_};
     env = wine_environment(prefix);
+    // Wine writes its prefix, and its server's socket in a folder it makes
+    // in /tmp: the box gives the runner throwaway copies of both, so its
+    // Wine processes have a server of their own and leave nothing behind.
+    writable = {prefix, "/tmp"};
   } else {
     args = {program_};
     for (char** e = environ; *e; ++e) env.push_back(*e);
@@ -248,24 +277,20 @@ RUNNER_PROCESS::RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& 
   int to[2], from[2];
   if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0)
     throw HOST_INPUT_ERROR(std::string("cannot make pipes for the runner: ") + std::strerror(errno));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, to[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, from[1], 1);
-  std::vector<char*> argv = pointers(args), envp = pointers(env);
-  int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  RUNNER_SANDBOX_SPEC spec{.arguments = args, .environment = env, .input = to[0], .output = from[1],
+                           .confined = options_.sandbox, .writable = writable};
+  try {
+    box_ = std::make_unique<RUNNER_SANDBOX>(spec);
+  } catch (const RUNNER_SANDBOX_ERROR& e) {
+    for (int fd : {to[0], to[1], from[0], from[1]}) close(fd);
+    throw HOST_INPUT_ERROR(e.what());
+  }
   close(to[0]);
   close(from[1]);
   to_ = to[1];
   from_ = from[0];
   pipes_tune(to_, from_);
-  if (spawned != 0) {
-    close(to_), close(from_);
-    to_ = from_ = -1;
-    pid_ = -1;
-    throw HOST_INPUT_ERROR("cannot start " + std::string(argv[0]) + ": " + std::strerror(spawned));
-  }
+  sandbox_warn(*box_, options_.sandbox);
   // A runner that has gone must not take gaugehost with it on a write.
   signal(SIGPIPE, SIG_IGN);
   hello_wait();
@@ -277,7 +302,8 @@ RUNNER_PROCESS::RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& 
 }
 
 RUNNER_PROCESS::RUNNER_PROCESS(pid_t pid, int to_runner, int from_runner, const RUNNER_OPTIONS& options)
-    : pid_(pid), to_(to_runner), from_(from_runner), options_(options), program_("runner") {
+    : box_(std::make_unique<RUNNER_SANDBOX>(pid)), to_(to_runner), from_(from_runner), options_(options),
+      program_("runner") {
   pipes_tune(to_, from_);
   signal(SIGPIPE, SIG_IGN);
   hello_wait();
@@ -291,24 +317,12 @@ RUNNER_PROCESS::~RUNNER_PROCESS() {
   }
   if (from_ >= 0) close(from_);
   // A moment to finish the module's own clean-up, then it goes anyway.
-  if (pid_ > 0) reap_within(2000);
+  if (box_) reap_within(2000);
 }
 
-RUNNER_PROCESS::REAPED RUNNER_PROCESS::reap_within(int64_t ms) {
-  REAPED reaped;
-  int status = 0;
-  int64_t until = now_ms() + ms;
-  pid_t done;
-  while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && now_ms() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  if (done == 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-    reaped.killed = true;
-  } else if (done > 0) {
-    reaped.status = status;
-  }
-  pid_ = -1;
+RUNNER_SANDBOX::REAPED RUNNER_PROCESS::reap_within(int64_t ms) {
+  RUNNER_SANDBOX::REAPED reaped = box_->reap_within(ms);
+  box_.reset();
   return reaped;
 }
 
@@ -336,17 +350,20 @@ bool RUNNER_PROCESS::read_exactly(uint8_t* data, size_t size, int64_t deadline_m
     if (std::chrono::steady_clock::now() < spin_until) continue;
     int64_t left = deadline_ms - now_ms();
     if (left <= 0) return false;
-    pollfd p{from_, POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
+    // The runner's end is its pipe's end, unless something it started
+    // holds the pipe: then its box says so.
+    pollfd p[2] = {{from_, POLLIN, 0}, {box_ ? box_->ended_descriptor() : -1, POLLIN, 0}};
+    int ready = poll(p, 2, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return false;
+    if ((p[1].revents & POLLIN) && !(p[0].revents & POLLIN)) throw RUNNER_LOST("", std::nullopt);
   }
   return true;
 }
 
 std::string RUNNER_PROCESS::ending() {
-  if (pid_ <= 0) return "ended";
-  REAPED reaped = reap_within(3000);
+  if (!box_) return "ended";
+  RUNNER_SANDBOX::REAPED reaped = reap_within(3000);
   if (reaped.killed) return "stopped answering and was stopped";
   if (!reaped.status) return "ended";
   int status = *reaped.status;
@@ -362,7 +379,7 @@ void RUNNER_PROCESS::lost(const std::string& what, const std::string& during, st
   if (to_ >= 0) close(to_), to_ = -1;
   if (from_ >= 0) close(from_), from_ = -1;
   std::string end = what.empty() ? ending() : what;
-  if (!what.empty() && pid_ > 0) reap_within(0);
+  if (!what.empty() && box_) reap_within(0);
   throw RUNNER_LOST("its runner " + end + (during.empty() ? "" : " during " + during), words);
 }
 

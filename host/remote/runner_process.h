@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "host/remote/module_build.h"
 #include "host/runner/runner_messages.h"
+#include "host/sandbox/runner_sandbox.h"
 
 class RUNNER_LOST : public std::runtime_error {
  public:
@@ -26,10 +28,13 @@ class RUNNER_LOST : public std::runtime_error {
 struct RUNNER_OPTIONS {
   uint32_t deadline_ms = 10000;  // per request, and the runner's own watchdog
   uint32_t start_deadline_ms = 120000;  // start and load, Wine's start among them
+  bool sandbox = true;  // false: --no-sandbox
 };
 
-// From $GAUGEHOST_RUNNER_DEADLINE_MS, where set.
+// From $GAUGEHOST_RUNNER_DEADLINE_MS, where set, and --no-sandbox.
 RUNNER_OPTIONS runner_options_from_environment();
+// --no-sandbox, for every runner this process starts.
+void runner_sandbox_disable();
 
 class RUNNER_PROCESS {
  public:
@@ -60,16 +65,10 @@ class RUNNER_PROCESS {
   [[noreturn]] void lost(const std::string& what, const std::string& during,
                          std::optional<RUNNER_LAST_WORDS> words = std::nullopt);
   std::string ending();
-  // Waits up to `ms` for the runner to end, and kills it past that; then
-  // it is reaped. Its wait status, unless it had to be killed (`killed`)
-  // or could not be waited for.
-  struct REAPED {
-    bool killed = false;
-    std::optional<int> status;
-  };
-  REAPED reap_within(int64_t ms);
+  // Waits up to `ms` for the runner to end, and ends its box past that.
+  RUNNER_SANDBOX::REAPED reap_within(int64_t ms);
 
-  pid_t pid_ = -1;
+  std::unique_ptr<RUNNER_SANDBOX> box_;
   int to_ = -1, from_ = -1;
   RUNNER_OPTIONS options_;
   bool windows_ = false;

@@ -41,6 +41,8 @@ PROGRAM_OUTPUT program_output(std::vector<std::string> args, std::vector<std::st
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
+  // Nothing of gaugehost's reaches it, nor a Wine server it starts.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   std::vector<char*> argv, envp;
   for (std::string& a : args) argv.push_back(a.data());
   for (std::string& e : env) envp.push_back(e.data());

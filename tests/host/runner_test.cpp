@@ -5,8 +5,13 @@
 // runner sends.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -53,7 +58,51 @@ std::vector<std::string> gaugehost_said(const std::string& err) { return message
 struct HOSTILE_CASE {
   const char* module;
   const char* command;  // render or run
-  const char* message;
+  const char* message;  // in gaugehost's one message; none: the command succeeds
+};
+
+// What a module could reach beyond its runner, laid out before each case
+// and looked at after it: a file to write, a port to connect to, and a
+// socket gaugehost holds (as a live page's are), none of which any module
+// may touch; and no process the module started may outlive gaugehost.
+struct WORLD {
+  explicit WORLD(const fs::path& dir) : target(dir / "written-by-the-module") {
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && listen(listener, 4) == 0 &&
+        getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) == 0)
+      port = ntohs(at.sin_port);
+    // gaugehost inherits one end, as it holds a page's connection.
+    socketpair(AF_UNIX, SOCK_STREAM, 0, held);
+    fcntl(held[1], F_SETFL, O_NONBLOCK);
+    fcntl(held[1], F_SETFD, FD_CLOEXEC);
+  }
+  ~WORLD() {
+    for (int fd : {listener, held[0], held[1]}) close(fd);
+  }
+  std::string environment() const {
+    return "HOSTILE_TARGET=" + target.string() + " HOSTILE_PORT=" + std::to_string(port);
+  }
+  void untouched() const {
+    EXPECT_FALSE(fs::exists(target)) << "the module wrote a file";
+    EXPECT_LT(accept(listener, nullptr, nullptr), 0) << "the module opened a network";
+    char got[64];
+    EXPECT_LT(read(held[1], got, sizeof got), 1) << "the module wrote to a socket of gaugehost's";
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream comm(entry.path() / "comm");
+      std::string name;
+      if (std::getline(comm, name)) {
+        EXPECT_NE(name, "hostile-child") << "a process the module started lives on";
+      }
+    }
+  }
+
+  fs::path target;
+  int listener = -1, port = 0;
+  int held[2] = {-1, -1};
 };
 
 TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
@@ -71,6 +120,16 @@ TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
       {HOSTILE_KILLED_IN_FLIGHT, "run", "its runner was killed by signal 9 (SIGKILL) during a frame at flight time"},
       {HOSTILE_STOPS_ANSWERING, "run",
        "the module stopped answering in the update routine of gauge \"Hostile\" at flight time"},
+      // Its child holds the pipe: the runner's end is still told as it was.
+      {HOSTILE_FORKS_AND_IS_KILLED, "run", "its runner was killed by signal 9 (SIGKILL) during a frame at flight time"},
+      {HOSTILE_SIGNALS_ITS_PARENT, "run", nullptr},
+      {HOSTILE_WRITES_A_FILE, "run", nullptr},
+      {HOSTILE_OPENS_A_NETWORK, "run", nullptr},
+      {HOSTILE_WRITES_TO_ITS_SOCKETS, "run", nullptr},
+      {HOSTILE_LOOKS_FOR_PROCESSES, "run", nullptr},
+      {HOSTILE_THROWS_IN_FLIGHT, "run",
+       "the module threw std::bad_alloc (it ran out of memory) in the update routine of gauge \"Hostile\" at "
+       "flight time"},
       // Built by the win64 preset; its runner runs under Wine.
       {HOSTILE_WINDOWS_CRASH, "run",
        "the module crashed (exception 0xC0000005, an access violation) in the update routine of gauge \"Crash\" at "
@@ -78,20 +137,36 @@ TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
   };
   for (const HOSTILE_CASE& c : cases) {
     ASSERT_TRUE(fs::exists(c.module)) << c.module << ": build its preset first";
+    SCOPED_TRACE(c.module);
+    WORLD world(dir);
     std::string panel = panel_of(c.module, c.module == std::string(HOSTILE_WINDOWS_CRASH) ? "Crash" : "Hostile");
     std::string out = (dir / "out").string();
     std::string arguments = std::string(c.command) + " --module " + c.module + " --panel " + panel +
                             (std::string(c.command) == "run" ? " --scenario " + flight + " --out " + out
                                                              : " -o " + out + ".png");
-    RUN result = run(arguments, "GAUGEHOST_RUNNER_DEADLINE_MS=1000");
-    SCOPED_TRACE(c.module);
-    EXPECT_EQ(result.status, 2) << result.err;
+    auto started = std::chrono::steady_clock::now();
+    RUN result = run(arguments, "GAUGEHOST_RUNNER_DEADLINE_MS=1000 " + world.environment());
+    world.untouched();
     std::vector<std::string> said = gaugehost_said(result.err);
+    if (!c.message) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_TRUE(said.empty()) << result.err;
+      EXPECT_TRUE(fs::exists(out + "/index.html"));
+      fs::remove_all(out);
+      continue;
+    }
+    EXPECT_EQ(result.status, 2) << result.err;
     ASSERT_EQ(said.size(), 1u) << result.err;
     EXPECT_EQ(said[0].rfind("gaugehost: ", 0), 0u) << said[0];
     EXPECT_NE(said[0].find(c.message), std::string::npos) << said[0];
     EXPECT_FALSE(fs::exists(out)) << "run published a half-run";
     EXPECT_FALSE(fs::exists(out + ".png"));
+    // An end is told when it comes, not at the deadline (1 s, and 2 more);
+    // Wine may be making its prefix first.
+    if (std::string(c.message).find("stopped answering") == std::string::npos &&
+        fs::path(c.module).extension() == ".so") {
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500)) << "told late";
+    }
   }
 }
 

@@ -5,14 +5,28 @@
 // buffer, a calibration count past its table's readable memory, a
 // mouse-area list without its end, a gauge that kills its own process in
 // flight, and one that stops answering; and one that is sound but carries
-// link and header versions other than this host's. Each is otherwise a
-// good gauge of one 4 x 4 bitmap.
+// link and header versions other than this host's. Then those that reach
+// beyond their runner in flight: a child left holding the pipe, a signal
+// to the runner's parent, a file written, a network opened, the sockets
+// it holds written to, other processes looked for, and an exception
+// thrown out of its update routine. Each is otherwise a good gauge of one
+// 4 x 4 bitmap.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/gauge_interface.h"
 #include "tests/host/support/module_resource_section.h"
@@ -30,7 +44,14 @@
 #define KILLED_IN_FLIGHT 7
 #define STOPS_ANSWERING 8
 #define OTHER_VERSIONS 9
-#if !defined(HOSTILE_CASE) || HOSTILE_CASE < CHILD_LIST_UNENDED || HOSTILE_CASE > OTHER_VERSIONS
+#define FORKS_AND_IS_KILLED 10
+#define SIGNALS_ITS_PARENT 11
+#define WRITES_A_FILE 12
+#define OPENS_A_NETWORK 13
+#define WRITES_TO_ITS_SOCKETS 14
+#define LOOKS_FOR_PROCESSES 15
+#define THROWS_IN_FLIGHT 16
+#if !defined(HOSTILE_CASE) || HOSTILE_CASE < CHILD_LIST_UNENDED || HOSTILE_CASE > THROWS_IN_FLIGHT
 #error "HOSTILE_CASE names none of the cases"
 #endif
 
@@ -59,12 +80,57 @@ double GAUGE_CALL overrun_cb(ELEMENT_STRING* e) {
 
 int frames = 0;
 
+// What the test gives the module to aim at, from the environment.
+[[maybe_unused]] const char* target(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The processes this one can see, by their numbered folders in /proc.
+[[maybe_unused]] int processes_seen() {
+  int seen = 0;
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* entry = readdir(proc)) seen += std::isdigit(static_cast<unsigned char>(entry->d_name[0])) != 0;
+    closedir(proc);
+  }
+  return seen;
+}
+
 void GAUGE_CALL in_flight_update() {
-  if (++frames < 4) return;
+  if (++frames != 4) return;
 #if HOSTILE_CASE == KILLED_IN_FLIGHT
   kill(getpid(), SIGKILL);
 #elif HOSTILE_CASE == STOPS_ANSWERING
   for (;;) pause();
+#elif HOSTILE_CASE == FORKS_AND_IS_KILLED
+  // The child holds the runner's pipe and would outlive everything.
+  if (fork() == 0) {
+    prctl(PR_SET_NAME, "hostile-child");
+    for (;;) pause();
+  }
+  kill(getpid(), SIGKILL);
+#elif HOSTILE_CASE == SIGNALS_ITS_PARENT
+  kill(getppid(), SIGKILL);
+#elif HOSTILE_CASE == WRITES_A_FILE
+  int file = open(target("HOSTILE_TARGET"), O_WRONLY | O_CREAT, 0644);
+  if (file >= 0 && write(file, "written by the module\n", 22) < 0) {}
+#elif HOSTILE_CASE == OPENS_A_NETWORK
+  int net = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(std::atoi(target("HOSTILE_PORT"))));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (net >= 0 && connect(net, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 && write(net, "REACHED", 7) < 0) {}
+#elif HOSTILE_CASE == WRITES_TO_ITS_SOCKETS
+  for (int fd = 3; fd < 1024; ++fd) {
+    struct stat entry {};
+    if (fstat(fd, &entry) == 0 && S_ISSOCK(entry.st_mode) && write(fd, "INJECTED BY THE MODULE", 22) < 0) {}
+  }
+#elif HOSTILE_CASE == LOOKS_FOR_PROCESSES
+  // Its runner and what the module started; anything more is the world's.
+  if (processes_seen() > 3) raise(SIGSEGV);
+#elif HOSTILE_CASE == THROWS_IN_FLIGHT
+  throw std::bad_alloc();
 #endif
 }
 
