@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum class MODULE_STEP : int32_t {
   IDLE = 0,
@@ -49,3 +50,12 @@ inline void module_activity_set(MODULE_STEP step, int32_t gauge = -1, int32_t el
 inline void module_activity_idle() { module_activity.step = MODULE_STEP::IDLE; }
 
 const char* module_routine_name(MODULE_ROUTINE_KIND routine);
+
+// Where the module was, in words ("in the update routine of gauge
+// "Clock""), with the gauges' names from `panel`; `what` is the request,
+// for a module that was not running.
+class PANEL_HOST;
+std::string module_activity_text(const MODULE_ACTIVITY& activity, const PANEL_HOST& panel, const std::string& what);
+
+// The activity as it stands, copied out of its volatile record.
+MODULE_ACTIVITY module_activity_now();

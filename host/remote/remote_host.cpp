@@ -87,34 +87,6 @@ std::string REMOTE_HOST::flight_time_text() const {
   return text;
 }
 
-std::string REMOTE_HOST::activity_text(const MODULE_ACTIVITY& a, const std::string& what) const {
-  auto gauge_name = [&]() -> std::string {
-    if (a.gauge >= 0 && static_cast<size_t>(a.gauge) < gauges_.size()) return "gauge \"" + gauges_[a.gauge]->name + "\"";
-    return "gauge instance " + std::to_string(a.gauge);
-  };
-  std::string routine = module_routine_name(a.routine);
-  switch (a.step) {
-    case MODULE_STEP::LOADING: return "while the library was loaded (its own start-up code)";
-    case MODULE_STEP::MODULE_INIT: return "in its module_init routine";
-    case MODULE_STEP::MODULE_DEINIT: return "in its module_deinit routine";
-    case MODULE_STEP::WALKING: return "while its runner walked gauge " + std::to_string(a.gauge) + "'s records";
-    case MODULE_STEP::GAUGE_ROUTINE: return "in the " + routine + " of " + gauge_name();
-    case MODULE_STEP::ELEMENT_CALLBACK: {
-      std::string kind;
-      if (a.gauge >= 0 && static_cast<size_t>(a.gauge) < gauges_.size() && a.element >= 0 &&
-          static_cast<size_t>(a.element) < gauges_[a.gauge]->tree.nodes.size())
-        kind = std::string(" (") + element_kind_name(gauges_[a.gauge]->tree.nodes[a.element].element->kind) + ")";
-      return "in the " + routine + " of element " + std::to_string(a.element) + kind + " of " + gauge_name();
-    }
-    case MODULE_STEP::MOUSE_FUNCTION:
-      return "in the mouse function of mouse-area entry " + std::to_string(a.element) + " of " + gauge_name();
-    case MODULE_STEP::TOOLTIP_CALLBACK:
-      return "in the " + routine + " of mouse-area entry " + std::to_string(a.element) + " of " + gauge_name();
-    case MODULE_STEP::IDLE: break;
-  }
-  return "during " + what;
-}
-
 std::vector<uint8_t> REMOTE_HOST::exchange(const std::vector<uint8_t>& request, const std::string& what) {
   surfaces_stale_ = true;
   try {
@@ -126,13 +98,13 @@ std::vector<uint8_t> REMOTE_HOST::exchange(const std::vector<uint8_t>& request, 
     if (text.starts_with(runner_path)) text = path_ + text.substr(runner_path.size());
     if (e.kind == RUNNER_FAILURE::INPUT) throw HOST_INPUT_ERROR(text);
     if (!text.starts_with(path_)) text = path_ + ": " + text;
-    if (e.kind == RUNNER_FAILURE::INTERNAL) text = path_ + ": its runner could not " + what + ": " + e.what();
+    if (e.kind == RUNNER_FAILURE::INTERNAL) text = path_ + ": its runner failed during " + what + ": " + e.what();
     throw MODULE_ERROR(text + flight_time_text());
   } catch (const RUNNER_LOST& e) {
     if (!e.last_words) throw MODULE_ERROR(path_ + ": " + e.what() + flight_time_text());
     const RUNNER_LAST_WORDS& words = *e.last_words;
     bool windows = runner_->hello().platform == "windows";
-    std::string where = activity_text(words.activity, what);
+    std::string where = module_activity_text(words.activity, *this, what);
     if (words.hung)
       throw MODULE_ERROR(path_ + ": the module stopped answering " + where + flight_time_text() +
                          ": it ran past its runner's deadline of " + deadline_text(runner_->options().deadline_ms) +

@@ -63,7 +63,6 @@ class REMOTE_HOST final : public PANEL_HOST {
   std::vector<HOST_CALL> frame_request(bool recorded);
   PRESS_REPORT point_request(RUNNER_MESSAGE kind, int32_t x, int32_t y, const std::string& what);
   void layout_request(const std::vector<uint8_t>& request, const std::string& what);
-  std::string activity_text(const MODULE_ACTIVITY& activity, const std::string& what) const;
   std::string flight_time_text() const;
 
   std::string path_;

@@ -442,6 +442,15 @@ std::vector<uint8_t> RUNNER_PROCESS::request(const std::vector<uint8_t>& message
       case RUNNER_MESSAGE::HUNG: {
         RUNNER_LAST_WORDS words = wire_read<RUNNER_LAST_WORDS>(r);
         words.hung = r.kind() == RUNNER_MESSAGE::HUNG;
+        // Last words are the runner's own, made by its fault handlers: a
+        // code they could not have sent is not believed.
+        bool linux = hello_.platform == "linux";
+        if (linux && (words.code < 1 || words.code > 64))
+          lost("sent last words with no signal in them (code " + std::to_string(words.code) + "), and was stopped",
+               what);
+        if (static_cast<uint32_t>(words.activity.step) > static_cast<uint32_t>(MODULE_STEP::MODULE_DEINIT) ||
+            static_cast<uint32_t>(words.activity.routine) > static_cast<uint32_t>(MODULE_ROUTINE_KIND::TOOLTIP_TEXT))
+          lost("sent last words naming no step of a module's, and was stopped", what);
         lost("", what, words);
       }
       default:

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -20,6 +21,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 #endif
 
 namespace {
@@ -70,6 +74,15 @@ bool read_all(void* data, size_t size) {
   write_all(words.finish(), words.size());
   TerminateProcess(GetCurrentProcess(), 3);
   for (;;) {}
+}
+
+volatile DWORD loading_fault = 0;
+
+// Sees an exception before the loader's own handler swallows it.
+LONG CALLBACK loading_watch(EXCEPTION_POINTERS* info) {
+  DWORD code = info->ExceptionRecord->ExceptionCode;
+  if (module_activity.step == MODULE_STEP::LOADING && (code & 0xC0000000) == 0xC0000000) loading_fault = code;
+  return EXCEPTION_CONTINUE_SEARCH;
 }
 
 LONG WINAPI fault_filter(EXCEPTION_POINTERS* info) {
@@ -133,6 +146,26 @@ bool read_all(void* data, size_t size) {
   return true;
 }
 
+// The runner holds its pipe and its standard error, and the module holds
+// what it opens itself: anything else was handed on by mistake, and is
+// closed before the module could reach it.
+void descriptors_check() {
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return;
+  std::vector<int> strays;
+  while (dirent* entry = readdir(fds)) {
+    char* end = nullptr;
+    long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end || fd <= 2 || fd == pipe_in || fd == pipe_out || fd == dirfd(fds)) continue;
+    strays.push_back(static_cast<int>(fd));
+  }
+  closedir(fds);
+  for (int fd : strays) {
+    std::fprintf(stderr, "gaugehost-runner: it was started holding descriptor %d; closed\n", fd);
+    close(fd);
+  }
+}
+
 void fault_handler(int signal_number) {
   LAST_WORDS words(signal_number == SIGALRM ? RUNNER_MESSAGE::HUNG : RUNNER_MESSAGE::CRASHED);
   last_words_make(words, static_cast<uint32_t>(signal_number));
@@ -160,6 +193,7 @@ void runner_io_start(uint32_t deadline_ms) {
   // No dialog may wait for a user who is not there.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(fault_filter);
+  AddVectoredExceptionHandler(1, loading_watch);
   // Ctrl-C is gaugehost's to answer: it stops between frames and then
   // ends its runner.
   SetConsoleCtrlHandler(nullptr, TRUE);
@@ -171,6 +205,7 @@ void runner_io_start(uint32_t deadline_ms) {
   pipe_out = fcntl(1, F_DUPFD_CLOEXEC, 3);
   dup2(2, 1);
   close(0);
+  descriptors_check();
   signal(SIGPIPE, SIG_IGN);
   // Ctrl-C is gaugehost's to answer: it stops between frames and then
   // ends its runner.
@@ -219,6 +254,25 @@ void runner_io_unwatch() {
 #else
   itimerval timer = {};
   setitimer(ITIMER_REAL, &timer, nullptr);
+#endif
+}
+
+uint32_t runner_io_loading_fault() {
+#if defined(_WIN32)
+  return loading_fault;
+#else
+  return 0;  // a fault there reaches the fault handler
+#endif
+}
+
+void runner_io_crashed(uint32_t code) {
+#if defined(_WIN32)
+  last_words(RUNNER_MESSAGE::CRASHED, code);
+#else
+  LAST_WORDS words;
+  last_words_make(words, RUNNER_MESSAGE::CRASHED, code);
+  write_all(words.bytes, sizeof words.bytes);
+  _exit(128 + static_cast<int>(code));
 #endif
 }
 

@@ -22,6 +22,12 @@ void runner_io_write(const std::vector<uint8_t>& message);
 void runner_io_watch();
 void runner_io_unwatch();
 
+// The exception a library's start-up code raised while it was loaded, on
+// Windows, where the loader catches it and only says the load failed: 0
+// when none. And the last words for it, after which the runner is gone.
+uint32_t runner_io_loading_fault();
+[[noreturn]] void runner_io_crashed(uint32_t code);
+
 // The pointer width and system this runner was built for.
 uint32_t runner_pointer_bits();
 const char* runner_platform();

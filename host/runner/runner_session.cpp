@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "host/core/element_values.h"
 #include "host/core/host_error.h"
@@ -19,7 +20,13 @@ GAUGE_HOST& RUNNER_SESSION::host() {
 LOAD_DONE RUNNER_SESSION::load(const LOAD_REQUEST& request) {
   if (module_) throw PROTOCOL_ERROR("a second LOAD");
   module_activity_set(MODULE_STEP::LOADING);
-  module_ = std::make_unique<MODULE_LIBRARY>(request.path);
+  try {
+    module_ = std::make_unique<MODULE_LIBRARY>(request.path);
+  } catch (const MODULE_ERROR&) {
+    // The load failed because the library's own code faulted: a crash.
+    if (uint32_t code = runner_io_loading_fault()) runner_io_crashed(code);
+    throw;
+  }
   module_activity_idle();
   table_ = module_->gauges();
   LOAD_DONE done;
@@ -266,7 +273,16 @@ bool RUNNER_SESSION::handle(const std::vector<uint8_t>& request, std::vector<uin
   } catch (const MODULE_ERROR& e) {
     reply = wire_message(FAILED_REPLY{RUNNER_FAILURE::MODULE, e.what()});
   } catch (const std::exception& e) {
-    reply = wire_message(FAILED_REPLY{RUNNER_FAILURE::INTERNAL, e.what()});
+    // Thrown out of the module's own code, or the runner's.
+    MODULE_ACTIVITY activity = module_activity_now();
+    module_activity_idle();
+    std::string cause = e.what();
+    if (dynamic_cast<const std::bad_alloc*>(&e)) cause += " (it ran out of memory)";
+    if (activity.step == MODULE_STEP::IDLE || !host_)
+      reply = wire_message(FAILED_REPLY{RUNNER_FAILURE::INTERNAL, cause});
+    else
+      reply = wire_message(
+          FAILED_REPLY{RUNNER_FAILURE::MODULE, "the module threw " + cause + " " + module_activity_text(activity, *host_, "")});
   }
   return true;
 }

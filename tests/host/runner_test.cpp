@@ -134,12 +134,16 @@ TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
       {HOSTILE_WINDOWS_CRASH, "run",
        "the module crashed (exception 0xC0000005, an access violation) in the update routine of gauge \"Crash\" at "
        "flight time"},
+      {HOSTILE_WINDOWS_LOAD_CRASH, "render",
+       "the module crashed (exception 0xC0000005, an access violation) while the library was loaded (its own "
+       "start-up code)"},
   };
   for (const HOSTILE_CASE& c : cases) {
     ASSERT_TRUE(fs::exists(c.module)) << c.module << ": build its preset first";
     SCOPED_TRACE(c.module);
     WORLD world(dir);
-    std::string panel = panel_of(c.module, c.module == std::string(HOSTILE_WINDOWS_CRASH) ? "Crash" : "Hostile");
+    bool windows = fs::path(c.module).extension() == ".dll";
+    std::string panel = panel_of(c.module, windows ? "Crash" : "Hostile");
     std::string out = (dir / "out").string();
     std::string arguments = std::string(c.command) + " --module " + c.module + " --panel " + panel +
                             (std::string(c.command) == "run" ? " --scenario " + flight + " --out " + out
@@ -164,7 +168,7 @@ TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
     // An end is told when it comes, not at the deadline (1 s, and 2 more);
     // Wine may be making its prefix first.
     if (std::string(c.message).find("stopped answering") == std::string::npos &&
-        fs::path(c.module).extension() == ".so") {
+        !windows) {
       EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500)) << "told late";
     }
   }
@@ -542,6 +546,12 @@ TEST(RUNNER_PROTOCOL, MalformedOversizedAndTruncatedMessagesAreOneModuleError) {
                                                                                   .gauge = -1, .element = -1}},
                                        RUNNER_MESSAGE::CRASHED)),
        "the module crashed (signal 11, SIGSEGV, a bad memory access) while the library was loaded"},
+      {hello() + crafted(RUNNER_MESSAGE::CRASHED, u32_bytes(0xDEADBEEF) + u32_bytes(1) + u32_bytes(0) +
+                                                     u32_bytes(0xFFFFFFFF) + u32_bytes(0xFFFFFFFF)),
+       "its runner sent last words with no signal in them (code 3735928559), and was stopped during loading"},
+      {hello() + crafted(RUNNER_MESSAGE::CRASHED, u32_bytes(11) + u32_bytes(99) + u32_bytes(0) +
+                                                     u32_bytes(0xFFFFFFFF) + u32_bytes(0xFFFFFFFF)),
+       "its runner sent last words naming no step of a module's, and was stopped during loading"},
       {hello() + bytes_of(wire_message(FAILED_REPLY{.failure = static_cast<RUNNER_FAILURE>(7), .what = "no"})),
        "a FAILED message of an unknown kind"},
       {hello(), "stopped answering and was stopped during loading", true},

@@ -1,7 +1,17 @@
-// A Windows gauge module whose update routine faults on its third frame:
-// under Wine its runner reports the exception and gaugehost goes on to
-// say so. Its one gauge is a string box, so it needs no bitmap.
+// A Windows gauge module whose update routine faults on its third frame
+// or, built with CRASH_AT_LOAD, whose start-up code faults as the library
+// is loaded: under Wine its runner reports the exception and gaugehost
+// goes on to say so. Its one gauge is a string box, so it needs no bitmap.
+#include <windows.h>
+
 #include "platform/gauge_interface.h"
+
+#if defined(CRASH_AT_LOAD)
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) *static_cast<volatile int*>(nullptr) = 1;
+  return TRUE;
+}
+#endif
 
 extern GAUGEHDR crash_gauge;
 
