@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -62,14 +63,56 @@ std::vector<NAV_STATION> stations_of(const SCENARIO& scenario) {
   return stations;
 }
 
-std::optional<std::pair<std::filesystem::file_time_type, uintmax_t>> file_stamp(const std::filesystem::path& path) {
-  std::error_code error;
-  auto time = std::filesystem::last_write_time(path, error);
-  if (error) return std::nullopt;
-  uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return std::nullopt;
-  return std::make_pair(time, size);
+// Notices are cut to this many bytes, with the count of what was cut: a
+// panel of 100,000 typos is not sent whole to every page.
+constexpr size_t NOTICE_BYTES_MAX = 2000;
+// Warnings of a reload, in its notice.
+constexpr size_t NOTICE_WARNINGS_MAX = 5;
+// A failed module is started again after a delay that doubles from the
+// first to the last while it keeps failing; one that has run this long
+// since its last start starts the count again.
+constexpr auto RESTART_DELAY_FIRST = 500ms;
+constexpr auto RESTART_DELAY_MOST = 30s;
+constexpr auto RESTART_FORGOTTEN_AFTER = 30s;
+
+std::string text_cut(const std::string& text, size_t most) {
+  if (text.size() <= most) return text;
+  size_t at = most;
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;  // a whole UTF-8 character
+  return text.substr(0, at) + " … (" + std::to_string(text.size() - at) + " more bytes cut)";
 }
+
+// What a reload's panel reader said, a few warnings of it and the count
+// of the rest.
+std::string warnings_text(const std::string& said) {
+  std::istringstream in(said);
+  std::string text;
+  size_t count = 0;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && ++count <= NOTICE_WARNINGS_MAX) text += (text.empty() ? "" : "; ") + line;
+  if (count > NOTICE_WARNINGS_MAX) text += "; and " + std::to_string(count - NOTICE_WARNINGS_MAX) + " more warnings";
+  return text;
+}
+
+std::string file_problem(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::file_status status = fs::status(path, error);
+  if (error) {
+    if (error == std::errc::too_many_symbolic_link_levels) return "is a loop of symbolic links";
+    if (!fs::exists(fs::symlink_status(path, error))) return "is gone";
+    return "cannot be read (" + error.message() + ")";
+  }
+  switch (status.type()) {
+    case fs::file_type::regular: return "";
+    case fs::file_type::directory: return "is a directory";
+    case fs::file_type::fifo: return "is a pipe (FIFO)";
+    case fs::file_type::not_found: return "is gone";
+    default: return "is not a regular file";
+  }
+}
+
+double seconds_of(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double finite_or_zero(double value) { return std::isfinite(value) ? value : 0; }
 
@@ -129,20 +172,42 @@ void LIVE_LOOP::session_carry(HOST_SESSION& from, HOST_SESSION& to) {
 
 void LIVE_LOOP::files_watch() {
   watched_.clear();
-  for (const auto& module : session_->modules) watched_.push_back({module->path, file_stamp(module->path), std::nullopt});
-  if (options_.host.panel) watched_.push_back({*options_.host.panel, file_stamp(*options_.host.panel), std::nullopt});
+  auto stamp = [](const std::filesystem::path& path) {
+    FILE_STAMP now;
+    now.problem = file_problem(path);
+    if (!now.problem.empty()) return now;
+    std::error_code error;
+    now.time = std::filesystem::last_write_time(path, error);
+    now.size = std::filesystem::file_size(path, error);
+    return now;
+  };
+  for (const auto& module : session_->modules) watched_.push_back({module->path, stamp(module->path), std::nullopt});
+  if (options_.host.panel) watched_.push_back({*options_.host.panel, stamp(*options_.host.panel), std::nullopt});
 }
 
+// A file that changed and has held still for one look is ready; one that
+// became something a module or panel cannot be is said once, and the
+// session runs on.
 bool LIVE_LOOP::files_changed() {
   bool ready = false;
-  for (WATCHED& file : watched_) {
-    auto now = file_stamp(file.path);
-    if (now == file.stamp) {
-      file.pending.reset();
+  std::vector<WATCHED> before = watched_;
+  files_watch();
+  for (size_t i = 0; i < watched_.size() && i < before.size(); ++i) {
+    WATCHED& file = watched_[i];
+    FILE_STAMP now = file.stamp;
+    file.stamp = before[i].stamp;
+    if (now == file.stamp) continue;
+    if (!before[i].pending || !(now == *before[i].pending)) {
+      file.pending = now;
       continue;
     }
-    if (now && now == file.pending) ready = true;
-    file.pending = now;
+    if (now.problem.empty()) {
+      ready = true;
+      continue;
+    }
+    file.stamp = now;
+    notice_send("error", file.path.string() + " " + now.problem + ", so it is not loaded again; " +
+                             (error_.empty() ? "the one loaded before runs on" : "no module runs"));
   }
   return ready;
 }
@@ -158,9 +223,13 @@ bool LIVE_LOOP::reload(const std::string& why) {
     // at once leaves the one before it running.
     inputs = panel_inputs(fresh->host);
   } catch (const std::exception& e) {
-    for (WATCHED& file : watched_) file.stamp = file_stamp(file.path);
-    std::string kept = error_.empty() ? "; the module loaded before runs on" : "";
-    notice_send("error", why + ", but " + e.what() + kept);
+    for (WATCHED& file : watched_) file.pending.reset();
+    files_watch();
+    if (!error_.empty()) {
+      crashed(why + ", but " + e.what());
+      return false;
+    }
+    notice_send("error", why + ", but " + e.what() + "; the module loaded before runs on");
     return false;
   }
   held_.reset();
@@ -169,26 +238,48 @@ bool LIVE_LOOP::reload(const std::string& why) {
   tokens_read_ = inputs.tokens;
   failures_read_ = inputs.failure_keys;
   files_watch();
+  bool was_down = !error_.empty();
   error_.clear();
-  std::string warnings = said.str();
-  notice_send("reload", why + ": reloaded, with the flight kept" +
-                            (warnings.empty() ? std::string() : " (" + warnings.substr(0, warnings.size() - 1) + ")"));
-  refresh();
+  running_since_ = CLOCK::now();
+  if (!was_down) failures_ = 0;
+  std::string warnings = warnings_text(said.str());
+  notice_send("reload", why + ": reloaded, with the flight kept" + (warnings.empty() ? "" : " (" + warnings + ")"));
+  try {
+    refresh();
+  } catch (const MODULE_ERROR& e) {
+    crashed(e.what());
+    return false;
+  }
   return true;
 }
 
 // The runner has gone with the module; the host's stores are gaugehost's
 // own and still hold the flight, so a session started again from the
-// file carries on from them.
+// file carries on from them, after a delay that grows while the module
+// keeps failing.
 void LIVE_LOOP::crashed(const std::string& what) {
   held_.reset();
+  auto now = CLOCK::now();
+  if (error_.empty() && now - running_since_ >= RESTART_FORGOTTEN_AFTER) failures_ = 0;
+  ++failures_;
+  auto delay = RESTART_DELAY_FIRST * (1 << std::min(failures_ - 1, 10));
+  if (delay > RESTART_DELAY_MOST) delay = RESTART_DELAY_MOST;
+  restart_at_ = now + delay;
   error_ = what;
-  notice_send("error", what);
+  char when[64];
+  std::snprintf(when, sizeof when, "%.1f s", seconds_of(delay));
+  notice_send("error", what + "; gaugehost starts it again in " + when +
+                           (failures_ > 1 ? " (it failed " + std::to_string(failures_) + " times in a row)" : ""));
+}
+
+void LIVE_LOOP::restart_if_due() {
+  if (error_.empty() || CLOCK::now() < restart_at_) return;
   reload("started the module again after it failed");
 }
 
 void LIVE_LOOP::notice_send(const std::string& level, const std::string& text) {
-  channel_.notice_publish(JSON{{"kind", "notice"}, {"level", level}, {"text", text}}.dump());
+  channel_.notice_publish(JSON{{"kind", "notice"}, {"level", level}, {"text", text_cut(text, NOTICE_BYTES_MAX)}}.dump(
+      -1, ' ', false, JSON::error_handler_t::replace));
 }
 
 void LIVE_LOOP::refresh() {
@@ -313,6 +404,12 @@ LIVE_REPLY LIVE_LOOP::handle(const LIVE_INPUT& input) {
             return stated();
           },
           [&](const LIVE_FAILURE& failure) {
+            // The page lists the failures by name and those the module
+            // reads: any other key would only grow what every page is sent.
+            if (failure.failed && !failure_name_of(failure.key) && !failures_read_.count(failure.key) &&
+                !host.failures().count(failure.key))
+              return LIVE_REPLY{400, reply_error("the failure key " + std::to_string(failure.key) +
+                                                 " has no name and no gauge on the panel reads it")};
             if (failure.failed)
               host.failures().insert(failure.key);
             else
@@ -404,7 +501,9 @@ void LIVE_LOOP::picture_draw() {
 
 void LIVE_LOOP::state_send() {
   JSON state = {{"kind", "state"}, {"paused", paused_}, {"rate", rate_}, {"night", night_},
-                {"hotspots", hotspots_}, {"scale", scale_}, {"error", error_}};
+                {"hotspots", hotspots_}, {"scale", scale_}, {"error", text_cut(error_, NOTICE_BYTES_MAX)}};
+  // While a failed module waits to be started again: in how long.
+  if (!error_.empty()) state["restart_in"] = std::max(0.0, seconds_of(restart_at_ - CLOCK::now()));
   state["scenario"] = scenario_ ? JSON{{"name", scenario_->name.empty() ? scenario_->source : scenario_->name},
                                        {"playing", flight_->scenario_playing()},
                                        {"duration", scenario_->duration_ms / 1000.0}}
@@ -518,6 +617,7 @@ void LIVE_LOOP::turn() {
     watched_at_ = now;
     if (files_changed()) reload("the module or panel file changed");
   }
+  restart_if_due();
   // What the page asked for is drawn at once; the flight's own changes
   // at most LIVE_FPS times a second.
   if (error_.empty() && changed_ && (answered || now - drawn_at_ >= DRAW_EVERY)) {
@@ -547,6 +647,7 @@ void LIVE_LOOP::run(const std::atomic<bool>& stop) {
       next = std::min(next, now + std::chrono::duration_cast<CLOCK::duration>(std::chrono::duration<double>(wait)));
     }
     if (held_) next = std::min(next, held_->started + std::chrono::milliseconds(held_->next_ms));
+    if (!error_.empty()) next = std::min(next, std::max(now, restart_at_));
     if (changed_) next = std::min(next, drawn_at_ + DRAW_EVERY);
     channel_.wait_input(next);
   }

@@ -66,18 +66,31 @@ class LIVE_LOOP {
     std::vector<bool> shown_before;
     std::vector<TOKEN_CHANGE> changes;
   };
+  // A watched file as it stands: its time and size, or what is wrong
+  // with it (a directory, a loop of links, gone).
+  struct FILE_STAMP {
+    std::filesystem::file_time_type time{};
+    uintmax_t size = 0;
+    std::string problem;
+    bool operator==(const FILE_STAMP&) const = default;
+  };
   struct WATCHED {
     std::filesystem::path path;
-    std::optional<std::pair<std::filesystem::file_time_type, uintmax_t>> stamp, pending;
+    FILE_STAMP stamp;
+    std::optional<FILE_STAMP> pending;
   };
 
   std::unique_ptr<HOST_SESSION> session_open(std::ostream& err);
   void session_carry(HOST_SESSION& from, HOST_SESSION& to);
   void files_watch();
   bool files_changed();
-  // False when the session before runs on.
+  // False when the session before runs on. Never throws: a module that
+  // fails in its first frame here is crashed().
   bool reload(const std::string& why);
+  // The module failed: it is started again after a delay that grows
+  // while it keeps failing.
   void crashed(const std::string& what);
+  void restart_if_due();
 
   LIVE_REPLY handle(const LIVE_INPUT& input);
   LIVE_REPLY press_start(int32_t x, int32_t y);
@@ -101,6 +114,9 @@ class LIVE_LOOP {
   std::set<uint32_t> tokens_read_, failures_read_;
   std::vector<WATCHED> watched_;
   std::string error_;  // why no module runs, or what the last reload said
+  // Restarts of a failed module: how many in a row, and when the next is.
+  int failures_ = 0;
+  CLOCK::time_point restart_at_, running_since_;
 
   bool paused_ = true;
   double rate_ = 1;
