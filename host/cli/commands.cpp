@@ -161,6 +161,9 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
   try {
     result = flight_run(session.host, session.renderer, session.fonts, scenario, run, directory,
                         [&](int64_t done, int64_t total) { bar.update(done, total); });
+  } catch (const HOST_INPUT_ERROR& e) {
+    bar.finish();
+    throw HOST_INPUT_ERROR(directory.text_for_user(e.what()));
   } catch (...) {
     bar.finish();
     throw;

@@ -3,7 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <optional>
 #include <set>
@@ -92,6 +96,8 @@ void stale_staging_remove(const fs::path& parent, const std::string& name) {
 }  // namespace
 
 RUN_DIRECTORY::RUN_DIRECTORY(std::string target) : target_(std::move(target)) {
+  // "out/" names the folder out, as a shell's completion writes it.
+  while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
   if (target_.empty()) throw HOST_INPUT_ERROR("--out needs a directory name");
   std::error_code error;
   fs::path path(target_);
@@ -117,7 +123,12 @@ RUN_DIRECTORY::RUN_DIRECTORY(std::string target) : target_(std::move(target)) {
   fs::remove_all(staging_, error);
   if (!fs::create_directory(staging_, error))
     throw HOST_INPUT_ERROR(target_ + ": cannot make " + staging_ + ": " + reason(error));
-  file_write(RUN_MARKER_FILE, std::string(RUN_MARKER_TITLE) + "\n");
+  try {
+    file_write(RUN_MARKER_FILE, std::string(RUN_MARKER_TITLE) + "\n");
+  } catch (const HOST_INPUT_ERROR&) {
+    fs::remove_all(staging_, error);  // no destructor runs for this one
+    throw;
+  }
 }
 
 RUN_DIRECTORY::~RUN_DIRECTORY() {
@@ -127,6 +138,13 @@ RUN_DIRECTORY::~RUN_DIRECTORY() {
 }
 
 std::string RUN_DIRECTORY::path(const std::string& relative) const { return staging_ + "/" + relative; }
+
+std::string RUN_DIRECTORY::text_for_user(const std::string& message) const {
+  std::string text = message, from = staging_ + "/", to = target_ + "/";
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
 
 void RUN_DIRECTORY::directory_make(const std::string& relative) const {
   std::error_code error;
@@ -148,18 +166,57 @@ void RUN_DIRECTORY::commit() {
   file_write(RUN_MARKER_FILE, marker);
   std::error_code error;
   fs::path target(target_);
-  std::string old;
-  if (fs::exists(target, error)) {
-    old = staging_ + ".old";
-    fs::rename(target, old, error);
-    if (error) throw HOST_INPUT_ERROR(target_ + ": cannot move the previous output aside: " + reason(error));
+  if (!fs::exists(fs::symlink_status(target, error))) {
+    // A folder made meanwhile with something in it is not replaced.
+    fs::rename(staging_, target, error);
+    if (error) throw HOST_INPUT_ERROR(target_ + ": cannot put the output in place: " + reason(error));
+    committed_ = true;
+    return;
   }
+  // The two change places at once, so the folder is never missing; what
+  // was there is looked at again, since a user may have added to it while
+  // the run flew, and put back if so.
+  std::string added_while = "(added while the run flew); the output was not replaced";
+  if (renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    std::optional<std::string> foreign = foreign_entry(staging_);
+    if (foreign) {
+      if (renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
+        throw HOST_INPUT_ERROR(target_ + ": holds " + *foreign + ", which no gaugehost run wrote " + added_while +
+                               ", and the previous output is in " + staging_);
+      throw HOST_INPUT_ERROR(target_ + ": holds " + *foreign + ", which no gaugehost run wrote " + added_while);
+    }
+    committed_ = true;
+    previous_run_remove(staging_);
+    return;
+  }
+  // A file system that cannot exchange: the previous output is moved aside.
+  if (std::optional<std::string> foreign = foreign_entry(target))
+    throw HOST_INPUT_ERROR(target_ + ": holds " + *foreign + ", which no gaugehost run wrote " + added_while);
+  std::string old = staging_ + ".old";
+  fs::rename(target, old, error);
+  if (error) throw HOST_INPUT_ERROR(target_ + ": cannot move the previous output aside: " + reason(error));
   fs::rename(staging_, target, error);
   if (error) {
     std::error_code ignored;
-    if (!old.empty()) fs::rename(old, target, ignored);
+    fs::rename(old, target, ignored);
     throw HOST_INPUT_ERROR(target_ + ": cannot put the output in place: " + reason(error));
   }
   committed_ = true;
-  if (!old.empty()) fs::remove_all(old, error);
+  previous_run_remove(old);
+}
+
+// Removes what an earlier run wrote and its folder, and nothing else:
+// whatever came in the last moment is left where it is, and said.
+void RUN_DIRECTORY::previous_run_remove(const std::string& folder) const {
+  std::error_code error;
+  std::vector<std::string> names = tree_list(folder);
+  std::optional<std::string> foreign = foreign_entry(folder);
+  if (foreign) {
+    std::fprintf(stderr, "gaugehost: warning: %s was added to %s as the run replaced it; the previous output is kept in %s\n",
+                 foreign->c_str(), target_.c_str(), folder.c_str());
+    return;
+  }
+  // Deepest first, so each folder is empty when its turn comes.
+  for (auto name = names.rbegin(); name != names.rend(); ++name) fs::remove(fs::path(folder) / *name, error);
+  fs::remove(folder, error);
 }

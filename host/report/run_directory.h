@@ -27,10 +27,16 @@ class RUN_DIRECTORY {
   std::string path(const std::string& relative) const;
   void directory_make(const std::string& relative) const;
   void file_write(const std::string& relative, const std::string& contents) const;
-  // Puts the staging directory in the target's place.
+  // A message about a file being written, naming it as it would have
+  // been in the target rather than in the staging directory, which goes.
+  std::string text_for_user(const std::string& message) const;
+  // Puts the staging directory in the target's place, unless something
+  // no run wrote was added to the target meanwhile.
   void commit();
 
  private:
+  void previous_run_remove(const std::string& folder) const;
+
   std::string target_;
   std::string staging_;
   bool committed_ = false;

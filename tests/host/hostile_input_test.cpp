@@ -150,6 +150,8 @@ struct HOSTILE_CASE {
   int status;
   // What must still hold afterwards; empty: nothing but the fixtures is left.
   std::function<void(const fs::path& dir)> after;
+  // Shell words run before the program: limits, or what goes on beside it.
+  const char* environment = "";
 };
 
 void PrintTo(const HOSTILE_CASE& c, std::ostream* out) { *out << c.name; }
@@ -166,6 +168,12 @@ std::string tiny_panel(const fs::path& dir, const std::string& text) {
 }
 
 std::string fine_to(const fs::path& target) { return TINY + " --gauge Fine -o " + target.string(); }
+
+// A flight of one second.
+std::string short_flight(const fs::path& dir) {
+  file_write(dir / "short.json", std::string(R"({"keyframes": [)") + FLIGHT_START + R"(, {"t": 1, "altitude": 3000}]})");
+  return (dir / "short.json").string();
+}
 
 bool is_kind(const fs::path& path, mode_t kind) {
   struct stat entry {};
@@ -299,6 +307,27 @@ const HOSTILE_CASE HOSTILE_CASES[] = {
      },
      "holds frames/notes.txt, which no gaugehost run wrote", 2,
      [](const fs::path& d) { EXPECT_EQ(file_read(d / "out" / "frames" / "notes.txt"), "mine"); }},
+    {"out_with_a_trailing_slash_names_the_folder", GAUGEHOST,
+     [](const fs::path& d) { return "run --fps 1 --scenario " + short_flight(d) + " --out " + (d / "out").string() + "/"; },
+     "flew 1.0 s", 0, [](const fs::path& d) { EXPECT_TRUE(fs::exists(d / "out" / "index.html")); }},
+    // The disk fills once the run has made its staging folder: a file
+    // larger than 512 bytes cannot be written.
+    {"disk_full_as_the_run_writes", GAUGEHOST,
+     [](const fs::path& d) { return "run --fps 1 --scenario " + short_flight(d) + " --out " + (d / "out").string(); },
+     "out/replay/change-00001.png: cannot write the picture: file too large", 2, nullptr,
+     "trap '' XFSZ; ulimit -f 1;"},
+    // A file of the user's lands in an earlier run's folder while this
+    // one flies: the folder is not replaced, and the file stays.
+    {"users_file_added_while_the_run_flies", GAUGEHOST,
+     [](const fs::path& d) {
+       fs::create_directories(d / "out");
+       file_write(d / "out" / ".gaugehost-run", "written by gaugehost run\n");
+       file_write(d / "long.json", std::string(R"({"keyframes": [)") + FLIGHT_START + R"(, {"t": 120, "altitude": 3000}]})");
+       return "run --fps 30 --scenario " + (d / "long.json").string() + " --out " + (d / "out").string();
+     },
+     "holds notes.txt, which no gaugehost run wrote (added while the run flew); the output was not replaced", 2,
+     [](const fs::path& d) { EXPECT_EQ(file_read(d / "out" / "notes.txt"), "mine\n"); },
+     "(sleep 0.5; echo mine >out/notes.txt) &"},
     // Module files: their resources read from the file, as the artwork
     // tool and the Windows hosts' checks read them.
     {"pe_resource_table_shared", ARTWORK,
@@ -324,8 +353,9 @@ class HOSTILE_INPUT : public ::testing::TestWithParam<HOSTILE_CASE> {
   void SetUp() override { dir = scratch_dir_make("gaugehost-hostile"); }
   void TearDown() override { fs::remove_all(dir); }
 
-  RUN run(PROGRAM program, const std::string& arguments) const {
-    return command_run(program == GAUGEHOST ? GAUGEHOST_PATH : ARTWORK_PATH, arguments, dir);
+  RUN run(PROGRAM program, const std::string& arguments, const std::string& environment = "") const {
+    return command_run(program == GAUGEHOST ? GAUGEHOST_PATH : ARTWORK_PATH, arguments, dir,
+                       environment.empty() ? "" : "cd " + dir.string() + " && " + environment);
   }
 
   fs::path dir;
@@ -336,13 +366,16 @@ TEST_P(HOSTILE_INPUT, GivesOneMessageAndItsStatus) {
   std::vector<fs::path> fixtures;
   std::string arguments = c.arguments(dir);
   for (const auto& entry : fs::directory_iterator(dir)) fixtures.push_back(entry.path());
-  RUN result = run(c.program, arguments);
+  RUN result = run(c.program, arguments, c.environment);
   EXPECT_EQ(result.status, c.status) << arguments << "\n" << result.err;
   const std::string& said = c.status == 0 ? result.out : result.err;
   EXPECT_NE(said.find(c.message), std::string::npos) << arguments << "\nsaid: " << said << result.err;
   if (c.status != 0) {
-    // One message; a warning about the same input may come before it.
-    EXPECT_EQ(messages(result.err).size(), 1u) << result.err;
+    // One message; a warning about the same input may come before it,
+    // and a run's progress.
+    std::vector<std::string> said = messages(result.err);
+    std::erase_if(said, [](const std::string& line) { return line.starts_with("flying: "); });
+    EXPECT_EQ(said.size(), 1u) << result.err;
     EXPECT_TRUE(result.out.empty()) << result.out;
     for (const auto& entry : fs::directory_iterator(dir))
       EXPECT_NE(std::find(fixtures.begin(), fixtures.end(), entry.path()), fixtures.end())
