@@ -4,6 +4,7 @@
 #include <set>
 
 #include "host/core/element_tree.h"
+#include "host/core/gauge_host.h"
 #include "host/core/host_error.h"
 
 namespace {
@@ -238,7 +239,13 @@ void REMOTE_HOST::layout_request(const std::vector<uint8_t>& request, const std:
 }
 
 void REMOTE_HOST::panel_load(const PANEL_CONFIG& config, double scale) {
-  layout_request(wire_message(PANEL_REQUEST{.config = config, .scale = scale}), "loading the panel");
+  // Whoever hands this host a panel has sent it the lines that name its
+  // module, by whatever name: --module's file, or a second name of the
+  // same file. The runner knows the module by its file's.
+  PANEL_CONFIG mine = config;
+  for (PANEL_WINDOW_CONFIG& window : mine.windows)
+    for (PANEL_GAUGE_CONFIG& gauge : window.gauges) gauge.module = module_file_stem(path_);
+  layout_request(wire_message(PANEL_REQUEST{.config = mine, .scale = scale}), "loading the panel");
 }
 
 void REMOTE_HOST::gauge_load(const std::string& name, double scale) {

@@ -74,6 +74,10 @@ PANEL_CONFIG default_panel_of(const MODULE_RECORDS& module, const BITMAP_SIZE_LO
   for (size_t g = 0; g < module.gauges.size(); ++g) {
     const GAUGEHDR& header = *module.gauges[g];
     if (!header.name) continue;  // no panel line can name it
+    // A gauge whose records the runner could not walk is named with why,
+    // as a panel naming it would have it.
+    if (g < module.element_faults.size() && !module.element_faults[g].empty())
+      throw MODULE_ERROR(module.path + ": gauge " + gauge_display_name(header) + ": " + module.element_faults[g]);
     // Its size as a panel line without a width would give it: the face,
     // and a root element placed right of or below the corner.
     BITMAP_SIZE face = gauge_face_size(header, sizes);

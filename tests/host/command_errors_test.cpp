@@ -24,7 +24,9 @@ TEST_F(GAUGEHOST_COMMAND, BadInputIsOneMessageAndStatus2) {
       {"list /nonexistent/module.so", "cannot load the library"},
       {"render " + tiny + " --panel " + bad_ini + " -o " + out, "bad.ini:3: not a section header"},
       {"render " + tiny + " --panel " + unknown_ini + " -o " + out, "unknown.ini:4: the module has no gauge named \"Nope\""},
-      {"render " + tiny + " --panel " + foreign_ini + " -o " + out, "foreign.ini:3: the gauge comes from module \"OTHER\""},
+      {"render --panel " + foreign_ini + " -o " + out,
+       "foreign.ini:3: no library named OTHER beside the panel, in a folder given with --gauges or beside gaugehost; "
+       "give it with --module"},
       {"render " + tiny + " --gauge Nope -o " + out, "the module has no gauge named \"Nope\""},
       {"render " + tiny + " --gauge Fine --set abc=1 -o " + out, "the token \"abc\" is not a token name or number"},
       {"render " + tiny + " --gauge Fine --set 74=ten -o " + out, "the value \"ten\" is not a number"},

@@ -159,6 +159,27 @@ TEST_F(MIXED_PANEL, ModuleGivenAndLibraryMissing) {
   EXPECT_FALSE(fs::exists(dir / "no.png"));
 }
 
+// --module of another name takes the place of the first library named,
+// and one file reached by two names is one module: each panel is drawn.
+TEST_F(MIXED_PANEL, ModuleOfAnotherNameAndAliasesAreTheModuleNamed) {
+  fs::create_directories(dir / "mine");
+  fs::copy_file(OTHER_MODULE_PATH, dir / "mine" / "mybuild.so");
+  fs::create_symlink("OTHER_GAUGES.so", dir / "gauges" / "alias.so");
+  const std::pair<std::string, std::string> cases[] = {
+      {"[Window00]\nsize=100,100\n" + std::string(MIXED_OTHER), " --module " + (dir / "mine" / "mybuild.so").string()},
+      {"[Window00]\nsize=100,100\ngauge00=alias!Tacho, 0, 0\ngauge01=OTHER_GAUGES!Lamp, 60, 60\n", gauges()},
+      {std::string(MIXED_WINDOWS) + "gauge01=alias!Tacho, 220, 10\n", gauges()},
+  };
+  for (const auto& [panel, options] : cases) {
+    SCOPED_TRACE(panel);
+    std::string ini = file("case.ini", panel);
+    RUN drawn = run("render --panel " + ini + options + " -o " + (dir / "case.png").string());
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_TRUE(fs::exists(dir / "case.png"));
+    fs::remove(dir / "case.png");
+  }
+}
+
 // A short flight: the dial pressed at 1 s opens the pop-up with the lamp.
 TEST_F(MIXED_PANEL, FliesAsOnePanel) {
   std::string scenario = file("short.json", std::string(R"({"duration": 3,

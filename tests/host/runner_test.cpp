@@ -59,6 +59,7 @@ struct HOSTILE_CASE {
   const char* module;
   const char* command;  // render or run
   const char* message;  // in gaugehost's one message; none: the command succeeds
+  bool panel = true;     // false: the module's own gauges laid out, with no --panel
 };
 
 // What a module could reach beyond its runner, laid out before each case
@@ -115,6 +116,10 @@ TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
       {HOSTILE_STRING_OVERRUN, "render", "the callback of element 1 (string) wrote past its text buffer of 64 bytes"},
       {HOSTILE_CALIBRATION_PAST_MEMORY, "render",
        "element 1 counts 10 calibration points, more than its table's readable memory holds"},
+      {HOSTILE_CALIBRATION_PAST_MEMORY, "render",
+       "hostile_calibration_past_memory.so: gauge \"Hostile\": element 1 counts 10 calibration points, more than its "
+       "table's readable memory holds",
+       false},
       {HOSTILE_MOUSE_LIST_UNENDED, "render",
        "the mouse-area list runs into memory that cannot be read at entry 2, with no end entry before it"},
       {HOSTILE_KILLED_IN_FLIGHT, "run", "its runner was killed by signal 9 (SIGKILL) during a frame at flight time"},
@@ -145,7 +150,7 @@ TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
     bool windows = fs::path(c.module).extension() == ".dll";
     std::string panel = panel_of(c.module, windows ? "Crash" : "Hostile");
     std::string out = (dir / "out").string();
-    std::string arguments = std::string(c.command) + " --module " + c.module + " --panel " + panel +
+    std::string arguments = std::string(c.command) + " --module " + c.module + (c.panel ? " --panel " + panel : "") +
                             (std::string(c.command) == "run" ? " --scenario " + flight + " --out " + out
                                                              : " -o " + out + ".png");
     auto started = std::chrono::steady_clock::now();
