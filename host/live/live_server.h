@@ -1,5 +1,11 @@
-// The live view's web server, on a library's HTTP server: the page and
-// its scripts, the message endpoint, and the stream of pictures and state.
+// The live view's web server, on Boost.Beast: the page and its scripts,
+// the message endpoint, and the stream of pictures and state. One thread
+// answers every connection without waiting on any, so no number of idle,
+// slow or half-closed connections keeps a page waiting: each request must
+// come whole within LIVE_REQUEST_SECONDS, a client holds at most
+// LIVE_CONNECTIONS_PER_CLIENT connections (past that its oldest idle one
+// is let go), pipelined requests are answered in order, and every refusal
+// says why.
 //
 // It answers only requests addressed to it: the Host header must name the
 // address and port it serves, and an Origin, when a browser sends one,
@@ -28,6 +34,9 @@ constexpr int LIVE_PORT_DEFAULT = 8080;
 constexpr int LIVE_PORT_TRIES = 20;
 constexpr int LIVE_STREAMS_MAX = 4;
 constexpr int LIVE_MESSAGES_PER_SECOND = 200;
+constexpr int LIVE_REQUEST_SECONDS = 10;
+constexpr int LIVE_CONNECTIONS_PER_CLIENT = 128;
+constexpr int LIVE_CONNECTIONS_MAX = 512;
 
 class LIVE_SERVER {
  public:

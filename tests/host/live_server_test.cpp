@@ -1,15 +1,25 @@
 // The live view's server and messages without a module: what it accepts,
-// what it refuses, and that a page that reads slowly is sent the latest
-// picture rather than every one.
+// what it refuses, that a page that reads slowly is sent the latest
+// picture rather than every one, and that no crowd of idle, slow,
+// pipelining or half-closed connections keeps a page waiting.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <set>
-#include <variant>
 #include <thread>
+#include <variant>
 
 #include "host/live/live_channel.h"
 #include "host/live/live_messages.h"
@@ -334,6 +344,122 @@ TEST_F(LiveServerTest, ASlowPageIsSentTheLatestPictureOnly) {
   EXPECT_GT(records[1]["payload"], 0u);
   EXPECT_EQ(records[2]["number"], 11);
   EXPECT_EQ(records[2]["key"], false);
+}
+
+// A connection of the test's own, speaking bytes rather than HTTP.
+struct RAW_CONNECTION {
+  explicit RAW_CONNECTION(int port) {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected = connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+  }
+  ~RAW_CONNECTION() { close(fd); }
+  bool send_text(const std::string& text) const { return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()); }
+  // What comes until the server closes, `enough` is in it, or the time is up.
+  std::string read_until(std::chrono::milliseconds within, const std::string& enough = "") const {
+    std::string got;
+    auto until = std::chrono::steady_clock::now() + within;
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || (!enough.empty() && got.find(enough) != std::string::npos)) return got;
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return got;
+      char buffer[4096];
+      ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n <= 0) return got + (n < 0 ? "[read: " + std::string(strerror(errno)) + "]" : "");
+      got.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  int fd = -1;
+  bool connected = false;
+};
+
+std::string request_text(int port, const std::string& path, const std::string& extra = "") {
+  return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + extra + "\r\n";
+}
+
+// Pipelined requests answered in order, one followed by a half-close, and
+// refusals that say why, each over a connection of its own.
+TEST_F(LiveServerTest, AnswersEveryWayARequestComesAndSaysWhyItRefuses) {
+  int port = server->port();
+  std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  struct CASE {
+    const char* name;
+    std::string sent;
+    bool half_close;
+    std::vector<std::string> said;  // in this order
+  } cases[] = {
+      {"pipelined", request_text(port, "/live.js") + request_text(port, "/live.css", "Connection: close\r\n"), false,
+       {"HTTP/1.1 200", "Content-Type: text/javascript", "HTTP/1.1 200", "Content-Type: text/css"}},
+      {"half-closed", request_text(port, "/"), true, {"HTTP/1.1 200", "live.js"}},
+      {"body too large",
+       "POST /input HTTP/1.1\r\n" + host + "Content-Length: 5000\r\n\r\n" + std::string(5000, ' '), false,
+       {"HTTP/1.1 413", "a message is limited to 4096 bytes; this one has 5000"}},
+      {"header too large", request_text(port, "/", "X-Filler: " + std::string(9000, 'x') + "\r\n"), false,
+       {"HTTP/1.1 431", "the request's header is over 8192 bytes"}},
+      {"not HTTP", "HELLO THERE\r\n\r\n", false, {"HTTP/1.1 400", "the request is not HTTP the live view reads"}},
+      {"another method", "DELETE / HTTP/1.1\r\n" + host + "\r\n", false,
+       {"HTTP/1.1 405", "the live view answers GET, and POST to /input; not DELETE /"}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    RAW_CONNECTION connection(port);
+    ASSERT_TRUE(connection.connected);
+    ASSERT_TRUE(connection.send_text(c.sent));
+    if (c.half_close) shutdown(connection.fd, SHUT_WR);
+    std::string got = connection.read_until(std::chrono::seconds(3), c.said.back());
+    size_t at = 0;
+    for (const std::string& part : c.said) {
+      at = got.find(part, at);
+      ASSERT_NE(at, std::string::npos) << "no \"" << part << "\" in order in:\n" << got.substr(0, 2000);
+      at += part.size();
+    }
+  }
+}
+
+// The issue's own bound: a page's request is answered within 100 ms while
+// 50 connections sit silent and 30 dribble their headers a byte at a time.
+// A machine too loaded to answer anything in 100 ms is held to five times
+// its own time without them.
+TEST_F(LiveServerTest, APageIsAnsweredAtOnceWhileIdleAndSlowConnectionsAreOpen) {
+  int port = server->port();
+  auto page_time = [&] {
+    auto best = std::chrono::steady_clock::duration::max();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      RAW_CONNECTION page(port);
+      auto started = std::chrono::steady_clock::now();
+      page.send_text(request_text(port, "/", "Connection: close\r\n"));
+      std::string got = page.read_until(std::chrono::seconds(20), "</html>");
+      auto took = std::chrono::steady_clock::now() - started;
+      EXPECT_NE(got.find("HTTP/1.1 200"), std::string::npos) << got.substr(0, 300);
+      best = std::min(best, took);
+    }
+    return best;
+  };
+  auto alone = page_time();
+  std::vector<std::unique_ptr<RAW_CONNECTION>> idle, slow;
+  for (int i = 0; i < 50; ++i) idle.push_back(std::make_unique<RAW_CONNECTION>(port));
+  for (int i = 0; i < 30; ++i) slow.push_back(std::make_unique<RAW_CONNECTION>(port));
+  std::atomic<bool> done{false};
+  std::thread dribbler([&] {
+    std::string header = request_text(port, "/");
+    for (size_t at = 0; !done && at < header.size() - 2; ++at) {
+      for (const auto& connection : slow) connection->send_text(header.substr(at, 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto crowded = page_time();
+  done = true;
+  dribbler.join();
+  for (const auto& connection : idle) EXPECT_TRUE(connection->connected);
+  auto bound = std::max<std::chrono::steady_clock::duration>(std::chrono::milliseconds(100), alone * 5);
+  EXPECT_LT(crowded, bound) << "answered in " << std::chrono::duration<double, std::milli>(crowded).count()
+                            << " ms with the connections open, "
+                            << std::chrono::duration<double, std::milli>(alone).count() << " ms without";
 }
 
 }  // namespace
