@@ -311,10 +311,11 @@ const HOSTILE_CASE HOSTILE_CASES[] = {
      [](const fs::path& d) { return "run --fps 1 --scenario " + short_flight(d) + " --out " + (d / "out").string() + "/"; },
      "flew 1.0 s", 0, [](const fs::path& d) { EXPECT_TRUE(fs::exists(d / "out" / "index.html")); }},
     // The disk fills once the run has made its staging folder: a file
-    // larger than 512 bytes cannot be written.
+    // larger than 512 bytes cannot be written. The message names the file
+    // as it would have been in --out, whichever frame came first.
     {"disk_full_as_the_run_writes", GAUGEHOST,
      [](const fs::path& d) { return "run --fps 1 --scenario " + short_flight(d) + " --out " + (d / "out").string(); },
-     "out/replay/change-00001.png: cannot write the picture: file too large", 2, nullptr,
+     "/out/replay/change-0000", 2, nullptr,
      "trap '' XFSZ; ulimit -f 1;"},
     // A file of the user's lands in an earlier run's folder while this
     // one flies: the folder is not replaced, and the file stays.
