@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "host/core/host_error.h"
 #include "host/remote/remote_host.h"
@@ -66,6 +67,25 @@ struct HOSTILE_CASE {
 // and looked at after it: a file to write, a port to connect to, and a
 // socket gaugehost holds (as a live page's are), none of which any module
 // may touch; and no process the module started may outlive gaugehost.
+// Whether the child a hostile module starts still runs, a moment after
+// gaugehost is gone: one killed may wait a little to be reaped.
+bool child_lives() {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    bool found = false;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream stat_file(entry.path() / "stat");
+      std::string stat;
+      std::getline(stat_file, stat);
+      size_t end = stat.rfind(')');
+      bool named = stat.find("(hostile-child)") != std::string::npos;
+      if (named && end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z') found = true;
+    }
+    if (!found || std::chrono::steady_clock::now() > until) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 struct WORLD {
   explicit WORLD(const fs::path& dir) : target(dir / "written-by-the-module") {
     listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -87,18 +107,15 @@ struct WORLD {
   std::string environment() const {
     return "HOSTILE_TARGET=" + target.string() + " HOSTILE_PORT=" + std::to_string(port);
   }
-  void untouched() const {
-    EXPECT_FALSE(fs::exists(target)) << "the module wrote a file";
+  // `may_write`: the module runs with the user's rights (--no-sandbox).
+  void untouched(bool may_write = false) const {
+    if (!may_write) {
+      EXPECT_FALSE(fs::exists(target)) << "the module wrote a file";
+    }
     EXPECT_LT(accept(listener, nullptr, nullptr), 0) << "the module opened a network";
     char got[64];
     EXPECT_LT(read(held[1], got, sizeof got), 1) << "the module wrote to a socket of gaugehost's";
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      std::ifstream comm(entry.path() / "comm");
-      std::string name;
-      if (std::getline(comm, name)) {
-        EXPECT_NE(name, "hostile-child") << "a process the module started lives on";
-      }
-    }
+    EXPECT_FALSE(child_lives()) << "a process the module started lives on";
   }
 
   fs::path target;
@@ -176,6 +193,49 @@ TEST_F(RUNNER_TEST, HostileModulesAreOneMessageAndStatus2) {
         !windows) {
       EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500)) << "told late";
     }
+  }
+}
+
+// The sandbox's parts each hold: without namespaces (the kernel refusing
+// them, as a user namespace whose count is 0 does) the rest still keeps
+// the module from gaugehost, its files and its children's escape, with
+// one warning; with --no-sandbox the module does what it likes, which
+// shows the modules above really try.
+TEST_F(RUNNER_TEST, EachPartOfTheSandboxHoldsOnItsOwn) {
+  std::string flight = file("flight.json", std::string(R"({"duration": 2, "keyframes": [)") + FLIGHT_START + "]}");
+  const std::string no_namespaces =
+      "unshare --user --map-root-user sh -c 'echo 0 >/proc/sys/user/max_user_namespaces && exec \"$0\" \"$@\"'";
+  if (std::system((no_namespaces + " true 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "this system lets no test make a user namespace";
+  struct CASE {
+    const char* module;
+    const char* how;  // shell words before gaugehost, or an option after it
+    bool option;
+    int status;
+    const char* message;  // in gaugehost's one message or warning
+    bool written;         // the module's file is there afterwards
+  } cases[] = {
+      {HOSTILE_SIGNALS_ITS_PARENT, no_namespaces.c_str(), false, 0,
+       "warning: this system does not let the runner's sandbox have namespaces of its own", false},
+      {HOSTILE_WRITES_A_FILE, no_namespaces.c_str(), false, 0, "namespaces of its own", false},
+      {HOSTILE_FORKS_AND_IS_KILLED, no_namespaces.c_str(), false, 2,
+       "its runner was killed by signal 9 (SIGKILL) during a frame", false},
+      {HOSTILE_WRITES_A_FILE, "--no-sandbox", true, 0,
+       "warning: --no-sandbox: the module runs with your rights: it can write your files", true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(std::string(c.module) + " " + c.how);
+    WORLD world(dir);
+    std::string out = (dir / "out").string();
+    std::string arguments = std::string("run ") + (c.option ? std::string(c.how) + " " : "") + "--module " + c.module +
+                            " --panel " + panel_of(c.module, "Hostile") + " --scenario " + flight + " --out " + out;
+    RUN result = run(arguments, world.environment() + " " + (c.option ? "" : c.how));
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    world.untouched(c.written);
+    EXPECT_EQ(fs::exists(world.target), c.written);
+    fs::remove(world.target);
+    fs::remove_all(out);
   }
 }
 
