@@ -238,9 +238,11 @@ struct LIVE_SERVER::IMPL::CONNECTION : std::enable_shared_from_this<CONNECTION> 
       return refuse(408, "the request's header did not come whole within " + std::to_string(LIVE_REQUEST_SECONDS) +
                              " s", false);
     }
+    // The parser stops on a length it will not read, with the header as
+    // far as it got.
     if (error == http::error::body_limit)
       return refuse(413, "a message is limited to " + std::to_string(LIVE_MESSAGE_MAX_BYTES) + " bytes; this one has " +
-                             std::to_string(parser->content_length().value_or(0)), false);
+                             std::string(parser->get()[http::field::content_length]), false);
     if (error == http::error::header_limit)
       return refuse(431, "the request's header is over " + std::to_string(HEADER_BYTES_MAX) + " bytes", false);
     if (error) return refuse(400, "the request is not HTTP the live view reads: " + error.message(), false);

@@ -38,6 +38,11 @@
 
 namespace {
 
+// What runs in the box's processes before exec: the init runs on a stack
+// of its own, which the address sanitizer would take for a thread's gone
+// wild, and none of it may allocate.
+#define SANDBOX_CHILD __attribute__((no_sanitize_address))
+
 // Landlock's newer parts, which older kernel headers lack.
 struct LANDLOCK_ATTR {
   uint64_t handled_access_fs = 0;
@@ -76,12 +81,12 @@ struct PLAN {
   int open_max = 1024;
 };
 
-void report(const PLAN& plan, REPORT_KIND kind, int error) {
+SANDBOX_CHILD void report(const PLAN& plan, REPORT_KIND kind, int error) {
   REPORT r{kind, error};
   if (write(plan.report, &r, sizeof r) < 0) {}
 }
 
-bool file_put(const char* path, const std::string& text) {
+SANDBOX_CHILD bool file_put(const char* path, const std::string& text) {
   int fd = open(path, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bool done = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -91,7 +96,7 @@ bool file_put(const char* path, const std::string& text) {
 
 // Every descriptor from `from` on closes at exec (or now, for the init,
 // which never execs), but `keep`.
-void descriptors_close(const PLAN& plan, int from, int keep, bool now) {
+SANDBOX_CHILD void descriptors_close(const PLAN& plan, int from, int keep, bool now) {
   auto range = [&](unsigned first, unsigned last) {
     if (first > last) return;
     if (syscall(SYS_close_range, first, last, now ? 0 : 4 /* CLOSE_RANGE_CLOEXEC */) == 0) return;
@@ -106,14 +111,14 @@ void descriptors_close(const PLAN& plan, int from, int keep, bool now) {
   range(static_cast<unsigned>(keep) + 1, ~0U);
 }
 
-long landlock_abi() {
+SANDBOX_CHILD long landlock_abi() {
   return syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
 }
 
 // No file written but /dev/null and the writable folders; on newer
 // kernels no TCP and no signal or abstract socket beyond the box, which
 // stands in for namespaces where there are none.
-int landlock_confine(const PLAN& plan) {
+SANDBOX_CHILD int landlock_confine(const PLAN& plan) {
   long abi = landlock_abi();
   if (abi < 1) return errno ? errno : ENOSYS;
   uint64_t write_any = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
@@ -152,7 +157,7 @@ int landlock_confine(const PLAN& plan) {
 }
 
 // PID 2 in the box (or the runner alone where there is no box).
-[[noreturn]] void runner_start(const PLAN& plan, bool alone) {
+SANDBOX_CHILD [[noreturn]] void runner_start(const PLAN& plan, bool alone) {
   if (alone) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     setsid();
@@ -187,7 +192,7 @@ int landlock_confine(const PLAN& plan) {
 // Each writable folder becomes a copy of itself whose changes live in
 // memory and go with the box: a tmpfs over it holds the changes, and an
 // overlay of the folder as it was over that.
-int writable_private(const PLAN& plan) {
+SANDBOX_CHILD int writable_private(const PLAN& plan) {
   for (size_t i = 0; i < plan.writable.size(); ++i) {
     const char* folder = plan.writable[i].c_str();
     int lower = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -207,7 +212,7 @@ int writable_private(const PLAN& plan) {
 }
 
 // PID 1 in the box.
-int init_main(void* argument) {
+SANDBOX_CHILD int init_main(void* argument) {
   const PLAN& plan = *static_cast<const PLAN*>(argument);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   // Out of the terminal's reach: Ctrl-C is gaugehost's to answer.

@@ -328,7 +328,10 @@ const HOSTILE_CASE HOSTILE_CASES[] = {
      },
      "holds notes.txt, which no gaugehost run wrote (added while the run flew); the output was not replaced", 2,
      [](const fs::path& d) { EXPECT_EQ(file_read(d / "out" / "notes.txt"), "mine\n"); },
-     "(sleep 0.5; echo mine >out/notes.txt) &"},
+     // Once the run has made its staging folder, which it does after
+     // looking at the folder it will replace.
+     "(for i in $(seq 600); do ls -d .out.partial-* >/dev/null 2>&1 && break; sleep 0.05; done; "
+     "echo mine >out/notes.txt) &"},
     // Module files: their resources read from the file, as the artwork
     // tool and the Windows hosts' checks read them.
     {"pe_resource_table_shared", ARTWORK,
