@@ -269,9 +269,9 @@ void runner_io_crashed(uint32_t code) {
 #if defined(_WIN32)
   last_words(RUNNER_MESSAGE::CRASHED, code);
 #else
-  LAST_WORDS words;
-  last_words_make(words, RUNNER_MESSAGE::CRASHED, code);
-  write_all(words.bytes, sizeof words.bytes);
+  LAST_WORDS words(RUNNER_MESSAGE::CRASHED);
+  last_words_make(words, code);
+  write_all(words.finish(), words.size());
   _exit(128 + static_cast<int>(code));
 #endif
 }

@@ -7,6 +7,7 @@
 #include "host/core/element_values.h"
 #include "host/core/host_error.h"
 #include "host/core/module_activity.h"
+#include "host/runner/runner_io.h"
 
 RUNNER_SESSION::RUNNER_SESSION() = default;
 

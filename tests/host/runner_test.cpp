@@ -611,11 +611,14 @@ TEST(RUNNER_PROTOCOL, MalformedOversizedAndTruncatedMessagesAreOneModuleError) {
                                                                                   .gauge = -1, .element = -1}},
                                        RUNNER_MESSAGE::CRASHED)),
        "the module crashed (signal 11, SIGSEGV, a bad memory access) while the library was loaded"},
-      {hello() + crafted(RUNNER_MESSAGE::CRASHED, u32_bytes(0xDEADBEEF) + u32_bytes(1) + u32_bytes(0) +
-                                                     u32_bytes(0xFFFFFFFF) + u32_bytes(0xFFFFFFFF)),
+      // Last words the runner's fault handlers could not have written.
+      {hello() + bytes_of(wire_message(RUNNER_LAST_WORDS{.code = 0xDEADBEEF, .activity = {.step = MODULE_STEP::LOADING,
+                                                                                          .gauge = -1, .element = -1}},
+                                       RUNNER_MESSAGE::CRASHED)),
        "its runner sent last words with no signal in them (code 3735928559), and was stopped during loading"},
-      {hello() + crafted(RUNNER_MESSAGE::CRASHED, u32_bytes(11) + u32_bytes(99) + u32_bytes(0) +
-                                                     u32_bytes(0xFFFFFFFF) + u32_bytes(0xFFFFFFFF)),
+      {hello() + bytes_of(wire_message(RUNNER_LAST_WORDS{.code = 11, .activity = {.step = static_cast<MODULE_STEP>(99),
+                                                                                  .gauge = -1, .element = -1}},
+                                       RUNNER_MESSAGE::CRASHED)),
        "its runner sent last words naming no step of a module's, and was stopped during loading"},
       {hello() + bytes_of(wire_message(FAILED_REPLY{.failure = static_cast<RUNNER_FAILURE>(7), .what = "no"})),
        "a FAILED message of an unknown kind"},
