@@ -53,68 +53,73 @@ void label_paint(cairo_t* cr, FONT_LIBRARY& fonts, double x, double y, const std
   cairo_restore(cr);
 }
 
+// The areas of window `w_index`, cut away where a window drawn later
+// covers them: a press there reaches the window on top.
+void window_areas_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts, size_t w_index) {
+  const std::vector<PANEL_WINDOW>& windows = host.windows();
+  const PANEL_WINDOW& window = windows[w_index];
+  for (size_t index : window.gauges) {
+    const GAUGE_INSTANCE& gauge = *host.gauges()[index];
+    const std::vector<MOUSE_AREA>& areas = gauge.areas.areas;
+    for (size_t i = 0; i < areas.size(); ++i) {
+      const MOUSE_AREA& area = areas[i];
+      const MOUSERECT& rect = *area.rect;
+      if (rect.type == MOUSE_RECT_USER) continue;
+      // Whole screen pixels, so a one-pixel outline stays sharp.
+      double x = window.x + gauge.x + static_cast<int>(area.x * gauge.x_adjust) + 0.5;
+      double y = window.y + gauge.y + static_cast<int>(area.y * gauge.y_adjust) + 0.5;
+      double w = std::max(1, static_cast<int>(area.width * gauge.x_adjust) - 1);
+      double h = std::max(1, static_cast<int>(area.height * gauge.y_adjust) - 1);
+      bool child = rect.type == MOUSE_RECT_CHILD;
+      RGB colour = cursor_colour(child ? rect.cursor : CURSOR_NONE);
+      cairo_rectangle(cr, x, y, w, h);
+      if (child) {
+        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 0.18);
+        cairo_fill_preserve(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+      } else {
+        double dash[] = {3, 2};
+        cairo_set_dash(cr, dash, 2, 0);
+      }
+      cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 0.95);
+      cairo_stroke(cr);
+
+      std::string text;
+      if (child) text = cursor_label(rect.cursor);
+      if (rect.help_id) text += (text.empty() ? "" : " ") + hex_text(rect.help_id);
+      if (!child)
+        for (size_t j = i + 1; j < areas.size(); ++j)
+          if (areas[j].parent == static_cast<int>(i) && areas[j].rect->type == MOUSE_RECT_USER) {
+            text += text.empty() ? "tooltip" : " tooltip";
+            break;
+          }
+      // Children name themselves at their top left, parents at their
+      // foot: the whole gauge's at the right, those inside it at the left.
+      if (text.empty()) continue;
+      if (child) label_paint(cr, fonts, x + 1, y + 1, text, colour);
+      else if (area.depth == 0) label_paint(cr, fonts, x + w - 1, y + h - 12, text, colour, true);
+      else label_paint(cr, fonts, x + 1, y + h - 12, text, colour);
+    }
+  }
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  for (size_t above = w_index + 1; above < windows.size(); ++above)
+    if (windows[above].visible)
+      cairo_rectangle(cr, windows[above].x, windows[above].y, windows[above].width, windows[above].height);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 }  // namespace
 
 void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts) {
   cairo_save(cr);
   cairo_set_line_width(cr, 1);
-  const std::vector<PANEL_WINDOW>& windows = host.windows();
-  for (size_t w_index = 0; w_index < windows.size(); ++w_index) {
-    const PANEL_WINDOW& window = windows[w_index];
-    if (!window.visible) continue;
-    // Each window's areas on a layer of their own, cut away where a window
-    // drawn later covers them: a press there reaches the window on top.
+  for (size_t w_index = 0; w_index < host.windows().size(); ++w_index) {
+    if (!host.windows()[w_index].visible) continue;
+    // Each window's areas on a layer of their own.
     cairo_push_group(cr);
-    for (size_t index : window.gauges) {
-      const GAUGE_INSTANCE& gauge = *host.gauges()[index];
-      const std::vector<MOUSE_AREA>& areas = gauge.areas.areas;
-      for (size_t i = 0; i < areas.size(); ++i) {
-        const MOUSE_AREA& area = areas[i];
-        const MOUSERECT& rect = *area.rect;
-        if (rect.type == MOUSE_RECT_USER) continue;
-        // Whole screen pixels, so a one-pixel outline stays sharp.
-        double x = window.x + gauge.x + static_cast<int>(area.x * gauge.x_adjust) + 0.5;
-        double y = window.y + gauge.y + static_cast<int>(area.y * gauge.y_adjust) + 0.5;
-        double w = std::max(1, static_cast<int>(area.width * gauge.x_adjust) - 1);
-        double h = std::max(1, static_cast<int>(area.height * gauge.y_adjust) - 1);
-        bool child = rect.type == MOUSE_RECT_CHILD;
-        RGB colour = cursor_colour(child ? rect.cursor : CURSOR_NONE);
-        cairo_rectangle(cr, x, y, w, h);
-        if (child) {
-          cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 0.18);
-          cairo_fill_preserve(cr);
-          cairo_set_dash(cr, nullptr, 0, 0);
-        } else {
-          double dash[] = {3, 2};
-          cairo_set_dash(cr, dash, 2, 0);
-        }
-        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 0.95);
-        cairo_stroke(cr);
-
-        std::string text;
-        if (child) text = cursor_label(rect.cursor);
-        if (rect.help_id) text += (text.empty() ? "" : " ") + hex_text(rect.help_id);
-        if (!child)
-          for (size_t j = i + 1; j < areas.size(); ++j)
-            if (areas[j].parent == static_cast<int>(i) && areas[j].rect->type == MOUSE_RECT_USER) {
-              text += text.empty() ? "tooltip" : " tooltip";
-              break;
-            }
-        // Children name themselves at their top left, parents at their
-        // foot: the whole gauge's at the right, those inside it at the left.
-        if (text.empty()) continue;
-        if (child) label_paint(cr, fonts, x + 1, y + 1, text, colour);
-        else if (area.depth == 0) label_paint(cr, fonts, x + w - 1, y + h - 12, text, colour, true);
-        else label_paint(cr, fonts, x + 1, y + h - 12, text, colour);
-      }
-    }
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    for (size_t above = w_index + 1; above < windows.size(); ++above)
-      if (windows[above].visible)
-        cairo_rectangle(cr, windows[above].x, windows[above].y, windows[above].width, windows[above].height);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    window_areas_paint(cr, host, fonts, w_index);
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
   }
@@ -136,4 +141,53 @@ cairo_surface_t* hotspots_over_copy(cairo_surface_t* picture, cairo_surface_t*& 
   hotspots_paint(cr, host, fonts);
   cairo_destroy(cr);
   return copy;
+}
+
+HOTSPOT_OVERLAY::~HOTSPOT_OVERLAY() { layers_clear(); }
+
+void HOTSPOT_OVERLAY::layers_clear() {
+  for (cairo_surface_t* layer : layers_) cairo_surface_destroy(layer);
+  layers_.clear();
+}
+
+cairo_surface_t* HOTSPOT_OVERLAY::over(cairo_surface_t* picture, SCREEN_DAMAGE& damage, const PANEL_HOST& host,
+                                       FONT_LIBRARY& fonts) {
+  int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+  bool whole = !copy_ || cairo_image_surface_get_width(copy_) != w || cairo_image_surface_get_height(copy_) != h ||
+               host.layout_revision() != layout_;
+  if (whole) {
+    if (!copy_ || cairo_image_surface_get_width(copy_) != w || cairo_image_surface_get_height(copy_) != h) {
+      if (copy_) cairo_surface_destroy(copy_);
+      copy_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    }
+    // Each window's areas drawn as hotspots_paint draws them, on a layer
+    // the size of the picture, as its group is: the areas' strokes come
+    // out alike only when drawn whole.
+    layers_clear();
+    for (size_t w_index = 0; w_index < host.windows().size(); ++w_index) {
+      if (!host.windows()[w_index].visible) continue;
+      cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+      cairo_t* cr = cairo_create(layer);
+      cairo_set_line_width(cr, 1);
+      window_areas_paint(cr, host, fonts, w_index);
+      cairo_destroy(cr);
+      layers_.push_back(layer);
+    }
+    damage = screen_damage_whole(w, h);
+    layout_ = host.layout_revision();
+  }
+  if (damage.empty()) return copy_;
+  cairo_t* cr = cairo_create(copy_);
+  for (const SCREEN_RECT& r : damage.rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, picture, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  for (cairo_surface_t* layer : layers_) {
+    cairo_set_source_surface(cr, layer, 0, 0);
+    cairo_paint(cr);
+  }
+  cairo_destroy(cr);
+  return copy_;
 }

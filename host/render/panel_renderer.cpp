@@ -91,13 +91,17 @@ void window_background(cairo_t* cr, const PANEL_WINDOW& window, PANEL_LIGHT ligh
 
 }  // namespace
 
-void PANEL_RENDERER::screen_compose(const PANEL_HOST& host, PANEL_LIGHT light) {
+void PANEL_RENDERER::screen_compose(const PANEL_HOST& host, PANEL_LIGHT light, const SCREEN_DAMAGE& damage) {
   cairo_t* cr = cairo_create(screen_);
+  // Whole pixels only, so each pixel inside comes out as a composition of
+  // the whole screen gives it.
+  for (const SCREEN_RECT& r : damage.rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   for (const PANEL_WINDOW& window : host.windows()) {
-    if (!window.visible) continue;
+    if (!window.visible || !damage.touches({window.x, window.y, window.width, window.height})) continue;
     cairo_save(cr);
     cairo_rectangle(cr, window.x, window.y, window.width, window.height);
     cairo_clip(cr);
@@ -109,6 +113,7 @@ void PANEL_RENDERER::screen_compose(const PANEL_HOST& host, PANEL_LIGHT light) {
     for (size_t index : window.gauges) {
       const GAUGE_INSTANCE& gauge = *host.gauges()[index];
       if (caching_) {
+        if (!damage.touches(layers_[index].shown)) continue;
         cairo_set_source_surface(cr, layers_[index].surface, window.x + gauge.x, window.y + gauge.y);
         cairo_paint(cr);
       } else {
@@ -125,18 +130,38 @@ void PANEL_RENDERER::screen_compose(const PANEL_HOST& host, PANEL_LIGHT light) {
   stats_.composited = true;
 }
 
+void PANEL_RENDERER::windows_damage(const PANEL_HOST& host, const SCREEN_RECT& screen, bool& whole) {
+  std::vector<WINDOW_SHOWN> now;
+  now.reserve(host.windows().size());
+  for (const PANEL_WINDOW& w : host.windows())
+    now.push_back({{w.x, w.y, w.width, w.height}, w.visible, w.background, w.gauges});
+  if (now.size() != windows_.size()) whole = true;
+  for (size_t i = 0; i < now.size() && !whole; ++i) {
+    if (now[i] == windows_[i]) continue;
+    WINDOW_SHOWN toggled = windows_[i];
+    toggled.visible = now[i].visible;
+    if (toggled == now[i])
+      stats_.damage.add(screen_rect_meet(now[i].rect, screen));
+    else
+      whole = true;
+  }
+  windows_ = std::move(now);
+}
+
 cairo_surface_t* PANEL_RENDERER::draw(const PANEL_HOST& host, double night, bool full) {
   host.surfaces_fetch();
   stats_ = {};
   PANEL_LIGHT light = panel_light_at(night);
-  if (!screen_ || cairo_image_surface_get_width(screen_) != host.screen_width() ||
-      cairo_image_surface_get_height(screen_) != host.screen_height()) {
+  SCREEN_RECT screen = {0, 0, host.screen_width(), host.screen_height()};
+  if (!screen_ || cairo_image_surface_get_width(screen_) != screen.width ||
+      cairo_image_surface_get_height(screen_) != screen.height) {
     if (screen_) cairo_surface_destroy(screen_);
-    screen_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, host.screen_width(), host.screen_height());
+    screen_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, screen.width, screen.height);
     full = true;
   }
   if (!caching_) {
-    screen_compose(host, light);
+    stats_.damage = screen_damage_whole(screen.width, screen.height);
+    screen_compose(host, light, stats_.damage);
     bitmaps_.frame_end();
     if (bitmaps_of_)
       for (size_t g = 0; g < host.gauges().size(); ++g) bitmaps(g).frame_end();
@@ -148,19 +173,28 @@ cairo_surface_t* PANEL_RENDERER::draw(const PANEL_HOST& host, double night, bool
     layers_.assign(host.gauges().size(), {});
     full = true;
   }
-  bool any = full || layout_ != host.layout_revision() || light_ != light;
+  bool whole = full || light_ != light;
+  windows_damage(host, screen, whole);
   for (const PANEL_WINDOW& window : host.windows()) {
     if (!window.visible) continue;
+    SCREEN_RECT window_rect = {window.x, window.y, window.width, window.height};
     for (size_t index : window.gauges) {
       const GAUGE_INSTANCE& gauge = *host.gauges()[index];
-      if (full || !layer_current(layers_[index], gauge, light)) {
-        layer_draw(layers_[index], index, gauge, light);
-        any = true;
+      LAYER& layer = layers_[index];
+      SCREEN_RECT shown =
+          screen_rect_meet({window.x + gauge.x, window.y + gauge.y, gauge.width, gauge.height}, window_rect);
+      bool drawn = full || !layer_current(layer, gauge, light);
+      if (drawn) layer_draw(layer, index, gauge, light);
+      // Where it was and where it is, should it have moved.
+      if (drawn || shown != layer.shown) {
+        if (shown != layer.shown) stats_.damage.add(screen_rect_meet(layer.shown, screen));
+        stats_.damage.add(screen_rect_meet(shown, screen));
       }
+      layer.shown = shown;
     }
   }
-  if (any) screen_compose(host, light);
-  layout_ = host.layout_revision();
+  if (whole) stats_.damage = screen_damage_whole(screen.width, screen.height);
+  if (!stats_.damage.empty()) screen_compose(host, light, stats_.damage);
   light_ = light;
   return screen_;
 }

@@ -2,6 +2,9 @@
 // background, then its gauges. Every gauge keeps its own layer, drawn anew
 // only when one of its element states, its drawing surfaces or the
 // lighting changed; a frame in which nothing changed costs a comparison.
+// The screen is composed anew only where something changed: the layers
+// drawn anew and the windows shown or hidden. Its pixels are those a
+// composition of the whole screen gives.
 #pragma once
 
 #include <cairo.h>
@@ -14,11 +17,16 @@
 #include "host/core/panel_host.h"
 #include "host/render/bitmap_library.h"
 #include "host/render/panel_lighting.h"
+#include "host/render/screen_damage.h"
 #include "host/render/text_painter.h"
 
 struct PANEL_DRAW_STATS {
   int layers_drawn = 0;
   bool composited = false;
+  // Where this draw composed the screen anew, on the screen the draw
+  // before left: all of it after a full draw, on a new screen size and
+  // under new lighting; nothing when nothing changed.
+  SCREEN_DAMAGE damage;
 };
 
 class PANEL_RENDERER {
@@ -58,11 +66,23 @@ class PANEL_RENDERER {
     std::vector<ELEMENT_STATE> drawn;
     std::vector<std::vector<uint32_t>> surfaces;  // copies of what the drawing surfaces held
     std::optional<PANEL_LIGHT> light;
+    SCREEN_RECT shown;  // where the screen shows it, within its window
+  };
+  // A window as the screen was last composed with it.
+  struct WINDOW_SHOWN {
+    SCREEN_RECT rect;
+    bool visible = false;
+    std::optional<uint32_t> background;
+    std::vector<size_t> gauges;
+    bool operator==(const WINDOW_SHOWN&) const = default;
   };
   bool layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge, PANEL_LIGHT light) const;
   void layer_draw(LAYER& layer, size_t index, const GAUGE_INSTANCE& gauge, PANEL_LIGHT light);
   BITMAP_LIBRARY& bitmaps(size_t gauge) { return bitmaps_of_ ? bitmaps_of_(gauge) : bitmaps_; }
-  void screen_compose(const PANEL_HOST& host, PANEL_LIGHT light);
+  // The windows' part of the damage: the whole screen when the set of
+  // windows or their places changed, else those shown or hidden.
+  void windows_damage(const PANEL_HOST& host, const SCREEN_RECT& screen, bool& whole);
+  void screen_compose(const PANEL_HOST& host, PANEL_LIGHT light, const SCREEN_DAMAGE& damage);
 
   BITMAP_LIBRARY& bitmaps_;
   BITMAPS_OF bitmaps_of_;
@@ -70,7 +90,7 @@ class PANEL_RENDERER {
   bool caching_;
   std::vector<LAYER> layers_;
   cairo_surface_t* screen_ = nullptr;
-  uint64_t layout_ = UINT64_MAX;
+  std::vector<WINDOW_SHOWN> windows_;
   std::optional<PANEL_LIGHT> light_;
   PANEL_DRAW_STATS stats_;
 };

@@ -105,22 +105,20 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
 
   FLIGHT_RUN_RESULT result;
   std::vector<std::string> names;
-  cairo_surface_t* marked = nullptr;
+  HOTSPOT_OVERLAY marked;
+  std::vector<uint8_t> whole;  // the frame, for --frames
   for (int64_t frame = 0; frame < frames; ++frame) {
-    if (options.cancel && options.cancel->load()) {
-      if (marked) cairo_surface_destroy(marked);
-      throw FLIGHT_INTERRUPTED();
-    }
+    if (options.cancel && options.cancel->load()) throw FLIGHT_INTERRUPTED();
     while (player.next_tick() <= frame * per_frame) player.tick();
     states << (frame ? ",\n" : "") << flight_state_json(host, static_cast<double>(frame) / options.fps).dump();
-    cairo_surface_t* picture = renderer.draw(host, options.night);
-    cairo_surface_t* written = picture;
-    if (options.hotspots) written = hotspots_over_copy(picture, marked, host, fonts);
+    cairo_surface_t* written = renderer.draw(host, options.night);
+    SCREEN_DAMAGE damage = renderer.stats().damage;
+    if (options.hotspots) written = marked.over(written, damage, host, fonts);
     int32_t w = cairo_image_surface_get_width(written), h = cairo_image_surface_get_height(written);
-    std::vector<uint8_t> rgb = picture_rgb(written);
+    if (options.frames) picture_rgb_update(written, damage, whole);
     if (frame == 0 && options.frames && options.warn) {
       // The first frame, compressed as every frame is, times their number.
-      uint64_t estimate = png_rgb_encode(frame_name(0), w, h, rgb.data()).size() * static_cast<uint64_t>(frames);
+      uint64_t estimate = png_rgb_encode(frame_name(0), w, h, whole.data()).size() * static_cast<uint64_t>(frames);
       if (estimate > FLIGHT_FRAMES_WARN_BYTES) {
         char text[160];
         std::snprintf(text, sizeof text, "the %lld frames will take about %.1f GB; a lower --fps or a shorter "
@@ -128,19 +126,14 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
         options.warn(text);
       }
     }
-    FRAME_DELTA change = encoder.encode(rgb.data(), w, h, frame % key_every == 0);
+    FRAME_DELTA change = encoder.encode(written, damage, frame % key_every == 0);
     changes.push_back(change_json(change, change_name(frame)));
-    try {
-      if (options.frames) {
-        names.push_back(frame_name(frame));
-        writer.add(std::move(rgb), w, h, out.path(names.back()));
-      }
-      if (!change.regions.empty())
-        writer.add(std::move(change.rgb), change.width, change.height, out.path(change_name(frame)));
-    } catch (...) {
-      if (marked) cairo_surface_destroy(marked);
-      throw;
+    if (options.frames) {
+      names.push_back(frame_name(frame));
+      writer.add(whole, w, h, out.path(names.back()));
     }
+    if (!change.regions.empty())
+      writer.add(std::move(change.rgb), change.width, change.height, out.path(change_name(frame)));
     result.width = w;
     result.height = h;
     while (next_cell < cells && cell_frame(next_cell) == frame) {
@@ -158,7 +151,6 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
     }
     if (progress) progress(frame + 1, frames);
   }
-  if (marked) cairo_surface_destroy(marked);
   writer.finish();
   result.frames = frames;
   result.frame_bytes = writer.bytes_written();

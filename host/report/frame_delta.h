@@ -10,8 +10,12 @@
 // knows nothing of files: the caller decides where the picture goes.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <vector>
+
+#include "host/render/screen_damage.h"
 
 constexpr int32_t FRAME_DELTA_TILE = 16;
 
@@ -31,15 +35,35 @@ struct FRAME_DELTA {
 
 class FRAME_DELTA_ENCODER {
  public:
-  // `rgb` is a whole frame, `width` x `height` opaque RGB. A key frame is
-  // one region covering it all; so is the first frame and any frame whose
-  // size differs from the one before.
+  // `rgb` is a whole frame, `width` x `height` opaque RGB, compared whole
+  // with the frame before. A key frame is one region covering it all; so
+  // is the first frame and any frame whose size differs from the one
+  // before.
   FRAME_DELTA encode(const uint8_t* rgb, int32_t width, int32_t height, bool key);
+  // The same for a picture as the renderer draws it (premultiplied ARGB,
+  // taken over black as picture_rgb takes it), where no pixel outside
+  // `damage` differs from the frame before: only the tiles the damage
+  // touches are compared and converted.
+  FRAME_DELTA encode(cairo_surface_t* picture, const SCREEN_DAMAGE& damage, bool key);
 
  private:
-  std::vector<uint8_t> previous_;
+  template <typename SOURCE>
+  FRAME_DELTA encode_from(const SOURCE& source, int32_t width, int32_t height, bool key, const SCREEN_DAMAGE* damage);
+
+  std::vector<uint32_t> previous_;  // 0x00RRGGBB
   int32_t width_ = 0, height_ = 0;
 };
+
+// A delta's regions and the size of its picture (its pixels zero), for a
+// frame whose tiles `changed` marks, row after row of tiles: each run of
+// changed tiles along a row is one region, laid in shelves one tile high,
+// as wide as the frame at most.
+FRAME_DELTA frame_delta_layout(int32_t width, int32_t height, const std::vector<uint8_t>& changed);
+
+// The tiles of a `width` x `height` frame, row after row, that `damage`
+// touches.
+std::vector<uint8_t> frame_tiles_touched(const SCREEN_DAMAGE& damage, int32_t width, int32_t height);
+int32_t frame_tile_columns(int32_t width);
 
 // What a player does with a delta: copies its regions onto `frame`, the
 // previous frame's pixels (width x height RGB), cleared for a key frame or

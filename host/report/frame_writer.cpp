@@ -18,16 +18,15 @@ constexpr unsigned WORKERS_MAX = 8;
 
 }  // namespace
 
-std::vector<uint8_t> picture_rgb(cairo_surface_t* picture) {
-  cairo_surface_flush(picture);
-  int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
-  int stride = cairo_image_surface_get_stride(picture);
+namespace {
+
+void picture_rgb_rect(cairo_surface_t* picture, const SCREEN_RECT& r, uint8_t* rgb) {
+  int width = cairo_image_surface_get_width(picture), stride = cairo_image_surface_get_stride(picture);
   const unsigned char* data = cairo_image_surface_get_data(picture);
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-  uint8_t* out = rgb.data();
-  for (int y = 0; y < height; ++y) {
+  for (int y = r.y; y < r.y + r.height; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < width; ++x) {
+    uint8_t* out = rgb + (static_cast<size_t>(y) * width + r.x) * 3;
+    for (int x = r.x; x < r.x + r.width; ++x) {
       uint32_t argb = row[x];
       // Premultiplied: over black, the colour is the stored value itself.
       *out++ = static_cast<uint8_t>(argb >> 16);
@@ -35,7 +34,26 @@ std::vector<uint8_t> picture_rgb(cairo_surface_t* picture) {
       *out++ = static_cast<uint8_t>(argb);
     }
   }
+}
+
+}  // namespace
+
+std::vector<uint8_t> picture_rgb(cairo_surface_t* picture) {
+  cairo_surface_flush(picture);
+  int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  picture_rgb_rect(picture, {0, 0, width, height}, rgb.data());
   return rgb;
+}
+
+void picture_rgb_update(cairo_surface_t* picture, const SCREEN_DAMAGE& damage, std::vector<uint8_t>& rgb) {
+  cairo_surface_flush(picture);
+  SCREEN_RECT whole = {0, 0, cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture)};
+  if (rgb.size() != static_cast<size_t>(whole.width) * whole.height * 3) {
+    rgb = picture_rgb(picture);
+    return;
+  }
+  for (const SCREEN_RECT& r : damage.rects) picture_rgb_rect(picture, screen_rect_meet(r, whole), rgb.data());
 }
 
 std::string png_rgb_encode(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb) {

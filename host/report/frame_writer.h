@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/render/screen_damage.h"
+
 class FRAME_WRITER {
  public:
   // `threads` 0: as many as the machine has, less one for the flight.
@@ -63,3 +65,6 @@ void png_rgb_write(const std::string& path, int32_t width, int32_t height, const
 
 // The picture's pixels as RGB bytes, un-premultiplied over black.
 std::vector<uint8_t> picture_rgb(cairo_surface_t* picture);
+// The same into `rgb`, which holds the picture before, converting only
+// where `damage` says it changed; all of it when `rgb` is not its size.
+void picture_rgb_update(cairo_surface_t* picture, const SCREEN_DAMAGE& damage, std::vector<uint8_t>& rgb);

@@ -1,11 +1,15 @@
 // A flight's recording as changes: a player that applies them in order
 // holds each frame exactly, and a change carries only the tiles that
-// differ.
+// differ, whether they are found by comparing whole frames or only where
+// the renderer says the picture changed.
 #include "host/report/frame_delta.h"
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -52,6 +56,98 @@ TEST(FRAME_DELTA, AppliedInOrderTheyGiveEveryFrame) {
       frame_delta_apply(delta, played, size.width, size.height);
       ASSERT_EQ(played, frame) << "frame " << n;
     }
+  }
+}
+
+// The frame as the renderer would draw it: premultiplied ARGB, opaque,
+// but for pixels of the odd rows left see-through black, which over black
+// is the black the RGB frame holds.
+cairo_surface_t* picture_of(const std::vector<uint8_t>& rgb, SIZE size) {
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+  cairo_surface_flush(picture);
+  for (int32_t y = 0; y < size.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(picture) +
+                                            static_cast<size_t>(y) * cairo_image_surface_get_stride(picture));
+    for (int32_t x = 0; x < size.width; ++x) {
+      const uint8_t* p = &rgb[(static_cast<size_t>(y) * size.width + x) * 3];
+      uint32_t colour = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+      row[x] = colour == 0 && y % 2 ? 0 : 0xFF000000 | colour;
+    }
+  }
+  cairo_surface_mark_dirty(picture);
+  return picture;
+}
+
+// What changed from scene n - 1 to scene n: the square where it was and
+// where it is (as pieces, where it wraps), and the corner pixel.
+SCREEN_DAMAGE scene_damage(SIZE size, int n) {
+  SCREEN_DAMAGE damage;
+  for (int k : {n - 1, n})
+    for (int32_t dy = 0; dy < 5; ++dy)
+      for (int32_t dx = 0; dx < 5; ++dx) damage.add({(k + dx) % size.width, (2 * k + dy) % size.height, 1, 1});
+  damage.add({size.width - 1, size.height - 1, 1, 1});
+  return damage;
+}
+
+TEST(FRAME_DELTA, DamageFindsWhatComparingWholeFramesFinds) {
+  for (SIZE size : {SIZE{37, 21}, SIZE{16, 16}, SIZE{5, 5}, SIZE{100, 3}, SIZE{3, 70}}) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    FRAME_DELTA_ENCODER damaged, whole;
+    for (int n = 0; n < 40; ++n) {
+      std::vector<uint8_t> frame = scene(size, n);
+      // The black of scene 0's field, to meet see-through pixels.
+      if (n == 5) frame.assign(frame.size(), 0);
+      cairo_surface_t* picture = picture_of(frame, size);
+      SCREEN_DAMAGE damage = n == 5 || n == 6 ? screen_damage_whole(size.width, size.height) : scene_damage(size, n);
+      FRAME_DELTA a = damaged.encode(picture, damage, n % 13 == 0);
+      FRAME_DELTA b = whole.encode(frame.data(), size.width, size.height, n % 13 == 0);
+      cairo_surface_destroy(picture);
+      EXPECT_EQ(frame_delta_regions(a), frame_delta_regions(b)) << "frame " << n;
+      EXPECT_EQ(a.rgb, b.rgb) << "frame " << n;
+      EXPECT_EQ(a.key, b.key);
+    }
+  }
+}
+
+// Outside the damage nothing is looked at, so what changed there is not
+// sent: the damage is the renderer's word.
+TEST(FRAME_DELTA, OnlyTheDamagedTilesAreCompared) {
+  SIZE size{64, 32};
+  FRAME_DELTA_ENCODER encoder;
+  std::vector<uint8_t> frame = blank(size);
+  cairo_surface_t* first = picture_of(frame, size);
+  encoder.encode(first, screen_damage_whole(size.width, size.height), true);
+  cairo_surface_destroy(first);
+  pixel_set(frame, size, 3, 3, 1, 2, 3);
+  pixel_set(frame, size, 40, 20, 1, 2, 3);
+  cairo_surface_t* second = picture_of(frame, size);
+  SCREEN_DAMAGE damage;
+  damage.add({38, 18, 4, 4});
+  FRAME_DELTA delta = encoder.encode(second, damage, false);
+  cairo_surface_destroy(second);
+  EXPECT_EQ(frame_delta_regions(delta), std::vector<int32_t>({32, 16, 16, 16, 0, 0}));
+}
+
+// The tiles a rectangle touches, cut at the frame's edges; one outside
+// touches none.
+TEST(FRAME_DELTA, DamageTouchesTheTilesUnderIt) {
+  SIZE size{40, 20};  // three tiles by two
+  struct CASE {
+    SCREEN_RECT rect;
+    std::vector<uint8_t> tiles;
+  } cases[] = {
+      {{0, 0, 1, 1}, {1, 0, 0, 0, 0, 0}},
+      {{15, 15, 2, 2}, {1, 1, 0, 1, 1, 0}},
+      {{33, 17, 100, 100}, {0, 0, 0, 0, 0, 1}},
+      {{-10, -10, 12, 30}, {1, 0, 0, 1, 0, 0}},
+      {{40, 0, 5, 5}, {0, 0, 0, 0, 0, 0}},
+      {{0, 0, 0, 5}, {0, 0, 0, 0, 0, 0}},
+      {{2147483600, 0, 2147483647, 4}, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const CASE& c : cases) {
+    SCREEN_DAMAGE damage;
+    damage.add(c.rect);
+    EXPECT_EQ(frame_tiles_touched(damage, size.width, size.height), c.tiles) << c.rect.x << ", " << c.rect.y;
   }
 }
 
