@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/live/live_messages.h"
+#include "host/report/frame_tiles.h"
 
 struct LIVE_REPLY {
   int status = 200;   // as HTTP has it: 400 for a message refused
@@ -28,12 +29,13 @@ struct LIVE_REQUEST {
   std::promise<LIVE_REPLY> reply;
 };
 
-// One picture of the whole screen, opaque RGB rows.
+// One picture of the whole screen, as tiles shared with the pictures
+// before it where they did not change.
 struct LIVE_PICTURE {
   uint64_t number = 0;
   int32_t width = 0, height = 0;
   double scale = 1;
-  std::vector<uint8_t> rgb;
+  std::shared_ptr<const FRAME_TILES> tiles;
   // The last message the loop had acted on when it drew this, so the page
   // can tell when what it asked for is on screen.
   uint64_t input_id = 0;

@@ -19,7 +19,6 @@
 #include "host/live/live_server.h"
 #include "host/render/hotspot_painter.h"
 #include "host/report/flight_page.h"
-#include "host/report/frame_writer.h"
 #include "host/report/panel_state_json.h"
 #include "host/report/press_description.h"
 #include "host/session/host_state.h"
@@ -150,9 +149,7 @@ LIVE_LOOP::LIVE_LOOP(const LIVE_OPTIONS& options, LIVE_CHANNEL& channel, std::os
   flown_until_ = drawn_at_ = state_at_ = watched_at_ = CLOCK::now();
 }
 
-LIVE_LOOP::~LIVE_LOOP() {
-  if (marked_) cairo_surface_destroy(marked_);
-}
+LIVE_LOOP::~LIVE_LOOP() = default;
 
 std::unique_ptr<HOST_SESSION> LIVE_LOOP::session_open(std::ostream& err) {
   HOST_OPTIONS options = options_.host;
@@ -235,6 +232,7 @@ bool LIVE_LOOP::reload(const std::string& why) {
   held_.reset();
   flight_->host_set(fresh->host);
   session_ = std::move(fresh);
+  shown_whole_ = true;
   tokens_read_ = inputs.tokens;
   failures_read_ = inputs.failure_keys;
   files_watch();
@@ -424,6 +422,7 @@ LIVE_REPLY LIVE_LOOP::handle(const LIVE_INPUT& input) {
           },
           [&](const LIVE_HOTSPOTS& hotspots) {
             hotspots_ = hotspots.shown;
+            shown_whole_ = true;
             changed_ = true;
             return stated();
           },
@@ -489,8 +488,15 @@ void LIVE_LOOP::press_show(const PRESS_RECORD& press) { last_press_record_ = pre
 void LIVE_LOOP::picture_draw() {
   HOST_SESSION& session = *session_;
   cairo_surface_t* picture = session.renderer.draw(session.host, night_);
+  SCREEN_DAMAGE damage = session.renderer.stats().damage;
+  if (std::exchange(shown_whole_, false)) {
+    damage = screen_damage_whole(cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture));
+    marked_.reset();
+  }
+  if (hotspots_) picture = marked_.over(picture, damage, session.host, session.fonts);
+  shown_ = frame_tiles_next(shown_, picture, damage);
   auto shown = std::make_shared<LIVE_PICTURE>();
-  shown->rgb = picture_rgb(hotspots_ ? hotspots_over_copy(picture, marked_, session.host, session.fonts) : picture);
+  shown->tiles = shown_;
   shown->number = ++pictures_;
   shown->width = cairo_image_surface_get_width(picture);
   shown->height = cairo_image_surface_get_height(picture);

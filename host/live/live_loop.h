@@ -27,6 +27,7 @@
 
 #include "host/core/press_record.h"
 #include "host/live/live_channel.h"
+#include "host/render/hotspot_painter.h"
 #include "host/live/live_server.h"
 #include "host/session/host_options.h"
 #include "host/session/host_session.h"
@@ -124,7 +125,9 @@ class LIVE_LOOP {
   bool hotspots_ = false;
   double scale_ = 1;
   std::optional<HELD> held_;
-  cairo_surface_t* marked_ = nullptr;  // the picture with the hotspots over it
+  HOTSPOT_OVERLAY marked_;  // the picture with the hotspots over it
+  std::shared_ptr<const FRAME_TILES> shown_;  // the last picture published
+  bool shown_whole_ = true;  // the next picture is taken whole
   // What the last press did, as data with the lines click prints; null
   // before the first.
   nlohmann::json last_press_record_;

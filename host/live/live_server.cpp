@@ -22,7 +22,7 @@
 
 #include "host/core/host_error.h"
 #include "host/live/live_page.h"
-#include "host/report/frame_delta.h"
+#include "host/report/frame_tiles.h"
 #include "host/report/frame_writer.h"
 
 namespace {
@@ -66,7 +66,7 @@ void record_append(std::string& out, const std::string& header, const std::strin
 // only what changed since.
 struct STREAM {
   LIVE_CURSOR cursor;
-  FRAME_DELTA_ENCODER encoder;
+  std::shared_ptr<const FRAME_TILES> shown;
   uint64_t input_id = 0;
   bool started = false;
 };
@@ -486,7 +486,8 @@ bool LIVE_SERVER::IMPL::stream_next(STREAM& stream, std::string& out) {
   if (update.state) record_append(out, *update.state);
   if (update.picture) {
     const LIVE_PICTURE& picture = *update.picture;
-    FRAME_DELTA delta = stream.encoder.encode(picture.rgb.data(), picture.width, picture.height, false);
+    FRAME_DELTA delta = frame_tiles_delta(stream.shown.get(), *picture.tiles);
+    stream.shown = picture.tiles;
     if (!delta.regions.empty() || picture.input_id != stream.input_id) {
       stream.input_id = picture.input_id;
       std::string png = delta.regions.empty() ? std::string()

@@ -3,6 +3,7 @@
 // differ, whether they are found by comparing whole frames or only where
 // the renderer says the picture changed.
 #include "host/report/frame_delta.h"
+#include "host/report/frame_tiles.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,46 @@ TEST(FRAME_DELTA, DamageTouchesTheTilesUnderIt) {
     SCREEN_DAMAGE damage;
     damage.add(c.rect);
     EXPECT_EQ(frame_tiles_touched(damage, size.width, size.height), c.tiles) << c.rect.x << ", " << c.rect.y;
+  }
+}
+
+// The live view's pages: one sent every picture, one every third, one
+// that joins late; each gets from the shared tiles what comparing the
+// whole frames it was sent gives, and a new picture shares every tile the
+// damage did not touch.
+TEST(FRAME_TILES, EachPageGetsWhatComparingItsFramesGives) {
+  for (SIZE size : {SIZE{37, 21}, SIZE{16, 16}, SIZE{5, 5}, SIZE{100, 3}}) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    struct PAGE {
+      int every, from;
+      FRAME_DELTA_ENCODER whole;
+      std::shared_ptr<const FRAME_TILES> shown;
+    } pages[] = {{1, 0, {}, {}}, {3, 0, {}, {}}, {1, 20, {}, {}}};
+    std::shared_ptr<const FRAME_TILES> tiles;
+    for (int n = 0; n < 40; ++n) {
+      std::vector<uint8_t> frame = scene(size, n);
+      cairo_surface_t* picture = picture_of(frame, size);
+      SCREEN_DAMAGE damage = scene_damage(size, n);
+      std::shared_ptr<const FRAME_TILES> next = frame_tiles_next(tiles, picture, damage);
+      cairo_surface_destroy(picture);
+      if (tiles) {
+        std::vector<uint8_t> touched = frame_tiles_touched(damage, size.width, size.height);
+        for (size_t i = 0; i < touched.size(); ++i)
+          if (!touched[i]) {
+            EXPECT_EQ(next->tiles[i], tiles->tiles[i]) << "tile " << i << " of frame " << n;
+          }
+      }
+      tiles = next;
+      for (PAGE& page : pages) {
+        if (n < page.from || (n - page.from) % page.every) continue;
+        FRAME_DELTA got = frame_tiles_delta(page.shown.get(), *tiles);
+        FRAME_DELTA want = page.whole.encode(frame.data(), size.width, size.height, false);
+        page.shown = tiles;
+        EXPECT_EQ(got.key, want.key) << "frame " << n << ", every " << page.every;
+        EXPECT_EQ(frame_delta_regions(got), frame_delta_regions(want)) << "frame " << n << ", every " << page.every;
+        EXPECT_EQ(got.rgb, want.rgb) << "frame " << n << ", every " << page.every;
+      }
+    }
   }
 }
 

@@ -309,7 +309,13 @@ TEST_F(LiveServerTest, ASlowPageIsSentTheLatestPictureOnly) {
     p->number = number;
     p->width = 64;
     p->height = 32;
-    p->rgb.assign(64 * 32 * 3, shade);
+    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 32);
+    cairo_t* cr = cairo_create(frame);
+    cairo_set_source_rgb(cr, shade / 255.0, shade / 255.0, shade / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    p->tiles = frame_tiles_next(nullptr, frame, screen_damage_whole(64, 32));
+    cairo_surface_destroy(frame);
     return p;
   };
   // Ten pictures before the page reads any.
