@@ -1,7 +1,8 @@
 // What a host pays for the module each frame: every value callback, a whole
 // frame of them, and the map's drawing, each beside an empty callback called
-// through a function pointer. The table at the end gives each figure as a
-// multiple of that baseline.
+// through a function pointer, and the map's drawing beside a memset of its
+// surface too. The table at the end gives each figure as a multiple of that
+// baseline, and the map's as a multiple of the memset.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -161,6 +162,17 @@ void BM_map_predraw(benchmark::State& state) {
   surface->image = nullptr;
 }
 
+// The floor of any pre-draw that paints every pixel: its surface filled
+// with one byte, the same surface and size as above.
+void BM_map_memset(benchmark::State& state) {
+  int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  GAUGE_SURFACE drawing(width, height);
+  for (auto _ : state) {
+    std::memset(drawing.pixels(), 0, static_cast<size_t>(width) * height * 4);
+    benchmark::ClobberMemory();
+  }
+}
+
 // Prints each run beside the baseline, and the goals.
 class RATIO_REPORTER : public benchmark::ConsoleReporter {
  public:
@@ -179,7 +191,14 @@ class RATIO_REPORTER : public benchmark::ConsoleReporter {
     std::printf("\n%-44s %10s %10s\n", "benchmark", "ns", "× baseline");
     for (const auto& [name, ns] : times_) std::printf("%-44s %10.1f %10.2f\n", name.c_str(), ns, ns / baseline);
     std::printf("\ngoals: each callback within 3× of the baseline; a frame of every callback under 300 ns;\n"
-                "       the map's pre-draw at 230 × 259 with 32 waypoints under 20000 ns\n");
+                "       the map's pre-draw at 230 × 259 with 32 waypoints under 20000 ns,\n"
+                "       and under 2× a memset of its surface at each size:\n");
+    for (const char* size : {"230/259", "460/518"}) {
+      double draw = times_[std::string("map/predraw/") + size], fill = times_[std::string("map/memset/") + size];
+      if (draw > 0 && fill > 0)
+        std::printf("       %-8s pre-draw %8.1f ns, memset %8.1f ns: %.2f×, %s\n", size, draw, fill, draw / fill,
+                    draw < 2 * fill ? "met" : "MISSED");
+    }
   }
 
  private:
@@ -195,6 +214,7 @@ int main(int argc, char** argv) {
   register_callbacks();
   benchmark::RegisterBenchmark("frame/all callbacks", BM_frame);
   benchmark::RegisterBenchmark("map/predraw", BM_map_predraw)->Args({230, 259})->Args({460, 518});
+  benchmark::RegisterBenchmark("map/memset", BM_map_memset)->Args({230, 259})->Args({460, 518});
   benchmark::Initialize(&argc, argv);
   RATIO_REPORTER reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

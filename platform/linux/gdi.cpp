@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/linux/gdi_objects.h"
@@ -106,6 +107,7 @@ struct CANVAS {
 
 CANVAS canvas_of(HDC hdc) { return {gdi_dc_valid(hdc) ? hdc->bitmap : nullptr}; }
 
+
 // A line as Windows draws it: one pixel per step along the major axis, the
 // minor axis rounded to the nearest pixel, and where the exact line passes
 // halfway between two pixels the one with the smaller coordinate wins,
@@ -162,8 +164,44 @@ int64_t line_first_beyond(const LINE& line, int64_t lo, int64_t hi, int64_t boun
   return lo;
 }
 
+// A line from its start: e = 2·i·minor + major - tie, less 2·major for
+// every minor step taken, reaches 2·major whenever a minor step is due, so
+// the steps need no division.
+void line_walk(uint32_t* at, int64_t count, uint64_t e, uint64_t major, uint64_t minor, ptrdiff_t major_stride,
+               ptrdiff_t minor_stride, uint32_t pixel) {
+  const uint64_t two_n = 2 * minor, two_m = 2 * major;
+  for (int64_t left = count - 1;; --left) {
+    *at = pixel;
+    if (left == 0) break;
+    e += two_n;
+    ptrdiff_t step = major_stride;
+    if (e >= two_m) {
+      e -= two_m;
+      step += minor_stride;
+    }
+    at += step;
+  }
+}
+
 void draw_line(const CANVAS& canvas, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                uint32_t pixel) {
+  const int64_t width = canvas.bitmap->width, height = canvas.bitmap->height;
+  const ptrdiff_t row_step = canvas.bitmap->row_step;
+  // Both ends on the bitmap: every pixel between is too.
+  if (x0 >= 0 && x0 < width && x1 >= 0 && x1 < width && y0 >= 0 && y0 < height && y1 >= 0 && y1 < height) {
+    int64_t dx = x1 - x0, dy = y1 - y0;
+    int64_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    ptrdiff_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -row_step : row_step;
+    bool x_major = ax >= ay;
+    int64_t major = x_major ? ax : ay, minor = x_major ? ay : ax;
+    if (major == 0) return;
+    // Ties keep the minor coordinate when it grows.
+    uint64_t tie = (x_major ? dy : dx) >= 0 ? 1 : 0;
+    line_walk(canvas.bitmap->row0 + y0 * row_step + x0, major, static_cast<uint64_t>(major) - tie,
+              static_cast<uint64_t>(major), static_cast<uint64_t>(minor), x_major ? sx : sy, x_major ? sy : sx,
+              pixel);
+    return;
+  }
   LINE line(x0, y0, x1, y1);
   if (line.major == 0) return;
   int64_t major_size = line.x_major ? canvas.bitmap->width : canvas.bitmap->height;
@@ -183,47 +221,38 @@ void draw_line(const CANVAS& canvas, int64_t x0, int64_t y0, int64_t x1, int64_t
   first = std::max<int64_t>(first, 0);
   last = std::min<int64_t>(last, line.major - 1);
   if (first > last) return;
-  // And of those, the ones whose minor coordinate does too; a line that
-  // stays on the bitmap needs no search.
+  // And of those, the ones whose minor coordinate does too; a line whose
+  // ends lie on the bitmap needs no search, since every minor coordinate
+  // lies between theirs.
+  int64_t minor_origin = line.x_major ? y0 : x0, minor_end = line.x_major ? y1 : x1;
+  bool minor_inside = std::min(minor_origin, minor_end) >= 0 && std::max(minor_origin, minor_end) < minor_size;
   auto on_bitmap = [&](int64_t i) {
     int64_t v = line.minor_at(i);
     return v >= 0 && v < minor_size;
   };
-  if (!on_bitmap(first) || !on_bitmap(last)) {
+  if (!minor_inside && (!on_bitmap(first) || !on_bitmap(last))) {
     int64_t enter = minor_step > 0 ? 0 : minor_size - 1;
     int64_t leave = minor_step > 0 ? minor_size - 1 : 0;
     first = line_first_beyond(line, first, last + 1, enter, true);
     last = line_first_beyond(line, first, last + 1, leave, false) - 1;
   }
   if (first > last) return;
-  // From the first step on, i · minor is carried as quotient and remainder
-  // of the major length, so the steps need no division: the same rounding
-  // as minor_steps.
+  // From the first step on, the rounding of minor_steps is carried as in
+  // line_walk.
   const uint64_t m = static_cast<uint64_t>(line.major), n = static_cast<uint64_t>(line.minor);
-  const uint64_t threshold = m + static_cast<uint64_t>(line.tie);
-  uint64_t p = static_cast<uint64_t>(first) * n;
-  uint64_t q = p / m, r = p % m;
+  uint64_t e = m - static_cast<uint64_t>(line.tie);
+  if (first > 0) {
+    e += 2 * ((static_cast<uint64_t>(first) * n) % m);
+    if (e >= 2 * m) e -= 2 * m;
+  }
   // Every step from first to last lies on the bitmap (the minor coordinate
   // moves one way only), so the pixels are written through a pointer that
   // moves a pixel or a row at a time.
-  const ptrdiff_t row_step = canvas.bitmap->row_step;
   const ptrdiff_t major_stride = line.x_major ? major_step : major_step * row_step;
   const ptrdiff_t minor_stride = line.x_major ? minor_step * row_step : minor_step;
   int64_t a = line.major_at(first), b = line.minor_at(first);
-  uint32_t* at = canvas.bitmap->row0 + (line.x_major ? b * row_step + a : a * row_step + b);
-  uint64_t taken = q + (2 * r >= threshold ? 1 : 0);
-  for (int64_t i = first;; ++i) {
-    *at = pixel;
-    if (i == last) break;
-    r += n;
-    if (r >= m) {
-      r -= m;
-      ++q;
-    }
-    uint64_t next = q + (2 * r >= threshold ? 1 : 0);
-    at += major_stride + (next != taken ? minor_stride : 0);
-    taken = next;
-  }
+  line_walk(canvas.bitmap->row0 + (line.x_major ? b * row_step + a : a * row_step + b), last - first + 1, e, m, n,
+            major_stride, minor_stride, pixel);
 }
 
 // Ellipses wider or taller than this draw nothing: the outline is traced
@@ -257,6 +286,57 @@ void ellipse_walk_quarter(int64_t width, int64_t height, VISIT&& visit) {
     }
   }
 }
+
+// One row of the quarter an ellipse's walk visits: its points run from
+// `outer` in to `inner`.
+struct ELLIPSE_ROW {
+  int64_t y, outer, inner;
+};
+constexpr int ELLIPSE_BATCH = 64;
+
+struct ELLIPSE_SHAPE {
+  int64_t width = 0, height = 0;
+  int count = 0;
+  ELLIPSE_ROW rows[ELLIPSE_BATCH] = {};
+};
+
+struct ELLIPSE_PAINT {
+  const CANVAS& canvas;
+  int64_t l, t, w, h;
+  STYLE pen, brush;
+  bool inside;
+
+  void run(uint32_t* row, int64_t x0, int64_t x1, uint32_t pixel) const {
+    for (int64_t x = x0; x < x1; ++x) row[x] = pixel;
+  }
+  void row(int64_t y, int64_t outer, int64_t inner) const {
+    if (!inside) {
+      if (pen.present) {
+        canvas.span(y, l + w - 1 - outer, l + w - inner, pen.pixel);
+        canvas.span(y, l + inner, l + outer + 1, pen.pixel);
+        if (brush.present) canvas.span(y, l + w - inner, l + inner, brush.pixel);
+      } else if (brush.present) {
+        canvas.span(y, l + w - 1 - outer, l + outer + 1, brush.pixel);
+      }
+      return;
+    }
+    uint32_t* at = canvas.bitmap->row0 + y * canvas.bitmap->row_step + l;
+    if (pen.present) {
+      run(at, w - 1 - outer, w - inner, pen.pixel);
+      run(at, inner, outer + 1, pen.pixel);
+      if (brush.present) run(at, w - inner, inner, brush.pixel);
+    } else if (brush.present) {
+      run(at, w - 1 - outer, outer + 1, brush.pixel);
+    }
+  }
+  void rows(const ELLIPSE_ROW* rows, int count) const {
+    for (int i = 0; i < count; ++i) {
+      int64_t upper = t + h - 1 - rows[i].y, lower = t + rows[i].y;
+      row(lower, rows[i].outer, rows[i].inner);
+      if (upper != lower) row(upper, rows[i].outer, rows[i].inner);
+    }
+  }
+};
 
 }  // namespace
 
@@ -322,55 +402,98 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     }
     return 1;
   }
-  // The quarter's rows, mirrored into all four quarters. A row's last point
-  // is its innermost: the fill runs between the two mirrored innermost
-  // points, or, without an outline, between the two outermost.
-  auto row_done = [&](int64_t y, int64_t outer, int64_t inner) {
-    int64_t rows[2] = {t + y, t + h - 1 - y};
-    for (int k = 0; k < (rows[0] == rows[1] ? 1 : 2); ++k) {
-      if (pen.present && brush.present) canvas.span(rows[k], l + w - inner, l + inner, brush.pixel);
-      if (!pen.present && brush.present)
-        canvas.span(rows[k], l + w - 1 - outer, l + outer + 1, brush.pixel);
-    }
-  };
-  bool row_open = false;
-  int64_t row_y = 0, row_outer = 0, row_inner = 0;
+  // The quarter's rows, mirrored into all four quarters. A row's points
+  // run from its outermost to its innermost, so its outline is two runs,
+  // and the fill runs between the two mirrored innermost points, or,
+  // without an outline, between the two outermost. The rows are gathered
+  // a batch at a time and then painted, an ellipse wholly on the bitmap
+  // with no clipping at all; one of a batch is kept for the next ellipse
+  // of its size, as a map draws many waypoints alike.
+  ELLIPSE_PAINT paint{canvas, l, t, w, h, pen, brush,
+                      l >= 0 && t >= 0 && r <= canvas.bitmap->width && b <= canvas.rows()};
+  thread_local ELLIPSE_SHAPE last;
+  if (last.width == w && last.height == h) {
+    paint.rows(last.rows, last.count);
+    return 1;
+  }
+  ELLIPSE_ROW rows[ELLIPSE_BATCH] = {};
+  int count = 0;
+  bool one_batch = true;
   ellipse_walk_quarter(w, h, [&](int64_t x, int64_t y) {
-    if (pen.present) {
-      canvas.plot(l + x, t + y, pen.pixel);
-      canvas.plot(l + w - 1 - x, t + y, pen.pixel);
-      canvas.plot(l + x, t + h - 1 - y, pen.pixel);
-      canvas.plot(l + w - 1 - x, t + h - 1 - y, pen.pixel);
+    if (count > 0 && rows[count - 1].y == y) {
+      rows[count - 1].inner = x;
+      return;
     }
-    if (row_open && y != row_y) row_done(row_y, row_outer, row_inner);
-    if (!row_open || y != row_y) {
-      row_open = true;
-      row_y = y;
-      row_outer = x;
+    if (count == ELLIPSE_BATCH) {
+      paint.rows(rows, count);
+      count = 0;
+      one_batch = false;
     }
-    row_inner = x;
+    rows[count++] = {y, x, x};
   });
-  if (row_open) row_done(row_y, row_outer, row_inner);
+  paint.rows(rows, count);
+  if (one_batch) {
+    last.width = w, last.height = h, last.count = count;
+    std::copy(rows, rows + count, last.rows);
+  }
   return 1;
 }
 
-// Crossings are kept on the stack: drawing never allocates.
+// Edges and crossings are kept on the stack: drawing never allocates.
 namespace {
 
-// Where the edge from `upper` to `lower` crosses row y, rounded up; exact
-// for every pair of 32-bit points (the product of two 32-bit differences
-// fits in 64 unsigned bits).
-int64_t edge_crossing(const POINT& upper, const POINT& lower, int64_t y) {
-  int64_t dx = static_cast<int64_t>(lower.x) - upper.x;
-  uint64_t down = static_cast<uint64_t>(y - upper.y);
-  uint64_t height = static_cast<uint64_t>(static_cast<int64_t>(lower.y) - upper.y);
-  uint64_t across = static_cast<uint64_t>(dx < 0 ? -dx : dx);
-  uint64_t product = down * across;
-  uint64_t whole = product / height;
-  bool exact = product % height == 0;
-  // ceil(upper.x + sign · product / height)
-  if (dx >= 0) return upper.x + static_cast<int64_t>(whole) + (exact ? 0 : 1);
-  return upper.x - static_cast<int64_t>(whole);
+// An edge of a polygon from its upper end to its lower one, and where it
+// crosses the next row it reaches: x ± k · across / height for the row k
+// below its upper end, carried from row to row as a whole part and a
+// remainder, so the rows need no division.
+struct EDGE {
+  int64_t top, end;  // the rows it counts for: top ≤ y < end
+  int64_t x;         // of its upper end
+  bool leftward;
+  uint64_t height, step_whole, step_rest;
+  uint64_t whole, rest;
+
+  EDGE(const POINT& upper, const POINT& lower, int64_t first_row) : top(upper.y), end(lower.y), x(upper.x) {
+    int64_t dx = static_cast<int64_t>(lower.x) - upper.x;
+    leftward = dx < 0;
+    // A difference of two 32-bit coordinates fits in 32 unsigned bits,
+    // whose division is the quicker; a steep edge needs none.
+    auto across = static_cast<uint32_t>(dx < 0 ? -dx : dx);
+    auto rows = static_cast<uint32_t>(end - top);
+    height = rows;
+    step_whole = across < rows ? 0 : across / rows;
+    step_rest = across < rows ? across : across % rows;
+    whole = rest = 0;
+    if (first_row > top) {
+      // The product of two 32-bit differences fits in 64 unsigned bits.
+      uint64_t product = static_cast<uint64_t>(first_row - top) * across;
+      whole = product / height;
+      rest = product % height;
+    }
+  }
+
+  // Where it crosses the row it has reached, rounded up; then on a row.
+  int64_t crossing_next() {
+    int64_t at = leftward ? x - static_cast<int64_t>(whole) : x + static_cast<int64_t>(whole) + (rest ? 1 : 0);
+    whole += step_whole;
+    rest += step_rest;
+    if (rest >= height) {
+      rest -= height;
+      ++whole;
+    }
+    return at;
+  }
+};
+
+// A row's few crossings in order; many, as a hostile polygon may have, in
+// n log n.
+void crossings_sort(int64_t* crossings, int count) {
+  if (count > 16) {
+    std::sort(crossings, crossings + count);
+    return;
+  }
+  for (int i = 1; i < count; ++i)
+    for (int k = i; k > 0 && crossings[k - 1] > crossings[k]; --k) std::swap(crossings[k - 1], crossings[k]);
 }
 
 }  // namespace
@@ -392,18 +515,22 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
       y_min = std::min<int64_t>(y_min, points[i].y);
       y_max = std::max<int64_t>(y_max, points[i].y);
     }
+    int64_t first = std::max<int64_t>(y_min, 0), end = std::min(y_max, canvas.rows());
+    alignas(EDGE) unsigned char edge_bytes[POLYGON_MAX_POINTS * sizeof(EDGE)];
+    auto* edges = reinterpret_cast<EDGE*>(edge_bytes);
+    int edge_count = 0;
+    for (int i = 0; i < count && first < end; ++i) {
+      const POINT& p = points[i];
+      const POINT& q = points[(i + 1) % count];
+      if (p.y == q.y) continue;
+      new (&edges[edge_count++]) EDGE(p.y < q.y ? p : q, p.y < q.y ? q : p, first);
+    }
     int64_t crossings[POLYGON_MAX_POINTS];
-    for (int64_t y = std::max<int64_t>(y_min, 0); y < std::min(y_max, canvas.rows()); ++y) {
+    for (int64_t y = first; y < end; ++y) {
       int found = 0;
-      for (int i = 0; i < count; ++i) {
-        const POINT& p = points[i];
-        const POINT& q = points[(i + 1) % count];
-        const POINT& upper = p.y < q.y ? p : q;
-        const POINT& lower = p.y < q.y ? q : p;
-        if (p.y == q.y || y < upper.y || y >= lower.y) continue;
-        crossings[found++] = edge_crossing(upper, lower, y);
-      }
-      std::sort(crossings, crossings + found);
+      for (int i = 0; i < edge_count; ++i)
+        if (y >= edges[i].top && y < edges[i].end) crossings[found++] = edges[i].crossing_next();
+      crossings_sort(crossings, found);
       for (int k = 0; k + 1 < found; k += 2) canvas.span(y, crossings[k], crossings[k + 1], brush.pixel);
     }
   }
