@@ -14,7 +14,7 @@ packages=(
   meson pkg-config make dpkg-dev libz-mingw-w64-dev
   clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
-  libcairo2-dev libpixman-1-dev libfontconfig-dev libfreetype-dev libpng-dev
+  libcairo2-dev libpixman-1-dev libfontconfig-dev libfreetype-dev libpng-dev zlib1g-dev
   fonts-liberation fonts-dejavu-core
   libcli11-dev nlohmann-json3-dev libinih-dev libstb-dev libcpp-httplib-dev libboost-dev libseccomp-dev
   chromium nodejs

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "host/cli/commands.h"
 #include "host/core/host_error.h"
@@ -62,6 +65,13 @@ void add_picture_options(CLI::App& command, HOST_OPTIONS& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // The pictures of a large panel are tens of MB each, made and freed as a
+  // flight goes, some on the frame writer's threads: each is mapped and
+  // given back whole, rather than kept by the allocator in every thread's
+  // own heap.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   CLI::App app{"gaugehost: a reference host for flight simulator gauge modules"};
   app.require_subcommand(1);
   app.set_version_flag("--version", version_report,

@@ -1,32 +1,45 @@
 // A contact sheet of one gauge through a flight: the gauge as it stood at
 // evenly spaced moments, side by side in rows, each under its time, so a
-// reader sees at a glance what the instrument did.
+// reader sees at a glance what the instrument did. It goes to its PNG file
+// a row of cells at a time as the flight fills them, and the cells of the
+// row being filled wait compressed: a sheet of a large panel is large.
 #pragma once
 
 #include <cairo.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "host/render/text_painter.h"
+#include "host/report/frame_writer.h"
 
 class CONTACT_SHEET {
  public:
   // Cells of `cell_width` x `cell_height` pixels (the gauge's size on the
-  // panel), `columns` to a row, `cells` in all.
-  CONTACT_SHEET(std::string title, int cell_width, int cell_height, int columns, int cells);
+  // panel), `columns` to a row, `cells` in all, written to a new file at
+  // `path`. Throws HOST_INPUT_ERROR when it cannot be written.
+  CONTACT_SHEET(std::string title, int cell_width, int cell_height, int columns, int cells, FONT_LIBRARY& fonts,
+                const std::string& path);
   ~CONTACT_SHEET();
   CONTACT_SHEET(const CONTACT_SHEET&) = delete;
   CONTACT_SHEET& operator=(const CONTACT_SHEET&) = delete;
 
-  // Draws the gauge's picture (NULL: not shown then) into cell `index`.
-  void cell_set(int index, cairo_surface_t* gauge, double seconds, FONT_LIBRARY& fonts);
-  void title_paint(FONT_LIBRARY& fonts);
-  cairo_surface_t* picture() const { return sheet_; }
+  // Draws the gauge's picture (NULL: not shown then) into the next cell;
+  // the last one finishes the file. Throws as the constructor does.
+  void cell_add(cairo_surface_t* gauge, double seconds);
+  bool full() const { return next_ == cells_; }
 
  private:
-  std::string title_;
-  int cell_width_, cell_height_, columns_, cells_;
-  cairo_surface_t* sheet_ = nullptr;
+  // Rows of the sheet's colour, with the waiting cells in them.
+  void band_write(int height);
+
+  FONT_LIBRARY& fonts_;
+  int cell_width_, cell_height_, columns_, cells_, width_;
+  int next_ = 0;
+  std::vector<std::vector<uint8_t>> waiting_;  // the row's cells so far, their RGB deflated
+  std::unique_ptr<PNG_STREAM> file_;
 };
 
 // "1:05.5"

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "host/core/host_error.h"
 #include "host/render/hotspot_painter.h"
@@ -48,6 +49,7 @@ std::string file_stem(const std::string& name) {
 
 struct SHEET {
   std::string name;
+  std::string file;
   std::vector<size_t> instances;  // in panel order
   std::unique_ptr<CONTACT_SHEET> sheet;
 };
@@ -73,16 +75,21 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
   int64_t key_every = int64_t{FLIGHT_KEY_SECONDS} * options.fps;
   nlohmann::json changes = nlohmann::json::array();
 
-  // One sheet per gauge name, from whichever of its instances shows.
+  // One sheet per gauge name, from whichever of its instances shows,
+  // written as the flight goes, each to a file named for its gauge.
   std::vector<SHEET> sheets;
   std::map<std::string, size_t> sheet_of;
+  std::set<std::string> files;
   for (const PANEL_WINDOW& window : host.windows())
     for (size_t index : window.gauges) {
       const GAUGE_INSTANCE& gauge = *host.gauges()[index];
       auto [found, added] = sheet_of.try_emplace(gauge.name, sheets.size());
       if (added) {
-        sheets.push_back({gauge.name, {}, std::make_unique<CONTACT_SHEET>(gauge.name, gauge.width, gauge.height,
-                                                                          options.sheet_columns, options.sheet_cells)});
+        std::string stem = file_stem(gauge.name), file = "contact/" + stem + ".png";
+        for (int n = 2; !files.insert(file).second; ++n) file = "contact/" + stem + "-" + std::to_string(n) + ".png";
+        sheets.push_back({gauge.name, file, {},
+                          std::make_unique<CONTACT_SHEET>(gauge.name, gauge.width, gauge.height, options.sheet_columns,
+                                                          options.sheet_cells, fonts, out.path(file))});
       }
       sheets[found->second].instances.push_back(index);
     }
@@ -145,7 +152,7 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
             for (size_t g : window.gauges) shown |= g == index && window.visible;
           if (shown && (layer = renderer.gauge_layer(index))) break;
         }
-        sheet.sheet->cell_set(next_cell, layer, static_cast<double>(frame) / options.fps, fonts);
+        sheet.sheet->cell_add(layer, static_cast<double>(frame) / options.fps);
       }
       ++next_cell;
     }
@@ -174,15 +181,7 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
   page.changes = std::move(changes);
   page.presses = &player.presses();
   page.events = &player.events();
-  for (SHEET& sheet : sheets) {
-    sheet.sheet->title_paint(fonts);
-    std::string file = "contact/" + file_stem(sheet.name) + ".png";
-    cairo_surface_t* picture = sheet.sheet->picture();
-    std::vector<uint8_t> rgb = picture_rgb(picture);
-    png_rgb_write(out.path(file), cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture),
-                  rgb.data());
-    page.sheets.emplace_back(sheet.name, file);
-  }
+  for (SHEET& sheet : sheets) page.sheets.emplace_back(sheet.name, sheet.file);
   result.sheets = static_cast<int>(sheets.size());
   nlohmann::json data = flight_page_data(page);
   out.file_write("index.html", flight_page_html(data));

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
+#include <csetjmp>
 #include <filesystem>
+#include <utility>
 
 #include "host/core/host_error.h"
 #include "host/render/output_file.h"
@@ -15,10 +18,6 @@ namespace {
 // Enough for a few dozen panels at scale 1 or a handful at scale 4.
 constexpr size_t QUEUE_BYTES_MAX = 192u << 20;
 constexpr unsigned WORKERS_MAX = 8;
-
-}  // namespace
-
-namespace {
 
 void picture_rgb_rect(cairo_surface_t* picture, const SCREEN_RECT& r, uint8_t* rgb) {
   int width = cairo_image_surface_get_width(picture), stride = cairo_image_surface_get_stride(picture);
@@ -82,6 +81,94 @@ std::string png_rgb_encode(const std::string& path, int32_t width, int32_t heigh
 void png_rgb_write(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb) {
   if (int error = output_file_write_new(path, png_rgb_encode(path, width, height, rgb)))
     throw HOST_INPUT_ERROR(path + ": cannot write the picture: " + output_error_text(error));
+}
+
+struct PNG_STREAM::STATE {
+  ~STATE() {
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (file) std::fclose(file);
+  }
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::FILE* file = nullptr;
+  int error = 0;        // errno of the first failed write
+  std::string message;  // libpng's, when it failed itself
+};
+
+namespace {
+
+void stream_write(png_structp png, png_bytep data, size_t size) {
+  auto* state = static_cast<PNG_STREAM::STATE*>(png_get_io_ptr(png));
+  if (!state->error && std::fwrite(data, 1, size, state->file) != size) state->error = errno ? errno : EIO;
+}
+
+void stream_flush(png_structp) {}
+
+[[noreturn]] void stream_fail(png_structp png, png_const_charp message) {
+  static_cast<PNG_STREAM::STATE*>(png_get_error_ptr(png))->message = message;
+  png_longjmp(png, 1);
+}
+
+void stream_warn(png_structp, png_const_charp) {}
+
+}  // namespace
+
+PNG_STREAM::PNG_STREAM(const std::string& path, int32_t width, int32_t height)
+    : state_(std::make_unique<STATE>()), path_(path), width_(width), height_(height) {
+  state_->file = std::fopen(path.c_str(), "wbx");
+  if (!state_->file)
+    throw HOST_INPUT_ERROR(path + ": cannot write the picture: " + output_error_text(errno ? errno : EIO));
+  state_->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state_.get(), stream_fail, stream_warn);
+  if (state_->png) state_->info = png_create_info_struct(state_->png);
+  if (!state_->info) fail("out of memory");
+  bool failed = !png_call([&] {
+    png_set_write_fn(state_->png, state_.get(), stream_write, stream_flush);
+    png_set_IHDR(state_->png, state_->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    // As png_rgb_encode writes: unfiltered rows at a low level, sRGB.
+    png_set_filter(state_->png, PNG_FILTER_TYPE_BASE, PNG_NO_FILTERS);
+    png_set_compression_level(state_->png, 3);
+    png_set_sRGB(state_->png, state_->info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(state_->png, state_->info);
+  });
+  if (failed) fail("cannot encode the picture");
+}
+
+PNG_STREAM::~PNG_STREAM() = default;
+
+bool PNG_STREAM::png_call(const std::function<void()>& call) {
+  // libpng reports its own errors by jumping back here; nothing between
+  // holds anything to destroy.
+  if (setjmp(png_jmpbuf(state_->png))) return false;
+  call();
+  return true;
+}
+
+void PNG_STREAM::fail(const std::string& what) {
+  std::string why = state_->error ? output_error_text(state_->error)
+                                  : (state_->message.empty() ? what : what + ": " + state_->message);
+  throw HOST_INPUT_ERROR(path_ + ": cannot write the picture: " + why);
+}
+
+void PNG_STREAM::rows_write(const uint8_t* rgb, int32_t count) {
+  if (count > height_ - written_) fail("more rows than the picture has");
+  bool done = png_call([&] {
+    for (int32_t row = 0; row < count; ++row)
+      png_write_row(state_->png, rgb + static_cast<size_t>(row) * width_ * 3);
+  });
+  written_ += count;
+  if (!done || state_->error) fail("cannot encode the picture");
+}
+
+void PNG_STREAM::finish() {
+  if (written_ != height_) fail("it was left with rows missing");
+  bool done = png_call([&] { png_write_end(state_->png, state_->info); });
+  if (!done || state_->error) fail("cannot encode the picture");
+  std::FILE* file = std::exchange(state_->file, nullptr);
+  if (std::fclose(file) != 0) {
+    state_->error = errno ? errno : EIO;
+    fail("cannot close it");
+  }
 }
 
 FRAME_WRITER::FRAME_WRITER(unsigned threads) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,6 +55,33 @@ class FRAME_WRITER {
   bool stopping_ = false;
   std::string error_;
   uint64_t bytes_ = 0;
+};
+
+// A picture too large to hold whole, as an opaque RGB PNG written to a new
+// file at `path` a few rows at a time, compressed as png_rgb_write
+// compresses. Throws HOST_INPUT_ERROR naming the file; the caller removes
+// a file left unfinished.
+class PNG_STREAM {
+ public:
+  PNG_STREAM(const std::string& path, int32_t width, int32_t height);
+  ~PNG_STREAM();
+  PNG_STREAM(const PNG_STREAM&) = delete;
+  PNG_STREAM& operator=(const PNG_STREAM&) = delete;
+
+  // The next `count` rows, `width` RGB pixels each.
+  void rows_write(const uint8_t* rgb, int32_t count);
+  // After the last row.
+  void finish();
+
+  struct STATE;
+
+ private:
+  bool png_call(const std::function<void()>& call);
+  [[noreturn]] void fail(const std::string& what);
+
+  std::unique_ptr<STATE> state_;
+  std::string path_;
+  int32_t width_, height_, written_ = 0;
 };
 
 // One picture as the bytes of an opaque RGB PNG; `path` names it in the
