@@ -3,6 +3,7 @@
 // gaugehost's own process, or in a runner of its build.
 #pragma once
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,3 +62,26 @@ struct BENCH_PANEL {
 inline std::filesystem::path bench_scratch(const std::string& name) {
   return std::filesystem::temp_directory_path() / ("gaugehost-bench-" + std::to_string(getpid()) + "-" + name);
 }
+
+// The benchmark held to its first `cores` processors while it lives (0:
+// all it may use), as `taskset` holds a command: the threads it starts and
+// the runners it spawns after take the same. `count` is how many it has.
+struct CPU_PIN {
+  explicit CPU_PIN(int cores) {
+    sched_getaffinity(0, sizeof before, &before);
+    count = CPU_COUNT(&before);
+    if (cores <= 0 || cores >= count) return;
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+      if (CPU_ISSET(cpu, &before)) CPU_SET(cpu, &pinned), ++taken;
+    sched_setaffinity(0, sizeof pinned, &pinned);
+    count = cores;
+  }
+  ~CPU_PIN() { sched_setaffinity(0, sizeof before, &before); }
+  CPU_PIN(const CPU_PIN&) = delete;
+  CPU_PIN& operator=(const CPU_PIN&) = delete;
+
+  cpu_set_t before;
+  int count;
+};

@@ -1,9 +1,11 @@
 // What a frame of the default panel costs gaugehost at scales 1, 2 and 4:
-// with every layer redrawn, with nothing changed, and beside cairo drawing
-// the same layers straight from the bitmaps without gaugehost's caches.
-// The table at the end gives frames per second and the ratios, and checks
-// the goals: a full frame at scale 1 within 2 ms, and a frame in which no
-// token changed within 5% of a full one.
+// with every layer redrawn, with nothing changed, with one needle moved,
+// with the whole screen composed from the layers as they are, and beside
+// cairo drawing the same layers straight from the bitmaps without
+// gaugehost's caches. The table at the end gives frames per second and the
+// ratios, and checks the goals: a full frame at scale 1 within 2 ms, a
+// frame in which no token changed within 5% of a full one, and a frame in
+// which one needle moved within a quarter of composing the whole screen.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -80,6 +82,41 @@ void BM_NothingChanged(benchmark::State& state) {
   frames_per_second(state);
 }
 
+// The VSI's needle a degree one way and back, frame by frame, and nothing
+// else: its layer drawn anew and its place composed. The module is not
+// asked, so the frame is the renderer's alone.
+void BM_OneNeedleMoved(benchmark::State& state) {
+  BENCH_HOST& b = bench_host();
+  b.load(static_cast<double>(state.range(0)));
+  PANEL_RENDERER renderer(b.bitmaps, b.fonts);
+  renderer.draw(b.host);
+  GAUGE_INSTANCE& vsi = *b.host.gauge_by_name("VSI");
+  size_t needle = 0;
+  while (needle < vsi.tree.nodes.size() && vsi.tree.nodes[needle].element->kind != ELEMENT_TYPE_NEEDLE) ++needle;
+  double angle = vsi.states.at(needle).angle;
+  int frame = 0;
+  for (auto _ : state) {
+    vsi.states[needle].angle = angle + (++frame % 2);
+    benchmark::DoNotOptimize(renderer.draw(b.host));
+  }
+  vsi.states[needle].angle = angle;
+  if (renderer.stats().layers_drawn != 1) state.SkipWithError("the needle's frame drew another layer than its own");
+  frames_per_second(state);
+}
+
+// The whole screen composed from its layers, none drawn anew: what every
+// changed frame cost before the renderer composed only where it changed.
+void BM_WholeCompose(benchmark::State& state) {
+  BENCH_HOST& b = bench_host();
+  b.load(static_cast<double>(state.range(0)));
+  PANEL_RENDERER renderer(b.bitmaps, b.fonts);
+  renderer.compose_whole(true);
+  renderer.draw(b.host);
+  for (auto _ : state) benchmark::DoNotOptimize(renderer.draw(b.host));
+  if (renderer.stats().layers_drawn != 0) state.SkipWithError("a frame with no change drew a layer");
+  frames_per_second(state);
+}
+
 // The same element drawing, but every bitmap converted afresh each frame,
 // scaled while drawing, and every gauge painted straight onto the picture.
 void BM_CairoWithoutCaching(benchmark::State& state) {
@@ -102,6 +139,8 @@ void BM_ValuesOnly(benchmark::State& state) {
 
 BENCHMARK(BM_FullRedraw)->ArgName("scale")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NothingChanged)->ArgName("scale")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneNeedleMoved)->ArgName("scale")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeCompose)->ArgName("scale")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CairoWithoutCaching)->ArgName("scale")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ValuesOnly)->Unit(benchmark::kMicrosecond);
 
@@ -142,6 +181,14 @@ void summary_print(const SUMMARY_REPORTER& reporter) {
     if (full <= 0 || still <= 0 || cairo <= 0) continue;
     std::printf("%-6d %14.0f %14.0f %14.0f %11.1fx %11.1f%%\n", scale, 1 / full, 1 / still, 1 / cairo,
                 cairo / full, 100 * still / full);
+  }
+  std::printf("\n%-6s %14s %14s %16s\n", "scale", "one needle fps", "whole compose fps", "needle/compose");
+  for (int scale : {1, 2, 4}) {
+    std::string arg = "/scale:" + std::to_string(scale);
+    double needle = find("BM_OneNeedleMoved" + arg), compose = find("BM_WholeCompose" + arg);
+    if (needle <= 0 || compose <= 0) continue;
+    std::printf("%-6d %14.0f %14.0f %15.2f %s\n", scale, 1 / needle, 1 / compose, needle / compose,
+                needle < 0.25 * compose ? "(goal under 0.25: met)" : "(goal under 0.25: MISSED)");
   }
   double full = find("BM_FullRedraw/scale:1"), still = find("BM_NothingChanged/scale:1");
   if (full > 0 && still > 0) {

@@ -173,7 +173,7 @@ cairo_surface_t* PANEL_RENDERER::draw(const PANEL_HOST& host, double night, bool
     layers_.assign(host.gauges().size(), {});
     full = true;
   }
-  bool whole = full || light_ != light;
+  bool whole = full || compose_whole_ || light_ != light;
   windows_damage(host, screen, whole);
   for (const PANEL_WINDOW& window : host.windows()) {
     if (!window.visible) continue;

@@ -54,6 +54,10 @@ class PANEL_RENDERER {
 
   const PANEL_DRAW_STATS& stats() const { return stats_; }
 
+  // Composes the whole screen at every draw, as a measure of what
+  // composing only where it changed saves.
+  void compose_whole(bool whole) { compose_whole_ = whole; }
+
   // One gauge's own layer as the last draw left it, the size of the gauge
   // on screen; NULL for a gauge not drawn (on a hidden window, or with
   // caching off). Valid until the next draw.
@@ -88,6 +92,7 @@ class PANEL_RENDERER {
   BITMAPS_OF bitmaps_of_;
   FONT_LIBRARY& fonts_;
   bool caching_;
+  bool compose_whole_ = false;
   std::vector<LAYER> layers_;
   cairo_surface_t* screen_ = nullptr;
   std::vector<WINDOW_SHOWN> windows_;

@@ -7,9 +7,13 @@
 
 #include <cairo.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/render/text_painter.h"
@@ -40,6 +44,45 @@ class CONTACT_SHEET {
   int next_ = 0;
   std::vector<std::vector<uint8_t>> waiting_;  // the row's cells so far, their RGB deflated
   std::unique_ptr<PNG_STREAM> file_;
+};
+
+// A flight's sheets, filled on a thread of their own so the flight never
+// waits for them, with fonts of their own.
+class CONTACT_SHEET_WRITER {
+ public:
+  CONTACT_SHEET_WRITER();
+  ~CONTACT_SHEET_WRITER();
+  CONTACT_SHEET_WRITER(const CONTACT_SHEET_WRITER&) = delete;
+  CONTACT_SHEET_WRITER& operator=(const CONTACT_SHEET_WRITER&) = delete;
+
+  // A sheet as CONTACT_SHEET makes it, before the first cell is added;
+  // its number.
+  size_t sheet_add(const std::string& title, int cell_width, int cell_height, int columns, int cells,
+                   const std::string& path);
+  // Takes a copy of the gauge's picture (NULL: not shown) for the sheet's
+  // next cell; waits while many copies wait already. Throws
+  // HOST_INPUT_ERROR when an earlier cell could not be written.
+  void cell_add(size_t sheet, cairo_surface_t* gauge, double seconds);
+  // Waits for every cell to be written; throws as cell_add does.
+  void finish();
+
+ private:
+  struct CELL {
+    size_t sheet;
+    cairo_surface_t* picture;  // the copy, or NULL
+    double seconds;
+  };
+  void work();
+
+  FONT_LIBRARY fonts_;
+  std::vector<std::unique_ptr<CONTACT_SHEET>> sheets_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<CELL> queue_;
+  size_t queued_bytes_ = 0;
+  bool busy_ = false, stopping_ = false;
+  std::string error_;
+  std::thread worker_;
 };
 
 // "1:05.5"

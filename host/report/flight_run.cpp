@@ -51,7 +51,7 @@ struct SHEET {
   std::string name;
   std::string file;
   std::vector<size_t> instances;  // in panel order
-  std::unique_ptr<CONTACT_SHEET> sheet;
+  size_t sheet;                   // in the sheet writer
 };
 
 }  // namespace
@@ -77,6 +77,7 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
 
   // One sheet per gauge name, from whichever of its instances shows,
   // written as the flight goes, each to a file named for its gauge.
+  CONTACT_SHEET_WRITER sheet_writer;
   std::vector<SHEET> sheets;
   std::map<std::string, size_t> sheet_of;
   std::set<std::string> files;
@@ -88,8 +89,8 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
         std::string stem = file_stem(gauge.name), file = "contact/" + stem + ".png";
         for (int n = 2; !files.insert(file).second; ++n) file = "contact/" + stem + "-" + std::to_string(n) + ".png";
         sheets.push_back({gauge.name, file, {},
-                          std::make_unique<CONTACT_SHEET>(gauge.name, gauge.width, gauge.height, options.sheet_columns,
-                                                          options.sheet_cells, fonts, out.path(file))});
+                          sheet_writer.sheet_add(gauge.name, gauge.width, gauge.height, options.sheet_columns,
+                                                 options.sheet_cells, out.path(file))});
       }
       sheets[found->second].instances.push_back(index);
     }
@@ -152,13 +153,14 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
             for (size_t g : window.gauges) shown |= g == index && window.visible;
           if (shown && (layer = renderer.gauge_layer(index))) break;
         }
-        sheet.sheet->cell_add(layer, static_cast<double>(frame) / options.fps);
+        sheet_writer.cell_add(sheet.sheet, layer, static_cast<double>(frame) / options.fps);
       }
       ++next_cell;
     }
     if (progress) progress(frame + 1, frames);
   }
   writer.finish();
+  sheet_writer.finish();
   result.frames = frames;
   result.frame_bytes = writer.bytes_written();
 
