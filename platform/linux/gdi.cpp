@@ -287,18 +287,8 @@ void ellipse_walk_quarter(int64_t width, int64_t height, VISIT&& visit) {
   }
 }
 
-// One row of the quarter an ellipse's walk visits: its points run from
-// `outer` in to `inner`.
-struct ELLIPSE_ROW {
-  int64_t y, outer, inner;
-};
-constexpr int ELLIPSE_BATCH = 64;
-
-struct ELLIPSE_SHAPE {
-  int64_t width = 0, height = 0;
-  int count = 0;
-  ELLIPSE_ROW rows[ELLIPSE_BATCH] = {};
-};
+using ELLIPSE_ROW = GDI_ELLIPSE_ROW;
+constexpr int ELLIPSE_BATCH = GDI_ELLIPSE_ROWS_KEPT;
 
 struct ELLIPSE_PAINT {
   const CANVAS& canvas;
@@ -407,13 +397,12 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   // and the fill runs between the two mirrored innermost points, or,
   // without an outline, between the two outermost. The rows are gathered
   // a batch at a time and then painted, an ellipse wholly on the bitmap
-  // with no clipping at all; one of a batch is kept for the next ellipse
-  // of its size, as a map draws many waypoints alike.
+  // with no clipping at all; those of one batch are kept by the context
+  // for its next ellipse of that size.
   ELLIPSE_PAINT paint{canvas, l, t, w, h, pen, brush,
                       l >= 0 && t >= 0 && r <= canvas.bitmap->width && b <= canvas.rows()};
-  thread_local ELLIPSE_SHAPE last;
-  if (last.width == w && last.height == h) {
-    paint.rows(last.rows, last.count);
+  if (hdc->ellipse_width == w && hdc->ellipse_height == h) {
+    paint.rows(hdc->ellipse, hdc->ellipse_rows);
     return 1;
   }
   ELLIPSE_ROW rows[ELLIPSE_BATCH] = {};
@@ -421,7 +410,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   bool one_batch = true;
   ellipse_walk_quarter(w, h, [&](int64_t x, int64_t y) {
     if (count > 0 && rows[count - 1].y == y) {
-      rows[count - 1].inner = x;
+      rows[count - 1].inner = static_cast<int32_t>(x);
       return;
     }
     if (count == ELLIPSE_BATCH) {
@@ -429,12 +418,13 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
       count = 0;
       one_batch = false;
     }
-    rows[count++] = {y, x, x};
+    // A walked row lies within the box, under ELLIPSE_MAX_SIZE.
+    rows[count++] = {static_cast<int32_t>(y), static_cast<int32_t>(x), static_cast<int32_t>(x)};
   });
   paint.rows(rows, count);
   if (one_batch) {
-    last.width = w, last.height = h, last.count = count;
-    std::copy(rows, rows + count, last.rows);
+    hdc->ellipse_width = w, hdc->ellipse_height = h, hdc->ellipse_rows = count;
+    std::copy(rows, rows + count, hdc->ellipse);
   }
   return 1;
 }

@@ -21,12 +21,24 @@ struct GDI_BITMAP {
   ptrdiff_t row_step;  // pixels from one row to the next one down
 };
 
+// One row of the lower right quarter of an ellipse: its points run from
+// `outer` in to `inner`, in coordinates local to its box.
+struct GDI_ELLIPSE_ROW {
+  int32_t y, outer, inner;
+};
+constexpr int GDI_ELLIPSE_ROWS_KEPT = 64;
+
 struct HDC__ {
   uint32_t magic;
   GDI_BITMAP* bitmap;
   HGDIOBJ brush;
   HGDIOBJ pen;
   POINT position;
+  // The rows of the last ellipse drawn here, of a size with at most
+  // GDI_ELLIPSE_ROWS_KEPT of them: a map draws many waypoints alike.
+  int64_t ellipse_width, ellipse_height;
+  int ellipse_rows;
+  GDI_ELLIPSE_ROW ellipse[GDI_ELLIPSE_ROWS_KEPT];
 };
 
 inline HGDIOBJ gdi_stock_handle(int object) {
