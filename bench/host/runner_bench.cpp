@@ -4,11 +4,15 @@
 // round trip; and a runner's start, Wine's among them.
 //
 // The default flight's ratio is measured within one benchmark, the two
-// paths taking turns, so both see the same machine.
+// paths taking turns, so both see the same machine; on every processor
+// and on two, as `taskset -c 0,1` would hold it. The table at the end
+// gives the ratios beside their goals.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <filesystem>
 #include <memory>
 
@@ -31,8 +35,10 @@ const char* module_of(const std::string& build) {
 BENCH_PANEL panel_of(const std::string& build) { return BENCH_PANEL(module_of(build), build == "in_process"); }
 
 // The default flight, taking turns: the in-process baseline, then the
-// runner of `build`. The time reported is the runner's.
+// runner of `build`. The time reported is the runner's. Argument: the
+// processors to hold to, 0 for all.
 void BM_DefaultFlight(benchmark::State& state, const std::string& build) {
+  CPU_PIN pin(static_cast<int>(state.range(0)));
   // A module's service table is one per process, so the baseline's host
   // lives only while it flies.
   BENCH_PANEL runner = panel_of(build);
@@ -54,6 +60,7 @@ void BM_DefaultFlight(benchmark::State& state, const std::string& build) {
   state.counters["runner_s"] = remote / n;
   state.counters["ratio"] = remote / base;
   state.counters["start_s"] = runner.start_seconds;
+  state.counters["cores"] = pin.count;
 }
 
 // One frame of the default panel in flight, request and reply.
@@ -96,11 +103,11 @@ void BM_RunnerStart(benchmark::State& state, const std::string& build) {
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_DefaultFlight, linux64, std::string("linux64"))
-    ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);
+    ->ArgName("cores")->Arg(0)->Arg(2)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_DefaultFlight, win64, std::string("win64"))
-    ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+    ->ArgName("cores")->Arg(0)->Arg(2)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_DefaultFlight, win32, std::string("win32"))
-    ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+    ->ArgName("cores")->Arg(0)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_FrameRoundTrip, in_process, std::string("in_process"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrameRoundTrip, linux64, std::string("linux64"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrameRoundTrip, linux32, std::string("linux32"))->Unit(benchmark::kMicrosecond);
@@ -112,4 +119,39 @@ BENCHMARK_CAPTURE(BM_RunnerStart, linux64, std::string("linux64"))
 BENCHMARK_CAPTURE(BM_RunnerStart, win64, std::string("win64"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-BENCHMARK_MAIN();
+namespace {
+
+// Keeps each default flight's ratio for the table at the end.
+class RATIO_REPORTER : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (!run.error_occurred && run.counters.count("ratio"))
+        figures[run.run_name.str()] = {run.counters.at("cores").value, run.counters.at("in_process_s").value,
+                                       run.counters.at("runner_s").value, run.counters.at("ratio").value};
+  }
+  struct FIGURES {
+    double cores, in_process, runner, ratio;
+  };
+  std::map<std::string, FIGURES> figures;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RATIO_REPORTER reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!reporter.figures.empty())
+    std::printf("\n%-44s %6s %12s %9s %7s %6s\n", "default flight", "cores", "in-process s", "runner s", "ratio",
+                "goal");
+  for (const auto& [name, f] : reporter.figures) {
+    double goal = f.cores <= 2 ? 1.10 : 1.05;
+    std::printf("%-44s %6.0f %12.3f %9.3f %7.3f %6.2f %s\n", name.c_str(), f.cores, f.in_process, f.runner, f.ratio, goal,
+                f.ratio < goal ? "met" : "MISSED");
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -91,6 +91,22 @@ class PANEL_HOST {
   // A frame, with the module's calls to the host during it.
   virtual std::vector<HOST_CALL> frame_recorded() = 0;
 
+  // Frames whose answers may wait, for a host whose module runs elsewhere:
+  // up to frames_ahead_max() are sent without waiting, each made from the
+  // stores as they are, and answered together by frames_settle(), which
+  // must come before anything else asks or reads the panel. Of those sent,
+  // frames_settle() returns how many the module ran: it runs none made
+  // before an answer that changed the stores (tokens or GPS records) was
+  // read, and then leaves the stores as that answer left them, for the
+  // caller to make those frames again. A host whose frames_ahead_max() is
+  // 0 sends none ahead: its frame_ahead() is frame().
+  virtual size_t frames_ahead_max() const { return 0; }
+  virtual void frame_ahead() { frame(); }
+  virtual size_t frames_settle() { return 0; }
+  // With frames sent ahead: the drawing surfaces as they will leave them,
+  // asked for now and taken in by frames_settle(), for a draw after it.
+  virtual void surfaces_ahead() {}
+
   // A press that unfolds along with the host's own frames: the start
   // finds the area and acts on it; each repeat, for a child with the
   // repeat flag, acts again `at_ms` after the start. Only the press's own

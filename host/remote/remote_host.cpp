@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "host/core/element_tree.h"
 #include "host/core/gauge_host.h"
@@ -88,11 +89,14 @@ std::string REMOTE_HOST::flight_time_text() const {
   return text;
 }
 
-std::vector<uint8_t> REMOTE_HOST::exchange(const std::vector<uint8_t>& request, const std::string& what) {
-  surfaces_stale_ = true;
+template <typename TALK>
+std::vector<uint8_t> REMOTE_HOST::runner_talk(const std::string& what, TALK talk) {
   try {
-    return runner_->request(request, what);
+    std::vector<uint8_t> answer = talk();
+    ++answers_read_;
+    return answer;
   } catch (const RUNNER_FAILED& e) {
+    ++answers_read_;
     std::string text = e.what();
     // The runner names the module as it opened it; the user named it so.
     std::string runner_path = runner_->module_path_for_runner(path_);
@@ -113,6 +117,17 @@ std::vector<uint8_t> REMOTE_HOST::exchange(const std::vector<uint8_t>& request, 
     throw MODULE_ERROR(path_ + ": the module crashed (" + runner_code_text(windows, words.code) + ") " + where +
                        flight_time_text() + "; gaugehost stopped its runner");
   }
+}
+
+void REMOTE_HOST::ahead_check(const char* what) const {
+  if (!ahead_.empty())
+    throw std::logic_error(std::string("gaugehost asked its runner for ") + what + " with frames sent ahead unanswered");
+}
+
+std::vector<uint8_t> REMOTE_HOST::exchange(const std::vector<uint8_t>& request, const std::string& what) {
+  ahead_check(what.c_str());
+  surfaces_stale_ = true;
+  return runner_talk(what, [&] { return runner_->request(request, what); });
 }
 
 template <typename REPLY, typename USE>
@@ -198,6 +213,7 @@ void REMOTE_HOST::surfaces_take(const SURFACES_DONE& done) {
 }
 
 void REMOTE_HOST::surfaces_fetch() const {
+  ahead_check("the drawing surfaces");
   if (!surfaces_stale_) return;
   // Logically const: the copies catch up with what the runner holds.
   auto* self = const_cast<REMOTE_HOST*>(this);
@@ -258,12 +274,106 @@ std::vector<HOST_CALL> REMOTE_HOST::frame_recorded() { return frame_request(true
 
 std::vector<HOST_CALL> REMOTE_HOST::frame_request(bool recorded) {
   std::vector<HOST_CALL> calls;
-  reply_use(exchange(wire_message(FRAME_REQUEST{.sync = sync_out(), .recorded = recorded}), "a frame"), "frame",
-            FRAME_DONE{.recorded = recorded}, [&](FRAME_DONE& done) {
+  FRAME_REQUEST request{.sync = sync_out(), .recorded = recorded, .answers_seen = answers_read_};
+  reply_use(exchange(wire_message(request), "a frame"), "frame", FRAME_DONE{.recorded = recorded},
+            [&](FRAME_DONE& done) {
+              protocol_check(done.ran, "the runner did not run a frame it had every answer for");
               changes_take(done.changes);
               calls = std::move(done.calls);
             });
   return calls;
+}
+
+void REMOTE_HOST::frame_ahead() {
+  if (ahead_.size() >= FRAMES_AHEAD_MAX)
+    throw std::logic_error("gaugehost sent its runner more frames ahead than it may");
+  SENT before{sent_revision_, sent_failures_, sent_gps_, failures_sent_};
+  FRAME_REQUEST request{.sync = sync_out(), .answers_seen = answers_read_};
+  surfaces_stale_ = true;
+  try {
+    runner_->send(wire_message(request));
+  } catch (const RUNNER_LOST&) {
+    // Gone: its last words, if it said any, follow the answers to the
+    // frames before, and name the frame it ran last.
+    frames_settle();
+    runner_talk("a frame", [&] { return runner_->answer("a frame"); });
+  }
+  // After the sync, what was sent is what this side holds.
+  ahead_.push_back({std::move(before), {tokens_list(tokens_), tokens_.revision, failures_, sent_gps_}, flight_time_});
+}
+
+void REMOTE_HOST::surfaces_ahead() {
+  if (ahead_.empty() || surfaces_ahead_) return;
+  try {
+    runner_->send(wire_message(SURFACES_REQUEST{}));
+  } catch (const RUNNER_LOST&) {
+    // As for a frame: frames_settle reads why.
+    return;
+  }
+  surfaces_ahead_ = true;
+}
+
+size_t REMOTE_HOST::frames_settle() {
+  std::vector<AHEAD> ahead = std::move(ahead_);
+  ahead_.clear();
+  std::optional<double> now = flight_time_;
+  size_t ran = 0;
+  bool refused = false;
+  for (size_t i = 0; i < ahead.size(); ++i) {
+    // What goes wrong is said at the time of its own tick.
+    flight_time_ = ahead[i].flight_time;
+    try {
+      reply_use(runner_talk("a frame", [&] { return runner_->answer("a frame"); }), "frame", FRAME_DONE{},
+                [&](FRAME_DONE& done) {
+                  if (refused) {
+                    protocol_check(!done.ran, "the runner ran a frame sent before it had read what changed it");
+                    ++frames_not_run_;
+                    return;
+                  }
+                  protocol_check(done.ran, "the runner did not run a frame it had every answer for");
+                  ++ran;
+                  if ((done.changes.sync.has_tokens || done.changes.sync.has_gps) && i + 1 < ahead.size()) {
+                    // The frames after were made from stores this answer
+                    // changes: they go back to as this frame left them.
+                    stores_restore(ahead[i].after, ahead[i + 1].sent_before);
+                    refused = true;
+                  }
+                  changes_take(done.changes);
+                });
+    } catch (const std::exception&) {
+      // The stores as this frame left them; the frames after it were not
+      // run, and their answers are read so the conversation goes on.
+      if (i + 1 < ahead.size()) stores_restore(ahead[i].after, ahead[i + 1].sent_before);
+      size_t left = ahead.size() - i - 1 + (std::exchange(surfaces_ahead_, false) ? 1 : 0);
+      for (size_t k = 0; k < left; ++k) try {
+          runner_talk("a frame", [&] { return runner_->answer("a frame"); });
+        } catch (const std::exception&) {
+          break;
+        }
+      throw;
+    }
+  }
+  flight_time_ = now;
+  surfaces_stale_ = true;
+  if (std::exchange(surfaces_ahead_, false)) {
+    reply_use(runner_talk("fetching the drawing surfaces", [&] { return runner_->answer("fetching the drawing surfaces"); }),
+              "set of drawing surfaces", SURFACES_DONE{}, [&](SURFACES_DONE& done) { surfaces_take(done); });
+    // Frames not run will be made again, and draw anew.
+    surfaces_stale_ = refused;
+  }
+  return ran;
+}
+
+void REMOTE_HOST::stores_restore(const STORES& stores, const SENT& sent) {
+  tokens_.values.clear();
+  for (const TOKEN_VALUE& t : stores.tokens) tokens_.values[t.token] = t.value;
+  tokens_.revision = stores.revision;
+  failures_ = stores.failures;
+  gps_portable_apply(*gps_, stores.gps);
+  sent_revision_ = sent.revision;
+  sent_failures_ = sent.failures;
+  sent_gps_ = sent.gps;
+  failures_sent_ = sent.failures_sent;
 }
 
 void REMOTE_HOST::press_take(const WIRE_PRESS& wire, PRESS_REPORT& report) {

@@ -35,6 +35,10 @@ class REMOTE_HOST final : public PANEL_HOST {
   void gauge_load(const std::string& name, double scale) override;
   void frame() override;
   std::vector<HOST_CALL> frame_recorded() override;
+  size_t frames_ahead_max() const override { return FRAMES_AHEAD_MAX; }
+  void frame_ahead() override;
+  size_t frames_settle() override;
+  void surfaces_ahead() override;
   PRESS_REPORT press_start(int32_t x, int32_t y) override;
   void press_repeat(PRESS_REPORT& press, int32_t at_ms) override;
   PRESS_REPORT hover(int32_t x, int32_t y) override;
@@ -46,10 +50,16 @@ class REMOTE_HOST final : public PANEL_HOST {
   const MODULE_RECORDS& records() const { return records_; }
   // Link and header versions other than this host's, in words.
   const std::vector<std::string>& version_notes() const { return notes_; }
+  // Frames sent ahead that the runner did not run, to be made again.
+  uint64_t frames_not_run() const { return frames_not_run_; }
 
  private:
   void load(const std::vector<int32_t>& bitmap_ids);
   std::vector<uint8_t> exchange(const std::vector<uint8_t>& request, const std::string& what);
+  // What `talk` got of the runner, counted; what the runner did wrong
+  // becomes one MODULE_ERROR (or HOST_INPUT_ERROR) naming what it was.
+  template <typename TALK>
+  std::vector<uint8_t> runner_talk(const std::string& what, TALK talk);
   // Reads a reply into `reply` and hands it to `use`; whatever is
   // malformed in it, or does not fit this side's panel, becomes one
   // MODULE_ERROR naming what it was.
@@ -64,6 +74,31 @@ class REMOTE_HOST final : public PANEL_HOST {
   PRESS_REPORT point_request(RUNNER_MESSAGE kind, int32_t x, int32_t y, const std::string& what);
   void layout_request(const std::vector<uint8_t>& request, const std::string& what);
   std::string flight_time_text() const;
+  // A request or answer other than a frame's sent ahead comes only once
+  // those are settled.
+  void ahead_check(const char* what) const;
+  // What the runner saw of this side, and what this side holds.
+  struct SENT {
+    uint64_t revision;
+    FAILURE_SET failures;
+    std::vector<uint8_t> gps;
+    bool failures_sent;
+  };
+  struct STORES {
+    std::vector<TOKEN_VALUE> tokens;
+    uint64_t revision;
+    FAILURE_SET failures;
+    std::vector<uint8_t> gps;
+  };
+  // A frame sent ahead: what the runner had seen before its sync, the
+  // stores as it left them, and the flight's time, for what went wrong in it.
+  struct AHEAD {
+    SENT sent_before;
+    STORES after;
+    std::optional<double> flight_time;
+  };
+  static constexpr size_t FRAMES_AHEAD_MAX = 8;
+  void stores_restore(const STORES& stores, const SENT& sent);
 
   std::string path_;
   std::unique_ptr<RUNNER_PROCESS> runner_;
@@ -77,6 +112,10 @@ class REMOTE_HOST final : public PANEL_HOST {
   FAILURE_SET sent_failures_;
   std::vector<uint8_t> sent_gps_;
   bool failures_sent_ = false;
+  std::vector<AHEAD> ahead_;
+  bool surfaces_ahead_ = false;  // asked for after the frames ahead
+  uint64_t answers_read_ = 0;
+  uint64_t frames_not_run_ = 0;
   // Whether a request since the last fetch may have changed a surface.
   mutable bool surfaces_stale_ = true;
 };

@@ -28,11 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int RUNNER_SPIN_US = 300;
-
 // Surfaces and layouts cross in one write rather than in pipe-sized
-// pieces; the descriptor gaugehost reads from does not block, so that it
-// can wait for a reply awake.
+// pieces, and frames sent ahead of their replies fit many times over; the
+// descriptor gaugehost reads from does not block, so that its wait can
+// have a deadline.
 void pipes_tune(int to, int from) {
   fcntl(to, F_SETPIPE_SZ, 1 << 20);
   fcntl(from, F_SETPIPE_SZ, 1 << 20);
@@ -335,9 +334,7 @@ std::string RUNNER_PROCESS::module_path_for_runner(const std::string& path) cons
 }
 
 bool RUNNER_PROCESS::read_exactly(uint8_t* data, size_t size, int64_t deadline_ms) {
-  // A frame's reply comes within microseconds: waiting for it awake is
-  // quicker than being woken for it. Past a short while, poll sleeps.
-  auto spin_until = std::chrono::steady_clock::now() + std::chrono::microseconds(RUNNER_SPIN_US);
+  // Asleep in poll until the reply comes or its deadline passes.
   while (size) {
     ssize_t got = read(from_, data, size);
     if (got > 0) {
@@ -347,7 +344,6 @@ bool RUNNER_PROCESS::read_exactly(uint8_t* data, size_t size, int64_t deadline_m
     if (got == 0) throw RUNNER_LOST("", std::nullopt);  // the end of the pipe
     if (errno == EINTR) continue;
     if (errno != EAGAIN) throw RUNNER_LOST("", std::nullopt);
-    if (std::chrono::steady_clock::now() < spin_until) continue;
     int64_t left = deadline_ms - now_ms();
     if (left <= 0) return false;
     // The runner's end is its pipe's end, unless something it started
@@ -396,19 +392,32 @@ void RUNNER_PROCESS::hello_wait() {
 
 std::vector<uint8_t> RUNNER_PROCESS::request(const std::vector<uint8_t>& message, const std::string& what,
                                              bool starting) {
+  if (!message.empty()) {
+    try {
+      send(message);
+    } catch (const RUNNER_LOST&) {
+      lost("", what);  // say how the runner ended
+    }
+  }
+  return answer(what, starting);
+}
+
+void RUNNER_PROCESS::send(const std::vector<uint8_t>& message) {
   if (to_ < 0) throw RUNNER_LOST("its runner is gone", std::nullopt);
+  const uint8_t* p = message.data();
+  size_t left = message.size();
+  while (left) {
+    ssize_t wrote = write(to_, p, left);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) throw RUNNER_LOST("", std::nullopt);
+    p += wrote, left -= static_cast<size_t>(wrote);
+  }
+}
+
+std::vector<uint8_t> RUNNER_PROCESS::answer(const std::string& what, bool starting) {
+  if (from_ < 0) throw RUNNER_LOST("its runner is gone", std::nullopt);
   int64_t deadline = now_ms() + (starting ? options_.start_deadline_ms : options_.deadline_ms + 2000);
   try {
-    if (!message.empty()) {
-      const uint8_t* p = message.data();
-      size_t left = message.size();
-      while (left) {
-        ssize_t wrote = write(to_, p, left);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) throw RUNNER_LOST("", std::nullopt);
-        p += wrote, left -= static_cast<size_t>(wrote);
-      }
-    }
     uint32_t length = 0;
     if (!read_exactly(reinterpret_cast<uint8_t*>(&length), 4, deadline))
       lost("stopped answering and was stopped", what);
@@ -429,7 +438,7 @@ std::vector<uint8_t> RUNNER_PROCESS::request(const std::vector<uint8_t>& message
         return {};
       }
       case RUNNER_MESSAGE::DONE:
-        if (starting && message.empty()) lost("answered before it said HELLO, and was stopped", what);
+        if (starting) lost("answered before it said HELLO, and was stopped", what);
         return body;
       case RUNNER_MESSAGE::FAILED: {
         FAILED_REPLY failed = wire_read<FAILED_REPLY>(r);

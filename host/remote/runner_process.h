@@ -58,6 +58,12 @@ class RUNNER_PROCESS {
   // RUNNER_FAILED, anything else as RUNNER_LOST. `what` names the request
   // in messages.
   std::vector<uint8_t> request(const std::vector<uint8_t>& message, const std::string& what, bool starting = false);
+  // The same in two steps, for requests sent ahead of their replies: the
+  // runner answers in the order it was asked. A runner gone before a send
+  // is RUNNER_LOST with no words; its last words are in the replies
+  // before.
+  void send(const std::vector<uint8_t>& message);
+  std::vector<uint8_t> answer(const std::string& what, bool starting = false);
 
  private:
   void hello_wait();

@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include "host/core/host_error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +18,6 @@ constexpr uint32_t SHEET_BACKGROUND = 0x202226;
 constexpr uint32_t LABEL_COLOUR = 0xD8D8D8;
 // The copies of gauges waiting for their cells, a few large ones at most.
 constexpr size_t QUEUE_BYTES_MAX = 32u << 20;
-
-size_t picture_bytes(cairo_surface_t* picture) {
-  return picture ? static_cast<size_t>(cairo_image_surface_get_stride(picture)) * cairo_image_surface_get_height(picture)
-                 : 0;
-}
 
 }  // namespace
 
@@ -152,76 +146,34 @@ void CONTACT_SHEET::cell_add(cairo_surface_t* gauge, double seconds) {
   }
 }
 
-CONTACT_SHEET_WRITER::CONTACT_SHEET_WRITER() : worker_([this] { work(); }) {}
+CONTACT_SHEET_WRITER::CONTACT_SHEET_WRITER() : worker_(QUEUE_BYTES_MAX) {}
 
-CONTACT_SHEET_WRITER::~CONTACT_SHEET_WRITER() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  worker_.join();
-  for (CELL& cell : queue_)
-    if (cell.picture) cairo_surface_destroy(cell.picture);
-}
+CONTACT_SHEET_WRITER::~CONTACT_SHEET_WRITER() = default;
 
 size_t CONTACT_SHEET_WRITER::sheet_add(const std::string& title, int cell_width, int cell_height, int columns,
                                        int cells, const std::string& path) {
-  std::lock_guard lock(mutex_);
   // Before any cell, the worker holds no font.
   sheets_.push_back(std::make_unique<CONTACT_SHEET>(title, cell_width, cell_height, columns, cells, fonts_, path));
   return sheets_.size() - 1;
 }
 
 void CONTACT_SHEET_WRITER::cell_add(size_t sheet, cairo_surface_t* gauge, double seconds) {
-  cairo_surface_t* copy = nullptr;
+  std::shared_ptr<cairo_surface_t> copy;
   if (gauge) {
-    copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(gauge),
-                                      cairo_image_surface_get_height(gauge));
-    cairo_t* cr = cairo_create(copy);
+    copy.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(gauge),
+                                          cairo_image_surface_get_height(gauge)),
+               cairo_surface_destroy);
+    cairo_t* cr = cairo_create(copy.get());
     cairo_set_source_surface(cr, gauge, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_destroy(cr);
   }
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [&] { return queue_.empty() || queued_bytes_ + picture_bytes(copy) <= QUEUE_BYTES_MAX || !error_.empty(); });
-  if (!error_.empty()) {
-    if (copy) cairo_surface_destroy(copy);
-    throw HOST_INPUT_ERROR(error_);
-  }
-  queued_bytes_ += picture_bytes(copy);
-  queue_.push_back({sheet, copy, seconds});
-  wake_.notify_one();
+  CONTACT_SHEET& target = *sheets_.at(sheet);
+  size_t bytes = copy ? static_cast<size_t>(cairo_image_surface_get_stride(copy.get())) *
+                            cairo_image_surface_get_height(copy.get())
+                      : 0;
+  worker_.add([&target, copy, seconds] { target.cell_add(copy.get(), seconds); }, bytes);
 }
 
-void CONTACT_SHEET_WRITER::finish() {
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [&] { return (queue_.empty() && !busy_) || !error_.empty(); });
-  if (!error_.empty()) throw HOST_INPUT_ERROR(error_);
-}
-
-void CONTACT_SHEET_WRITER::work() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-    if (stopping_) return;
-    CELL cell = queue_.front();
-    queue_.pop_front();
-    busy_ = true;
-    lock.unlock();
-    std::string failure;
-    try {
-      sheets_.at(cell.sheet)->cell_add(cell.picture, cell.seconds);
-    } catch (const std::exception& e) {
-      failure = e.what();
-    }
-    size_t bytes = picture_bytes(cell.picture);
-    if (cell.picture) cairo_surface_destroy(cell.picture);
-    lock.lock();
-    queued_bytes_ -= bytes;
-    busy_ = false;
-    if (!failure.empty() && error_.empty()) error_ = failure;
-    done_.notify_all();
-  }
-}
+void CONTACT_SHEET_WRITER::finish() { worker_.finish(); }

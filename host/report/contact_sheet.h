@@ -7,17 +7,14 @@
 
 #include <cairo.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/render/text_painter.h"
 #include "host/report/frame_writer.h"
+#include "host/report/serial_worker.h"
 
 class CONTACT_SHEET {
  public:
@@ -67,22 +64,9 @@ class CONTACT_SHEET_WRITER {
   void finish();
 
  private:
-  struct CELL {
-    size_t sheet;
-    cairo_surface_t* picture;  // the copy, or NULL
-    double seconds;
-  };
-  void work();
-
   FONT_LIBRARY fonts_;
   std::vector<std::unique_ptr<CONTACT_SHEET>> sheets_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  std::deque<CELL> queue_;
-  size_t queued_bytes_ = 0;
-  bool busy_ = false, stopping_ = false;
-  std::string error_;
-  std::thread worker_;
+  SERIAL_WORKER worker_;  // last: it stops before the sheets go
 };
 
 // "1:05.5"

@@ -17,9 +17,14 @@
 #include "host/report/flight_states.h"
 #include "host/report/frame_delta.h"
 #include "host/report/frame_writer.h"
+#include "host/report/serial_worker.h"
 #include "host/sim/flight_player.h"
 
 namespace {
+
+// The frames whose states may wait for their text (each counted as 1): a
+// few seconds of the flight.
+constexpr size_t STATES_QUEUED_MAX = 64;
 
 std::string frame_name(int64_t index) {
   char name[48];
@@ -110,18 +115,47 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
                            std::strerror(errno ? errno : EIO));
   };
   if (!states) states_fail();
+  // Made into text on a thread of their own, from what each frame showed.
+  SERIAL_WORKER state_writer(STATES_QUEUED_MAX);
 
   FLIGHT_RUN_RESULT result;
   std::vector<std::string> names;
   HOTSPOT_OVERLAY marked;
   std::vector<uint8_t> whole;  // the frame, for --frames
+  // The ticks up to a frame, their answers waited for only where the
+  // frame is drawn.
+  auto fly_to = [&](int64_t frame) {
+    while (player.next_tick() <= frame * per_frame) options.frames_ahead ? player.tick_ahead() : player.tick();
+  };
+  fly_to(0);
   for (int64_t frame = 0; frame < frames; ++frame) {
     if (options.cancel && options.cancel->load()) throw FLIGHT_INTERRUPTED();
-    while (player.next_tick() <= frame * per_frame) player.tick();
-    states << (frame ? ",\n" : "") << flight_state_json(host, static_cast<double>(frame) / options.fps).dump();
+    player.settle();
+    state_writer.add([&states, first = frame == 0, state = flight_state_of(host, static_cast<double>(frame) / options.fps)] {
+      states << (first ? "" : ",\n") << flight_state_json(state).dump();
+    }, 1);
     cairo_surface_t* written = renderer.draw(host, options.night);
     SCREEN_DAMAGE damage = renderer.stats().damage;
     if (options.hotspots) written = marked.over(written, damage, host, fonts);
+    while (next_cell < cells && cell_frame(next_cell) == frame) {
+      for (SHEET& sheet : sheets) {
+        cairo_surface_t* layer = nullptr;
+        for (size_t index : sheet.instances) {
+          bool shown = false;
+          for (const PANEL_WINDOW& window : host.windows())
+            for (size_t g : window.gauges) shown |= g == index && window.visible;
+          if (shown && (layer = renderer.gauge_layer(index))) break;
+        }
+        sheet_writer.cell_add(sheet.sheet, layer, static_cast<double>(frame) / options.fps);
+      }
+      ++next_cell;
+    }
+    // Nothing below reads the panel: the next frame's ticks fly while this
+    // one is recorded.
+    if (frame + 1 < frames) {
+      fly_to(frame + 1);
+      host.surfaces_ahead();
+    }
     int32_t w = cairo_image_surface_get_width(written), h = cairo_image_surface_get_height(written);
     if (options.frames) picture_rgb_update(written, damage, whole);
     if (frame == 0 && options.frames && options.warn) {
@@ -144,23 +178,11 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
       writer.add(std::move(change.rgb), change.width, change.height, out.path(change_name(frame)));
     result.width = w;
     result.height = h;
-    while (next_cell < cells && cell_frame(next_cell) == frame) {
-      for (SHEET& sheet : sheets) {
-        cairo_surface_t* layer = nullptr;
-        for (size_t index : sheet.instances) {
-          bool shown = false;
-          for (const PANEL_WINDOW& window : host.windows())
-            for (size_t g : window.gauges) shown |= g == index && window.visible;
-          if (shown && (layer = renderer.gauge_layer(index))) break;
-        }
-        sheet_writer.cell_add(sheet.sheet, layer, static_cast<double>(frame) / options.fps);
-      }
-      ++next_cell;
-    }
     if (progress) progress(frame + 1, frames);
   }
   writer.finish();
   sheet_writer.finish();
+  state_writer.finish();
   result.frames = frames;
   result.frame_bytes = writer.bytes_written();
 

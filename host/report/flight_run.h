@@ -34,6 +34,10 @@ struct FLIGHT_RUN_OPTIONS {
   double night = 0;
   bool hotspots = false;
   bool frames = false;  // a PNG of the whole panel per frame, too
+  // Ticks whose answers nothing reads before the next picture are sent
+  // without waiting for them (PANEL_HOST::frame_ahead): the module sees
+  // the same either way.
+  bool frames_ahead = true;
   int sheet_cells = 20;
   int sheet_columns = 5;
   std::string panel_source, module;  // named in the page

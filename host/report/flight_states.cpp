@@ -1,7 +1,7 @@
 #include "host/report/flight_states.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
 
 #include "host/core/cp1252_text.h"
@@ -12,9 +12,9 @@ using JSON = nlohmann::json;
 
 JSON number(double v) { return std::isfinite(v) ? JSON(v) : JSON(nullptr); }
 
-JSON element_json(const ELEMENT_HEADER& element, const ELEMENT_STATE& s) {
+JSON element_json(uint32_t kind, const ELEMENT_STATE& s) {
   if (!s.visible) return {{"hidden", true}};
-  switch (element.kind) {
+  switch (kind) {
     case ELEMENT_TYPE_NEEDLE: return {{"angle", number(s.angle)}};
     case ELEMENT_TYPE_SLIDER:
     case ELEMENT_TYPE_MOVING_IMAGE: return {{"offset", {number(s.x), number(s.y)}}};
@@ -27,26 +27,38 @@ JSON element_json(const ELEMENT_HEADER& element, const ELEMENT_STATE& s) {
 
 }  // namespace
 
-nlohmann::json flight_state_json(const PANEL_HOST& host, double t) {
-  // In token order, so frames diff line by line.
-  std::map<uint32_t, double> tokens(host.tokens().values.begin(), host.tokens().values.end());
-  JSON token_values = JSON::object();
-  for (const auto& [token, value] : tokens) token_values[std::to_string(token)] = number(value);
+FLIGHT_STATE flight_state_of(const PANEL_HOST& host, double t) {
+  FLIGHT_STATE state{.t = t};
+  state.tokens.assign(host.tokens().values.begin(), host.tokens().values.end());
+  std::sort(state.tokens.begin(), state.tokens.end());
+  state.failures.assign(host.failures().begin(), host.failures().end());
   std::vector<bool> shown(host.gauges().size(), false);
   for (const PANEL_WINDOW& window : host.windows())
     for (size_t index : window.gauges) shown[index] = shown[index] || window.visible;
-  JSON gauges = JSON::array();
+  state.gauges.reserve(host.gauges().size());
   for (size_t g = 0; g < host.gauges().size(); ++g) {
     const GAUGE_INSTANCE& gauge = *host.gauges()[g];
-    bool showing = shown[g] && gauge.updated;
-    JSON elements = JSON::array();
-    if (showing)
+    FLIGHT_STATE::GAUGE& out = state.gauges.emplace_back();
+    out.name = gauge.name;
+    out.shown = shown[g] && gauge.updated;
+    if (out.shown)
       for (size_t i = 0; i < gauge.tree.nodes.size(); ++i)
-        elements.push_back(element_json(*gauge.tree.nodes[i].element, gauge.states[i]));
-    gauges.push_back({{"index", g}, {"name", gauge.name}, {"shown", showing}, {"elements", elements}});
+        out.elements.push_back({static_cast<uint32_t>(gauge.tree.nodes[i].element->kind), gauge.states[i]});
   }
-  return {{"t", t},
-          {"tokens", token_values},
-          {"failures", JSON(std::vector<uint32_t>(host.failures().begin(), host.failures().end()))},
-          {"gauges", gauges}};
+  return state;
 }
+
+nlohmann::json flight_state_json(const FLIGHT_STATE& state) {
+  JSON token_values = JSON::object();
+  for (const auto& [token, value] : state.tokens) token_values[std::to_string(token)] = number(value);
+  JSON gauges = JSON::array();
+  for (size_t g = 0; g < state.gauges.size(); ++g) {
+    const FLIGHT_STATE::GAUGE& gauge = state.gauges[g];
+    JSON elements = JSON::array();
+    for (const FLIGHT_STATE::ELEMENT& element : gauge.elements) elements.push_back(element_json(element.kind, element.state));
+    gauges.push_back({{"index", g}, {"name", gauge.name}, {"shown", gauge.shown}, {"elements", elements}});
+  }
+  return {{"t", state.t}, {"tokens", token_values}, {"failures", JSON(state.failures)}, {"gauges", gauges}};
+}
+
+nlohmann::json flight_state_json(const PANEL_HOST& host, double t) { return flight_state_json(flight_state_of(host, t)); }

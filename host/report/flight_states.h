@@ -17,6 +17,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "host/core/panel_host.h"
 
+// What the state reads of the panel, taken at once, so its text can be
+// made while the panel goes on.
+struct FLIGHT_STATE {
+  struct ELEMENT {
+    uint32_t kind;
+    ELEMENT_STATE state;
+  };
+  struct GAUGE {
+    std::string name;
+    bool shown = false;
+    std::vector<ELEMENT> elements;  // when shown
+  };
+  double t = 0;
+  std::vector<std::pair<uint32_t, double>> tokens;  // in token order, so frames diff line by line
+  std::vector<uint32_t> failures;
+  std::vector<GAUGE> gauges;
+};
+
+FLIGHT_STATE flight_state_of(const PANEL_HOST& host, double t);
+nlohmann::json flight_state_json(const FLIGHT_STATE& state);
 nlohmann::json flight_state_json(const PANEL_HOST& host, double t);

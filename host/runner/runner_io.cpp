@@ -14,10 +14,8 @@
 #else
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/time.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,7 +44,11 @@ uint32_t deadline = 0;
 #if defined(_WIN32)
 
 HANDLE pipe_in = INVALID_HANDLE_VALUE, pipe_out = INVALID_HANDLE_VALUE;
-volatile LONG64 watch_until = 0;  // GetTickCount64 milliseconds; 0: not watching
+// The watchdog sleeps until the deadline it last saw, then looks again;
+// with no request running it sleeps until one starts, which wakes it.
+HANDLE watch_started = nullptr;
+volatile LONG64 watch_until = 0;     // GetTickCount64 milliseconds; 0: not watching
+volatile LONG watchdog_waiting = 0;  // for a request to start
 
 bool write_all(const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -93,9 +95,12 @@ void abort_handler(int) { last_words(RUNNER_MESSAGE::CRASHED, 0x40000015 /* STAT
 
 DWORD WINAPI watchdog(void*) {
   for (;;) {
-    Sleep(20);
-    LONG64 until = watch_until;
-    if (until && static_cast<LONG64>(GetTickCount64()) > until) last_words(RUNNER_MESSAGE::HUNG, 0);
+    InterlockedExchange(&watchdog_waiting, 1);
+    LONG64 until = InterlockedCompareExchange64(&watch_until, 0, 0);
+    if (until) InterlockedExchange(&watchdog_waiting, 0);
+    LONG64 now = static_cast<LONG64>(GetTickCount64());
+    if (until && now > until) last_words(RUNNER_MESSAGE::HUNG, 0);
+    WaitForSingleObject(watch_started, until ? static_cast<DWORD>(until - now + 1) : INFINITE);
   }
 }
 
@@ -114,34 +119,18 @@ bool write_all(const void* data, size_t size) {
   return true;
 }
 
-// Between two ticks of a flight gaugehost takes tens of microseconds, and
-// a picture about a millisecond: waiting awake that long for the next
-// request is quicker than being woken for it, which on a virtual machine
-// costs a tenth of a millisecond and more. Past it, poll sleeps, so a
-// paused or idle runner takes no processor.
-constexpr int64_t SPIN_NS = 2000000;
-
-int64_t now_ns() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
+// Blocking: a runner waiting for gaugehost's next request takes no
+// processor.
 bool read_all(void* data, size_t size) {
   auto* p = static_cast<uint8_t*>(data);
-  int64_t spin_until = now_ns() + SPIN_NS;
   while (size) {
     ssize_t got = read(pipe_in, p, size);
     if (got > 0) {
       p += got, size -= static_cast<size_t>(got);
       continue;
     }
-    if (got == 0) return false;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) return false;
-    if (now_ns() < spin_until) continue;
-    pollfd wait{pipe_in, POLLIN, 0};
-    poll(&wait, 1, -1);
+    if (got < 0 && errno == EINTR) continue;
+    return false;
   }
   return true;
 }
@@ -198,10 +187,10 @@ void runner_io_start(uint32_t deadline_ms) {
   // ends its runner.
   SetConsoleCtrlHandler(nullptr, TRUE);
   signal(SIGABRT, abort_handler);
+  watch_started = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   CreateThread(nullptr, 0, watchdog, nullptr, 0, nullptr);
 #else
   pipe_in = fcntl(0, F_DUPFD_CLOEXEC, 3);
-  fcntl(pipe_in, F_SETFL, fcntl(pipe_in, F_GETFL) | O_NONBLOCK);
   pipe_out = fcntl(1, F_DUPFD_CLOEXEC, 3);
   dup2(2, 1);
   close(0);
@@ -238,7 +227,10 @@ void runner_io_write(const std::vector<uint8_t>& message) { write_all(message.da
 void runner_io_watch() {
   if (!deadline) return;
 #if defined(_WIN32)
-  watch_until = static_cast<LONG64>(GetTickCount64() + deadline);
+  // Woken only when it waits for no deadline at all: one set earlier
+  // wakes it soon enough to look at this one.
+  InterlockedExchange64(&watch_until, static_cast<LONG64>(GetTickCount64() + deadline));
+  if (InterlockedExchange(&watchdog_waiting, 0)) SetEvent(watch_started);
 #else
   itimerval timer = {};
   timer.it_value.tv_sec = deadline / 1000;
@@ -250,7 +242,7 @@ void runner_io_watch() {
 void runner_io_unwatch() {
   if (!deadline) return;
 #if defined(_WIN32)
-  watch_until = 0;
+  InterlockedExchange64(&watch_until, 0);
 #else
   itimerval timer = {};
   setitimer(ITIMER_REAL, &timer, nullptr);

@@ -349,23 +349,30 @@ struct FRAME_REQUEST {
   static constexpr RUNNER_MESSAGE KIND = RUNNER_MESSAGE::FRAME;
   PANEL_SYNC sync;
   bool recorded = false;  // the host calls made are kept, as a press's are
+  uint64_t answers_seen = 0;  // the runner's answers gaugehost had read when it made the sync
   bool operator==(const FRAME_REQUEST&) const = default;
 };
 
 void wire_fields(auto& io, wire_record_of<FRAME_REQUEST> auto& m) {
   io.record(m.sync);
   io.flag(m.recorded);
+  io.u64(m.answers_seen);
 }
 
 struct FRAME_DONE {
   static constexpr RUNNER_MESSAGE KIND = RUNNER_MESSAGE::DONE;
   bool recorded = false;  // as the request asked: not sent again
+  // False for a frame made before gaugehost had read an answer that
+  // changed what it sends: the module was not called, and nothing follows.
+  bool ran = true;
   PANEL_CHANGES changes;
   std::vector<HOST_CALL> calls;  // when recorded
   bool operator==(const FRAME_DONE&) const = default;
 };
 
 void wire_fields(auto& io, wire_record_of<FRAME_DONE> auto& m) {
+  io.flag(m.ran);
+  if (!m.ran) return;
   io.record(m.changes);
   if (m.recorded) io.list(m.calls, RUNNER_COUNT_MAX);
 }

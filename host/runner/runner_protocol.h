@@ -19,7 +19,7 @@
 //   host   → SIZES {bitmap sizes, or why none}      ← DONE {}
 //   host   → PANEL {panel configuration, scale}     ← DONE {layout, changes}       | FAILED
 //         or GAUGE {gauge name, scale}
-//   host   → FRAME {sync, recorded}                 ← DONE {changes[, host calls]} | FAILED
+//   host   → FRAME {sync, recorded, answers seen}   ← DONE {ran[, changes[, host calls]]} | FAILED
 //   host   → PRESS_START {sync, x, y}               ← DONE {changes, press report}
 //   host   → PRESS_REPEAT {sync, at ms}             ← DONE {changes, press report}
 //   host   → HOVER {sync, x, y}                     ← DONE {changes, press report}
@@ -36,6 +36,16 @@
 // the windows shown or hidden and the element states that moved. Drawing
 // surfaces cross only when gaugehost draws, as the spans of pixels that
 // changed since it last saw them.
+//
+// gaugehost may send FRAMEs ahead, without waiting for the answers to
+// those before: it reads them all at the next point that looks at the
+// panel (a draw, a press, a report). A FRAME says how many answers
+// gaugehost had read when it made its sync. When an answer gaugehost had
+// not read yet carried a sync back, or was FAILED, the frame was made from
+// what gaugehost no longer holds: the runner does not run it and answers
+// that it did not, so the module sees the frames, and what each was sent,
+// just as when every frame waits for the one before; gaugehost flies that
+// tick again from where the answer leaves it.
 #pragma once
 
 #include <cstddef>
@@ -49,7 +59,8 @@
 
 constexpr uint32_t RUNNER_MAGIC = 0x4E525447;  // "GTRN"
 // 2: a window's design units cross with its configuration.
-constexpr uint32_t RUNNER_PROTOCOL_VERSION = 2;
+// 3: frames sent ahead, each with the answers seen; a frame not run.
+constexpr uint32_t RUNNER_PROTOCOL_VERSION = 3;
 
 // Bounds the receiving side holds every message, count and text to. A
 // field the core bounds itself (a picture's side, a string element's

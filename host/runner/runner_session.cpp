@@ -138,11 +138,18 @@ PANEL_CHANGES RUNNER_SESSION::changes() {
 }
 
 FRAME_DONE RUNNER_SESSION::frame(const FRAME_REQUEST& request) {
-  sync_take(request.sync);
   FRAME_DONE done{.recorded = request.recorded};
+  if (request.answers_seen < answer_changing_) {
+    done.ran = false;
+    return done;
+  }
+  sync_take(request.sync);
   if (request.recorded) done.calls = host().frame_recorded();
   else host().frame();
   done.changes = changes();
+  // This answer sends something back: the frames made before it is read
+  // are made from what gaugehost will no longer hold.
+  if (done.changes.sync.has_tokens || done.changes.sync.has_gps) answer_changing_ = answers_ + 1;
   return done;
 }
 
@@ -285,5 +292,8 @@ bool RUNNER_SESSION::handle(const std::vector<uint8_t>& request, std::vector<uin
       reply = wire_message(
           FAILED_REPLY{RUNNER_FAILURE::MODULE, "the module threw " + cause + " " + module_activity_text(activity, *host_, "")});
   }
+  // No frame sent ahead runs past a failure gaugehost has not read.
+  if (reply.size() > 4 && reply[4] == static_cast<uint8_t>(RUNNER_MESSAGE::FAILED)) answer_changing_ = answers_ + 1;
+  ++answers_;
   return true;
 }

@@ -47,6 +47,9 @@ class RUNNER_SESSION {
   std::unique_ptr<GAUGE_HOST> host_;
   std::vector<GAUGEHDR*> table_;
   std::optional<PRESS_REPORT> press_;
+  // Answers given, and the last of them that gaugehost must read before a
+  // frame made from its sync can run: one with a sync back, or FAILED.
+  uint64_t answers_ = 0, answer_changing_ = 0;
   // What gaugehost last saw.
   uint64_t token_revision_ = 0;
   std::vector<uint8_t> gps_;

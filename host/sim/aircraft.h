@@ -117,6 +117,8 @@ class AIRCRAFT {
   // 50 ms. `fuel_flowing` false stops the burn (selector off).
   void advance(double time, bool fuel_flowing);
   void fuel_set(double gallons);
+  // Back to a state it was in, to fly on from there again.
+  void state_restore(const AIRCRAFT_STATE& state) { state_ = state; }
 
  private:
   double turn_rate_at(double t) const;

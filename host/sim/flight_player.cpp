@@ -154,11 +154,60 @@ void gps_plan_write(GPS_RECORDS& gps, const std::vector<SCENARIO_WAYPOINT>& wayp
 }
 
 void FLIGHT_PLAYER::tick() {
+  settle();
   tick_fly();
   host_->frame();
 }
 
+FLIGHT_PLAYER::TICK_START FLIGHT_PLAYER::tick_start() const {
+  return {next_tick_, next_action_, events_.size(), aircraft_.state(), radios_};
+}
+
+bool FLIGHT_PLAYER::presses_due() const {
+  for (size_t a = next_action_; a < actions_.size() && actions_[a].at_ms * ticks_per_second_ <= next_tick_ * 1000; ++a)
+    if (actions_[a].kind == ACTION_KIND::PRESS_START || actions_[a].kind == ACTION_KIND::PRESS_REPEAT ||
+        actions_[a].kind == ACTION_KIND::PRESS_END)
+      return true;
+  return false;
+}
+
+void FLIGHT_PLAYER::tick_ahead() {
+  size_t most = host_->frames_ahead_max();
+  if (most == 0 || presses_due()) return tick();
+  if (ahead_.size() >= most) settle();
+  ahead_.push_back(tick_start());
+  tick_fly();
+  host_->frame_ahead();
+}
+
+void FLIGHT_PLAYER::settle() {
+  while (!ahead_.empty()) {
+    size_t ran = host_->frames_settle();
+    if (ran >= ahead_.size()) {
+      ahead_.clear();
+      return;
+    }
+    // The module's answer to tick `ran - 1` changed what the ticks after
+    // were made from: they are flown again from where they began, on the
+    // stores as that answer left them, as if they had waited for it.
+    std::vector<TICK_START> again(ahead_.begin() + static_cast<ptrdiff_t>(ran), ahead_.end());
+    ahead_.clear();
+    const TICK_START& start = again.front();
+    next_tick_ = start.tick;
+    next_action_ = start.next_action;
+    events_.resize(start.events);
+    aircraft_.state_restore(start.aircraft);
+    radios_ = start.radios;
+    for (size_t k = 0; k < again.size(); ++k) {
+      ahead_.push_back(tick_start());
+      tick_fly();
+      host_->frame_ahead();
+    }
+  }
+}
+
 void FLIGHT_PLAYER::host_set(PANEL_HOST& host) {
+  settle();
   host_ = &host;
   held_.reset();
 }

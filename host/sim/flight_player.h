@@ -54,6 +54,12 @@ class FLIGHT_PLAYER {
   double tick_time(int64_t tick) const { return static_cast<double>(tick) / ticks_per_second_; }
   // Runs the next tick; past the end the aircraft flies on as it was.
   void tick();
+  // The same, its frame sent ahead of the module's answer where the host
+  // can (PANEL_HOST::frame_ahead); a tick that presses waits for those
+  // before it. settle() takes the answers in, flying again any tick the
+  // module did not run, and must come before anything reads the panel.
+  void tick_ahead();
+  void settle();
   // The tick but the host's frame, for a caller with more to write first.
   void tick_fly();
 
@@ -84,6 +90,15 @@ class FLIGHT_PLAYER {
   };
   void action_run(const ACTION& action);
   void press_finish();
+  bool presses_due() const;
+  // What a tick changes of the player, so it can be flown again.
+  struct TICK_START {
+    int64_t tick;
+    size_t next_action, events;
+    AIRCRAFT_STATE aircraft;
+    COCKPIT_RADIOS radios;
+  };
+  TICK_START tick_start() const;
 
   PANEL_HOST* host_;
   const SCENARIO& scenario_;
@@ -103,6 +118,7 @@ class FLIGHT_PLAYER {
   size_t held_record_ = 0;
   std::vector<bool> held_windows_before_;
   std::vector<TOKEN_CHANGE> held_changes_;
+  std::vector<TICK_START> ahead_;  // the ticks sent ahead, unanswered
 };
 
 // The default flight is written for the default panel: on another panel

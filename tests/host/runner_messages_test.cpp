@@ -153,7 +153,9 @@ std::vector<WIRE_EXAMPLE> examples() {
   e.push_back(example("gauge", GAUGE_REQUEST{.name = "Altimetro", .scale = 2}));
   e.push_back(example("layout done", LAYOUT_DONE{.layout = layout_example(), .changes = changes_example()}));
   e.push_back(example("frame", FRAME_REQUEST{.sync = sync_example(), .recorded = true}));
+  e.push_back(example("frame sent ahead", FRAME_REQUEST{.sync = sync_example(), .answers_seen = 0x123456789}));
   e.push_back(example("frame done", FRAME_DONE{.recorded = false, .changes = changes_example()}));
+  e.push_back(example("frame not run", FRAME_DONE{.ran = false}));
   e.push_back(example("recorded frame done",
                       FRAME_DONE{.recorded = true, .changes = changes_example(), .calls = host_calls_example()},
                       FRAME_DONE{.recorded = true}));

@@ -655,4 +655,35 @@ TEST(RUNNER_PROTOCOL, LayoutsAndFramesAreCheckedAgainstThePanel) {
   }
 }
 
+// Frames sent ahead: a runner that declines a frame it had every answer
+// for, or runs one made before it was heard changing the stores, breaks
+// what the module would see, and is one module error.
+TEST(RUNNER_PROTOCOL, FramesSentAheadAreRunOnlyAsTheyWouldHaveBeen) {
+  WIRE_LAYOUT layout{.scale = 1, .windows = {{.number = 0, .ident = "MAIN", .width = 10, .height = 10}}};
+  FRAME_DONE ran, declined{.ran = false}, changing;
+  changing.changes.sync = {.has_tokens = true, .tokens = {{.token = 76, .value = 30.01}}};
+  const PROTOCOL_CASE cases[] = {
+      {bytes_of(wire_message(declined)) + bytes_of(wire_message(ran)), "did not run a frame it had every answer for"},
+      {bytes_of(wire_message(changing)) + bytes_of(wire_message(ran)),
+       "ran a frame sent before it had read what changed it"},
+  };
+  for (const PROTOCOL_CASE& c : cases) {
+    SCOPED_TRACE(c.message);
+    REMOTE_HOST host(stand_in(hello() + bytes_of(empty_module()) + bytes_of(wire_message(LAYOUT_DONE{.layout = layout})) +
+                              c.said),
+                     "stand-in.so", {}, nullptr);
+    host.panel_load(PANEL_CONFIG{.source = "p.ini", .windows = {{.number = 0, .width = 10, .height = 10}}}, 1);
+    try {
+      for (int i = 0; i < 2; ++i) {
+        token_store_set(host.tokens(), 74, 1000 + i);
+        host.frame_ahead();
+      }
+      host.frames_settle();
+      ADD_FAILURE() << "accepted";
+    } catch (const MODULE_ERROR& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace
