@@ -2,10 +2,13 @@
 //   - input to pixels: a press in the page until the picture that shows it
 //     is on screen, timed by the page itself (median and 99th percentile);
 //   - server cost: the CPU gaugehost's own process (the loop and the
-//     server) spends while flying at 30 pictures a second, and while
-//     paused with nothing changing; the module's runner is shown apart.
+//     server) spends while flying at 30 pictures a second, at ×1 and at
+//     ×2, and while paused with nothing changing; the module's runner is
+//     shown apart, and beside it the two together.
 //
-//   node bench/live/live_bench.mjs [build/linux64/gaugehost] [presses]
+//   node bench/live/live_bench.mjs [build/linux64/gaugehost] [presses] [scale]
+//
+// (presses 0 for a scale other than 1: they aim as the page shows scale 1)
 import fs from "node:fs";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
@@ -14,6 +17,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..")
 const {browserLaunch, liveStart} = await import(path.join(root, "tests/live/live_server.mjs"));
 const gaugehost = process.argv[2] || path.join(root, "build/linux64/gaugehost");
 const presses = Number(process.argv[3] || 200);
+const scale = process.argv[4] || "1";
 const TICKS = 100;  // clock ticks a second in /proc on Linux
 
 function cpuSeconds(pid) {
@@ -40,7 +44,7 @@ function quantile(values, q) {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
 
-const {server, url} = await liveStart(gaugehost, ["--port", "18400"]);
+const {server, url} = await liveStart(gaugehost, ["--port", "18400", "--scale", scale]);
 const browser = await browserLaunch();
 try {
   const page = await browser.newPage();
@@ -74,11 +78,23 @@ try {
   const framesBefore = await page.evaluate(() => window.liveFrames);
   const flying = await cpuShare(server.pid, 10);
   const framesPerSecond = (await page.evaluate(() => window.liveFrames) - framesBefore) / 10;
+  // And at ×2: twice the ticks, the same pictures.
+  await page.selectOption("#rate", "2");
+  await page.waitForTimeout(1000);
+  const twiceBefore = await page.evaluate(() => window.liveFrames);
+  const twice = await cpuShare(server.pid, 10);
+  const twicePerSecond = (await page.evaluate(() => window.liveFrames) - twiceBefore) / 10;
 
-  console.log(`input to pixels over ${latencies.length} presses: median ${quantile(latencies, 0.5).toFixed(1)} ms, ` +
-              `99th percentile ${quantile(latencies, 0.99).toFixed(1)} ms (goals: 30 ms, 60 ms)`);
+  // Presses aim at the panel as the page shows it at scale 1; give 0 for
+  // another scale.
+  if (latencies.length)
+    console.log(`input to pixels over ${latencies.length} presses: median ${quantile(latencies, 0.5).toFixed(1)} ms, ` +
+                `99th percentile ${quantile(latencies, 0.99).toFixed(1)} ms (goals: 30 ms, 60 ms)`);
   console.log(`flying: ${framesPerSecond.toFixed(1)} pictures a second reached the page; gaugehost ${percent(flying.gaugehost)} ` +
               `of a core (goal under 25 %), the module's runner ${percent(flying.runner)}`);
+  console.log(`flying at ×2: ${twicePerSecond.toFixed(1)} pictures a second; gaugehost ${percent(twice.gaugehost)}, ` +
+              `the runner ${percent(twice.runner)}, together ${percent(twice.gaugehost + twice.runner)} of a core ` +
+              `(goal under 25 %)`);
   console.log(`paused: gaugehost ${percent(idle.gaugehost)} of a core (goal under 3 %), the runner ${percent(idle.runner)}`);
 } finally {
   await browser.close();
