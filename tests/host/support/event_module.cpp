@@ -15,13 +15,7 @@ extern "C" EVENT_EXPORT IMPORT_TABLE ImportTable;
 
 namespace {
 
-template <int WIDTH, int HEIGHT>
-constexpr TEST_BITMAP<WIDTH, HEIGHT> plain_bitmap(uint32_t colour) {
-  TEST_BITMAP<WIDTH, HEIGHT> bitmap;
-  bitmap.palette[0] = bitmap.palette[1] = colour;
-  return bitmap;
-}
-
+// A blue face and a white needle pointing right.
 using FACE_BITMAP = TEST_BITMAP<48, 48>;
 using NEEDLE_BITMAP = TEST_BITMAP<20, 4>;
 
@@ -29,9 +23,9 @@ using NEEDLE_BITMAP = TEST_BITMAP<20, 4>;
 struct EVENT_RESOURCES {
   RES_ENTRY_HEADER empty = RES_FILE_START;
   RES_ENTRY_HEADER face_header = res_bitmap_header<FACE_BITMAP>(1000);
-  FACE_BITMAP face = plain_bitmap<48, 48>(0x00404080);
+  FACE_BITMAP face = test_bitmap_plain<48, 48>(0x00404080);
   RES_ENTRY_HEADER needle_header = res_bitmap_header<NEEDLE_BITMAP>(1001);
-  NEEDLE_BITMAP needle = plain_bitmap<20, 4>(0x00FFFFFF);
+  NEEDLE_BITMAP needle = test_bitmap_plain<20, 4>(0x00FFFFFF);
 };
 #pragma pack(pop)
 

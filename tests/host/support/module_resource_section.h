@@ -42,6 +42,14 @@ struct TEST_BITMAP {
 };
 #pragma pack(pop)
 
+// A bitmap of one colour, 0x00RRGGBB.
+template <int WIDTH, int HEIGHT>
+constexpr TEST_BITMAP<WIDTH, HEIGHT> test_bitmap_plain(uint32_t colour) {
+  TEST_BITMAP<WIDTH, HEIGHT> bitmap;
+  bitmap.palette[0] = bitmap.palette[1] = colour;
+  return bitmap;
+}
+
 static_assert(sizeof(RES_ENTRY_HEADER) == 32);
 
 // The empty entry every resource file starts with.

@@ -14,13 +14,6 @@
 namespace {
 
 // Bitmaps of one colour each: a grey face, a green needle pointing right.
-template <int WIDTH, int HEIGHT>
-constexpr TEST_BITMAP<WIDTH, HEIGHT> plain_bitmap(uint32_t colour) {
-  TEST_BITMAP<WIDTH, HEIGHT> bitmap;
-  bitmap.palette[0] = bitmap.palette[1] = colour;
-  return bitmap;
-}
-
 using FACE_BITMAP = TEST_BITMAP<64, 64>;
 using NEEDLE_BITMAP = TEST_BITMAP<24, 4>;
 using LAMP_BITMAP = TEST_BITMAP<32, 16>;
@@ -30,11 +23,11 @@ using LAMP_BITMAP = TEST_BITMAP<32, 16>;
 struct OTHER_RESOURCES {
   RES_ENTRY_HEADER empty = RES_FILE_START;
   RES_ENTRY_HEADER face_header = res_bitmap_header<FACE_BITMAP>(1000);
-  FACE_BITMAP face = plain_bitmap<64, 64>(0x00808080);
+  FACE_BITMAP face = test_bitmap_plain<64, 64>(0x00808080);
   RES_ENTRY_HEADER needle_header = res_bitmap_header<NEEDLE_BITMAP>(1001);
-  NEEDLE_BITMAP needle = plain_bitmap<24, 4>(0x0000FF00);
+  NEEDLE_BITMAP needle = test_bitmap_plain<24, 4>(0x0000FF00);
   RES_ENTRY_HEADER lamp_header = res_bitmap_header<LAMP_BITMAP>(1002);
-  LAMP_BITMAP lamp = plain_bitmap<32, 16>(0x00FFFF00);
+  LAMP_BITMAP lamp = test_bitmap_plain<32, 16>(0x00FFFF00);
 };
 #pragma pack(pop)
 
