@@ -143,7 +143,10 @@ cairo_surface_t* hotspots_over_copy(cairo_surface_t* picture, cairo_surface_t*& 
   return copy;
 }
 
-HOTSPOT_OVERLAY::~HOTSPOT_OVERLAY() { layers_clear(); }
+HOTSPOT_OVERLAY::~HOTSPOT_OVERLAY() {
+  layers_clear();
+  if (copy_) cairo_surface_destroy(copy_);
+}
 
 void HOTSPOT_OVERLAY::layers_clear() {
   for (cairo_surface_t* layer : layers_) cairo_surface_destroy(layer);

@@ -182,7 +182,14 @@ void FLIGHT_PLAYER::tick_ahead() {
 
 void FLIGHT_PLAYER::settle() {
   while (!ahead_.empty()) {
-    size_t ran = host_->frames_settle();
+    size_t ran = 0;
+    try {
+      ran = host_->frames_settle();
+    } catch (...) {
+      // The host has let go of them: the flight goes no further.
+      ahead_.clear();
+      throw;
+    }
     if (ran >= ahead_.size()) {
       ahead_.clear();
       return;
