@@ -28,13 +28,15 @@ std::string reason(const std::error_code& error) { return error.message(); }
 
 constexpr char RUN_MARKER_TITLE[] = "written by gaugehost run";
 
-// Everything below `root`, as "/"-separated paths relative to it.
+// Everything below `root`, as "/"-separated paths relative to it. Each
+// entry by its own name: a link is not followed, so it names itself, and
+// no entry costs a lookup of every folder above it.
 std::vector<std::string> tree_list(const fs::path& root) {
   std::vector<std::string> names;
   std::error_code error;
   for (fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end; !error && it != end;
        it.increment(error))
-    names.push_back(fs::relative(it->path(), root, error).generic_string());
+    names.push_back(it->path().lexically_relative(root).generic_string());
   std::sort(names.begin(), names.end());
   return names;
 }
