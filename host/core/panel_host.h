@@ -93,7 +93,8 @@ class PANEL_HOST {
 
   // Frames whose answers may wait, for a host whose module runs elsewhere:
   // up to frames_ahead_max() are sent without waiting, each made from the
-  // stores as they are, and answered together by frames_settle(), which
+  // stores as they are (they may go together, at surfaces_ahead() or
+  // frames_settle()), and answered together by frames_settle(), which
   // must come before anything else asks or reads the panel. Of those sent,
   // frames_settle() returns how many the module ran: it runs none made
   // before an answer that changed the stores (tokens or GPS records) was

@@ -290,30 +290,34 @@ void REMOTE_HOST::frame_ahead() {
   SENT before{sent_revision_, sent_failures_, sent_gps_, failures_sent_};
   FRAME_REQUEST request{.sync = sync_out(), .answers_seen = answers_read_};
   surfaces_stale_ = true;
-  try {
-    runner_->send(wire_message(request));
-  } catch (const RUNNER_LOST&) {
-    // Gone: its last words, if it said any, follow the answers to the
-    // frames before, and name the frame it ran last.
-    frames_settle();
-    runner_talk("a frame", [&] { return runner_->answer("a frame"); });
-  }
+  std::vector<uint8_t> message = wire_message(request);
+  unsent_.insert(unsent_.end(), message.begin(), message.end());
   // After the sync, what was sent is what this side holds.
   ahead_.push_back({std::move(before), {tokens_list(tokens_), tokens_.revision, failures_, sent_gps_}, flight_time_});
 }
 
 void REMOTE_HOST::surfaces_ahead() {
   if (ahead_.empty() || surfaces_ahead_) return;
-  try {
-    runner_->send(wire_message(SURFACES_REQUEST{}));
-  } catch (const RUNNER_LOST&) {
-    // As for a frame: frames_settle reads why.
-    return;
-  }
+  std::vector<uint8_t> message = wire_message(SURFACES_REQUEST{});
+  unsent_.insert(unsent_.end(), message.begin(), message.end());
   surfaces_ahead_ = true;
+  unsent_send();
+}
+
+void REMOTE_HOST::unsent_send() {
+  if (unsent_.empty()) return;
+  try {
+    runner_->send(unsent_);
+  } catch (const RUNNER_LOST&) {
+    // Gone: its last words, if it said any, follow the answers to the
+    // frames before, and name the frame it ran last; frames_settle reads
+    // them.
+  }
+  unsent_.clear();
 }
 
 size_t REMOTE_HOST::frames_settle() {
+  unsent_send();
   std::vector<AHEAD> ahead = std::move(ahead_);
   ahead_.clear();
   std::optional<double> now = flight_time_;

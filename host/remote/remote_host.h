@@ -112,6 +112,11 @@ class REMOTE_HOST final : public PANEL_HOST {
   FAILURE_SET sent_failures_;
   std::vector<uint8_t> sent_gps_;
   bool failures_sent_ = false;
+  // Frames sent ahead go to the runner together, with the surfaces asked
+  // for after them or when they are settled: one write and one wake of
+  // the runner for the ticks of a picture.
+  void unsent_send();
+  std::vector<uint8_t> unsent_;
   std::vector<AHEAD> ahead_;
   bool surfaces_ahead_ = false;  // asked for after the frames ahead
   uint64_t answers_read_ = 0;
