@@ -29,8 +29,13 @@ function children(pid) {
     return fs.readFileSync(`/proc/${pid}/task/${pid}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number);
   } catch { return []; }
 }
+// The runner sits below its sandbox's own first process, whose time
+// counts a child's only once the child has ended: every process below.
+function descendants(pid) {
+  return children(pid).flatMap(child => [child, ...descendants(child)]);
+}
 async function cpuShare(pid, seconds) {
-  const runners = children(pid);
+  const runners = descendants(pid);
   const before = cpuSeconds(pid), runnerBefore = runners.map(cpuSeconds);
   const start = performance.now();
   await new Promise(resolve => setTimeout(resolve, seconds * 1000));
