@@ -95,7 +95,9 @@ class PANEL_HOST {
   // up to frames_ahead_max() are sent without waiting, each made from the
   // stores as they are (they may go together, at surfaces_ahead() or
   // frames_settle()), and answered together by frames_settle(), which
-  // must come before anything else asks or reads the panel. Of those sent,
+  // must come before anything else asks the module or reads what a frame
+  // changes; meanwhile the panel stays as the last answers left it, and may
+  // be drawn so once surfaces_fetch() has come before. Of those sent,
   // frames_settle() returns how many the module ran: it runs none made
   // before an answer that changed the stores (tokens or GPS records) was
   // read, and then leaves the stores as that answer left them, for the

@@ -213,8 +213,11 @@ void REMOTE_HOST::surfaces_take(const SURFACES_DONE& done) {
 }
 
 void REMOTE_HOST::surfaces_fetch() const {
-  ahead_check("the drawing surfaces");
+  // With frames sent ahead, the copies are still those of the panel as
+  // the last answers left it, which is what a draw before they are
+  // settled shows.
   if (!surfaces_stale_) return;
+  ahead_check("the drawing surfaces");
   // Logically const: the copies catch up with what the runner holds.
   auto* self = const_cast<REMOTE_HOST*>(this);
   self->reply_use(self->exchange(wire_message(SURFACES_REQUEST{}), "fetching the drawing surfaces"),
@@ -289,7 +292,6 @@ void REMOTE_HOST::frame_ahead() {
     throw std::logic_error("gaugehost sent its runner more frames ahead than it may");
   SENT before{sent_revision_, sent_failures_, sent_gps_, failures_sent_};
   FRAME_REQUEST request{.sync = sync_out(), .answers_seen = answers_read_};
-  surfaces_stale_ = true;
   std::vector<uint8_t> message = wire_message(request);
   unsent_.insert(unsent_.end(), message.begin(), message.end());
   // After the sync, what was sent is what this side holds.
@@ -320,6 +322,7 @@ size_t REMOTE_HOST::frames_settle() {
   unsent_send();
   std::vector<AHEAD> ahead = std::move(ahead_);
   ahead_.clear();
+  if (!ahead.empty()) surfaces_stale_ = true;
   std::optional<double> now = flight_time_;
   size_t ran = 0;
   bool refused = false;

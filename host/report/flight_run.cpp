@@ -131,9 +131,16 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
   for (int64_t frame = 0; frame < frames; ++frame) {
     if (options.cancel && options.cancel->load()) throw FLIGHT_INTERRUPTED();
     player.settle();
+    host.surfaces_fetch();
     state_writer.add([&states, first = frame == 0, state = flight_state_of(host, static_cast<double>(frame) / options.fps)] {
       states << (first ? "" : ",\n") << flight_state_json(state).dump();
     }, 1);
+    // The next frame's ticks that need no answer fly in the runner while
+    // this one is drawn from the panel as they found it; the rest, below.
+    if (frame + 1 < frames && options.frames_ahead) {
+      while (player.next_tick() <= (frame + 1) * per_frame && !player.tick_waits()) player.tick_ahead();
+      if (player.next_tick() > (frame + 1) * per_frame) host.surfaces_ahead();
+    }
     cairo_surface_t* written = renderer.draw(host, options.night);
     SCREEN_DAMAGE damage = renderer.stats().damage;
     if (options.hotspots) written = marked.over(written, damage, host, fonts);

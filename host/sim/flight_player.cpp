@@ -171,6 +171,11 @@ bool FLIGHT_PLAYER::presses_due() const {
   return false;
 }
 
+bool FLIGHT_PLAYER::tick_waits() const {
+  size_t most = host_->frames_ahead_max();
+  return most == 0 || ahead_.size() >= most || presses_due();
+}
+
 void FLIGHT_PLAYER::tick_ahead() {
   size_t most = host_->frames_ahead_max();
   if (most == 0 || presses_due()) return tick();

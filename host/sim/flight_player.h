@@ -60,6 +60,10 @@ class FLIGHT_PLAYER {
   // module did not run, and must come before anything reads the panel.
   void tick_ahead();
   void settle();
+  // Whether tick_ahead() would wait for the answers to the ticks before:
+  // a host that sends none ahead, a tick that presses, or as many ahead
+  // as the host takes.
+  bool tick_waits() const;
   // The tick but the host's frame, for a caller with more to write first.
   void tick_fly();
 
