@@ -1,6 +1,7 @@
 #include "host/render/hotspot_painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "host/core/hex_text.h"
@@ -34,28 +35,34 @@ std::string cursor_label(int32_t cursor) {
 
 // A label on a dark plate, so it reads on any face; `right` puts its right
 // end at x.
-void label_paint(cairo_t* cr, FONT_LIBRARY& fonts, double x, double y, const std::string& text, RGB colour,
-                 bool right = false) {
+void label_paint(cairo_t* cr, FONT_LIBRARY& fonts, double scale, double x, double y, const std::string& text,
+                 RGB colour, bool right = false) {
   cairo_font_face_t* face = fonts.face("DejaVu Sans", 400);
   cairo_save(cr);
   text_options_set(cr);
   cairo_set_font_face(cr, face);
-  cairo_set_font_size(cr, 9);
+  cairo_set_font_size(cr, 9 * scale);
   cairo_text_extents_t extents;
   cairo_text_extents(cr, text.c_str(), &extents);
-  if (right) x -= extents.x_advance + 4;
+  double pad = 2 * scale;
+  if (right) x -= extents.x_advance + 2 * pad;
   cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
-  cairo_rectangle(cr, x, y, extents.x_advance + 4, 11);
+  cairo_rectangle(cr, x, y, extents.x_advance + 2 * pad, 11 * scale);
   cairo_fill(cr);
   cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
-  cairo_move_to(cr, x + 2, y + 9);
+  cairo_move_to(cr, x + pad, y + 9 * scale);
   cairo_show_text(cr, text.c_str());
   cairo_restore(cr);
 }
 
 // The areas of window `w_index`, cut away where a window drawn later
-// covers them: a press there reaches the window on top.
-void window_areas_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts, size_t w_index) {
+// covers them: a press there reaches the window on top. `scale`: the
+// picture's pixels per screen pixel; outlines and labels grow with it.
+void window_areas_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts, size_t w_index, double scale) {
+  // Lines a whole number of pixels wide, on whole pixels, stay sharp.
+  double line = std::max(1.0, std::round(scale));
+  cairo_set_line_width(cr, line);
+  auto edge = [&](double at) { return std::round(at * scale); };
   const std::vector<PANEL_WINDOW>& windows = host.windows();
   const PANEL_WINDOW& window = windows[w_index];
   for (size_t index : window.gauges) {
@@ -66,10 +73,12 @@ void window_areas_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts
       const MOUSERECT& rect = *area.rect;
       if (rect.type == MOUSE_RECT_USER) continue;
       // Whole screen pixels, so a one-pixel outline stays sharp.
-      double x = window.x + gauge.x + static_cast<int>(area.x * gauge.x_adjust) + 0.5;
-      double y = window.y + gauge.y + static_cast<int>(area.y * gauge.y_adjust) + 0.5;
-      double w = std::max(1, static_cast<int>(area.width * gauge.x_adjust) - 1);
-      double h = std::max(1, static_cast<int>(area.height * gauge.y_adjust) - 1);
+      int left = window.x + gauge.x + static_cast<int>(area.x * gauge.x_adjust);
+      int top = window.y + gauge.y + static_cast<int>(area.y * gauge.y_adjust);
+      int right = left + std::max(2, static_cast<int>(area.width * gauge.x_adjust));
+      int bottom = top + std::max(2, static_cast<int>(area.height * gauge.y_adjust));
+      double x = edge(left) + line / 2, y = edge(top) + line / 2;
+      double w = std::max(line, edge(right) - edge(left) - line), h = std::max(line, edge(bottom) - edge(top) - line);
       bool child = rect.type == MOUSE_RECT_CHILD;
       RGB colour = cursor_colour(child ? rect.cursor : CURSOR_NONE);
       cairo_rectangle(cr, x, y, w, h);
@@ -96,30 +105,30 @@ void window_areas_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts
       // Children name themselves at their top left, parents at their
       // foot: the whole gauge's at the right, those inside it at the left.
       if (text.empty()) continue;
-      if (child) label_paint(cr, fonts, x + 1, y + 1, text, colour);
-      else if (area.depth == 0) label_paint(cr, fonts, x + w - 1, y + h - 12, text, colour, true);
-      else label_paint(cr, fonts, x + 1, y + h - 12, text, colour);
+      if (child) label_paint(cr, fonts, scale, x + scale, y + scale, text, colour);
+      else if (area.depth == 0) label_paint(cr, fonts, scale, x + w - scale, y + h - 12 * scale, text, colour, true);
+      else label_paint(cr, fonts, scale, x + scale, y + h - 12 * scale, text, colour);
     }
   }
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   for (size_t above = w_index + 1; above < windows.size(); ++above)
-    if (windows[above].visible)
-      cairo_rectangle(cr, windows[above].x, windows[above].y, windows[above].width, windows[above].height);
+    if (const PANEL_WINDOW& cover = windows[above]; cover.visible)
+      cairo_rectangle(cr, edge(cover.x), edge(cover.y), edge(cover.x + cover.width) - edge(cover.x),
+                      edge(cover.y + cover.height) - edge(cover.y));
   cairo_fill(cr);
   cairo_restore(cr);
 }
 
 }  // namespace
 
-void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts) {
+void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts, double scale) {
   cairo_save(cr);
-  cairo_set_line_width(cr, 1);
   for (size_t w_index = 0; w_index < host.windows().size(); ++w_index) {
     if (!host.windows()[w_index].visible) continue;
     // Each window's areas on a layer of their own.
     cairo_push_group(cr);
-    window_areas_paint(cr, host, fonts, w_index);
+    window_areas_paint(cr, host, fonts, w_index, scale);
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
   }
@@ -127,7 +136,7 @@ void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts) {
 }
 
 cairo_surface_t* hotspots_over_copy(cairo_surface_t* picture, cairo_surface_t*& copy, const PANEL_HOST& host,
-                                    FONT_LIBRARY& fonts) {
+                                    FONT_LIBRARY& fonts, double scale) {
   int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
   if (!copy || cairo_image_surface_get_width(copy) != w || cairo_image_surface_get_height(copy) != h) {
     if (copy) cairo_surface_destroy(copy);
@@ -138,7 +147,7 @@ cairo_surface_t* hotspots_over_copy(cairo_surface_t* picture, cairo_surface_t*& 
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  hotspots_paint(cr, host, fonts);
+  hotspots_paint(cr, host, fonts, scale);
   cairo_destroy(cr);
   return copy;
 }
@@ -154,10 +163,10 @@ void HOTSPOT_OVERLAY::layers_clear() {
 }
 
 cairo_surface_t* HOTSPOT_OVERLAY::over(cairo_surface_t* picture, SCREEN_DAMAGE& damage, const PANEL_HOST& host,
-                                       FONT_LIBRARY& fonts) {
+                                       FONT_LIBRARY& fonts, double scale) {
   int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
   bool whole = !copy_ || cairo_image_surface_get_width(copy_) != w || cairo_image_surface_get_height(copy_) != h ||
-               host.layout_revision() != layout_;
+               host.layout_revision() != layout_ || scale != scale_;
   if (whole) {
     if (!copy_ || cairo_image_surface_get_width(copy_) != w || cairo_image_surface_get_height(copy_) != h) {
       if (copy_) cairo_surface_destroy(copy_);
@@ -171,13 +180,13 @@ cairo_surface_t* HOTSPOT_OVERLAY::over(cairo_surface_t* picture, SCREEN_DAMAGE& 
       if (!host.windows()[w_index].visible) continue;
       cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
       cairo_t* cr = cairo_create(layer);
-      cairo_set_line_width(cr, 1);
-      window_areas_paint(cr, host, fonts, w_index);
+      window_areas_paint(cr, host, fonts, w_index, scale);
       cairo_destroy(cr);
       layers_.push_back(layer);
     }
     damage = screen_damage_whole(w, h);
     layout_ = host.layout_revision();
+    scale_ = scale;
   }
   if (damage.empty()) return copy_;
   cairo_t* cr = cairo_create(copy_);

@@ -16,13 +16,15 @@
 #include "host/render/screen_damage.h"
 #include "host/render/text_painter.h"
 
-void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts);
+// `scale`: the picture's pixels per screen pixel (PANEL_RENDERER's draw
+// scale); outlines and labels grow with it.
+void hotspots_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts, double scale = 1);
 
 // The picture with the mouse areas over it, drawn into `copy` (made, or
 // made again, at the picture's size), so the picture stays as the renderer
 // keeps it for its next frame. Returns `copy`; the caller destroys it.
 cairo_surface_t* hotspots_over_copy(cairo_surface_t* picture, cairo_surface_t*& copy, const PANEL_HOST& host,
-                                    FONT_LIBRARY& fonts);
+                                    FONT_LIBRARY& fonts, double scale = 1);
 
 // The same, kept from one picture to the next for a flight: the areas are
 // drawn once for the windows shown, and only where the picture changed is
@@ -36,7 +38,8 @@ class HOTSPOT_OVERLAY {
 
   // `damage` is where `picture` changed since the one before; it comes
   // back as where the overlay did. Valid until the next call.
-  cairo_surface_t* over(cairo_surface_t* picture, SCREEN_DAMAGE& damage, const PANEL_HOST& host, FONT_LIBRARY& fonts);
+  cairo_surface_t* over(cairo_surface_t* picture, SCREEN_DAMAGE& damage, const PANEL_HOST& host, FONT_LIBRARY& fonts,
+                        double scale = 1);
   // The next picture is drawn over whole: for a caller that skipped some.
   void reset() { layout_ = UINT64_MAX; }
 
@@ -46,4 +49,5 @@ class HOTSPOT_OVERLAY {
   cairo_surface_t* copy_ = nullptr;
   std::vector<cairo_surface_t*> layers_;  // each shown window's areas
   uint64_t layout_ = UINT64_MAX;
+  double scale_ = 1;  // the scale the layers were drawn at
 };

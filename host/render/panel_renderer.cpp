@@ -1,6 +1,7 @@
 #include "host/render/panel_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "host/render/gauge_painter.h"
@@ -32,11 +33,42 @@ void PANEL_RENDERER::bitmaps_check(const PANEL_HOST& host) {
   }
 }
 
-bool PANEL_RENDERER::layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge,
-                                   PANEL_LIGHT light) const {
+int32_t picture_edge(int32_t at, double scale) {
+  if (scale == 1) return at;
+  double edge = std::round(at * scale);
+  // The layout keeps its places within the largest picture side, and the
+  // scale is checked, so this only guards the conversion.
+  return static_cast<int32_t>(std::clamp(edge, -1e9, 1e9));
+}
+
+namespace {
+
+// A rectangle of the layout as the picture covers it, edge for edge.
+SCREEN_RECT picture_rect(const SCREEN_RECT& r, double scale) {
+  int32_t left = picture_edge(r.x, scale), top = picture_edge(r.y, scale);
+  return {left, top, picture_edge(r.x + r.width, scale) - left, picture_edge(r.y + r.height, scale) - top};
+}
+
+}  // namespace
+
+void PANEL_RENDERER::draw_scale_set(double scale) {
+  panel_scale_check(scale);
+  scale_ = scale;
+}
+
+int32_t PANEL_RENDERER::layer_width(const GAUGE_INSTANCE& gauge, int32_t x) const {
+  return std::max(1, picture_edge(x + gauge.width, scale_) - picture_edge(x, scale_));
+}
+
+int32_t PANEL_RENDERER::layer_height(const GAUGE_INSTANCE& gauge, int32_t y) const {
+  return std::max(1, picture_edge(y + gauge.height, scale_) - picture_edge(y, scale_));
+}
+
+bool PANEL_RENDERER::layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge, PANEL_LIGHT light, int32_t x,
+                                   int32_t y) const {
   if (layer.gauge != &gauge || !layer.surface || layer.light != light) return false;
-  if (cairo_image_surface_get_width(layer.surface) != gauge.width ||
-      cairo_image_surface_get_height(layer.surface) != gauge.height)
+  if (layer.x != x || layer.y != y || cairo_image_surface_get_width(layer.surface) != layer_width(gauge, x) ||
+      cairo_image_surface_get_height(layer.surface) != layer_height(gauge, y))
     return false;
   if (layer.drawn.size() != gauge.states.size()) return false;
   for (size_t i = 0; i < gauge.states.size(); ++i)
@@ -52,19 +84,27 @@ bool PANEL_RENDERER::layer_current(const LAYER& layer, const GAUGE_INSTANCE& gau
   return true;
 }
 
-void PANEL_RENDERER::layer_draw(LAYER& layer, size_t index, const GAUGE_INSTANCE& gauge, PANEL_LIGHT light) {
-  if (layer.gauge != &gauge || !layer.surface ||
-      cairo_image_surface_get_width(layer.surface) != gauge.width ||
-      cairo_image_surface_get_height(layer.surface) != gauge.height) {
+void PANEL_RENDERER::layer_draw(LAYER& layer, size_t index, const GAUGE_INSTANCE& gauge, PANEL_LIGHT light,
+                                int32_t x, int32_t y) {
+  int32_t width = layer_width(gauge, x), height = layer_height(gauge, y);
+  if (layer.gauge != &gauge || !layer.surface || cairo_image_surface_get_width(layer.surface) != width ||
+      cairo_image_surface_get_height(layer.surface) != height) {
     if (layer.surface) cairo_surface_destroy(layer.surface);
-    layer.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gauge.width, gauge.height);
+    layer.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   }
   layer.gauge = &gauge;
   layer.light = light;
+  layer.x = x;
+  layer.y = y;
   cairo_t* cr = cairo_create(layer.surface);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  if (scale_ != 1) {
+    // The layer starts on a whole pixel; the gauge, where its place falls.
+    cairo_translate(cr, x * scale_ - picture_edge(x, scale_), y * scale_ - picture_edge(y, scale_));
+    cairo_scale(cr, scale_, scale_);
+  }
   cairo_scale(cr, gauge.x_adjust, gauge.y_adjust);
   gauge_paint(cr, gauge, {bitmaps(index), fonts_, light});
   cairo_destroy(cr);
@@ -101,9 +141,10 @@ void PANEL_RENDERER::screen_compose(const PANEL_HOST& host, PANEL_LIGHT light, c
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   for (const PANEL_WINDOW& window : host.windows()) {
-    if (!window.visible || !damage.touches({window.x, window.y, window.width, window.height})) continue;
+    SCREEN_RECT placed = picture_rect({window.x, window.y, window.width, window.height}, scale_);
+    if (!window.visible || !damage.touches(placed)) continue;
     cairo_save(cr);
-    cairo_rectangle(cr, window.x, window.y, window.width, window.height);
+    cairo_rectangle(cr, placed.x, placed.y, placed.width, placed.height);
     cairo_clip(cr);
     // A window covers what lies below it, see-through ones included.
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -113,11 +154,13 @@ void PANEL_RENDERER::screen_compose(const PANEL_HOST& host, PANEL_LIGHT light, c
     for (size_t index : window.gauges) {
       const GAUGE_INSTANCE& gauge = *host.gauges()[index];
       if (caching_) {
-        if (!damage.touches(layers_[index].shown)) continue;
-        cairo_set_source_surface(cr, layers_[index].surface, window.x + gauge.x, window.y + gauge.y);
+        if (!damage.touches(picture_rect(layers_[index].shown, scale_))) continue;
+        cairo_set_source_surface(cr, layers_[index].surface, picture_edge(window.x + gauge.x, scale_),
+                                 picture_edge(window.y + gauge.y, scale_));
         cairo_paint(cr);
       } else {
         cairo_save(cr);
+        cairo_scale(cr, scale_, scale_);
         cairo_translate(cr, window.x + gauge.x, window.y + gauge.y);
         cairo_scale(cr, gauge.x_adjust, gauge.y_adjust);
         gauge_paint(cr, gauge, {bitmaps(index), fonts_, light});
@@ -141,7 +184,7 @@ void PANEL_RENDERER::windows_damage(const PANEL_HOST& host, const SCREEN_RECT& s
     WINDOW_SHOWN toggled = windows_[i];
     toggled.visible = now[i].visible;
     if (toggled == now[i])
-      stats_.damage.add(screen_rect_meet(now[i].rect, screen));
+      stats_.damage.add(picture_rect(screen_rect_meet(now[i].rect, screen), scale_));
     else
       whole = true;
   }
@@ -153,14 +196,14 @@ cairo_surface_t* PANEL_RENDERER::draw(const PANEL_HOST& host, double night, bool
   stats_ = {};
   PANEL_LIGHT light = panel_light_at(night);
   SCREEN_RECT screen = {0, 0, host.screen_width(), host.screen_height()};
-  if (!screen_ || cairo_image_surface_get_width(screen_) != screen.width ||
-      cairo_image_surface_get_height(screen_) != screen.height) {
+  int32_t width = picture_edge(screen.width, scale_), height = picture_edge(screen.height, scale_);
+  if (!screen_ || cairo_image_surface_get_width(screen_) != width || cairo_image_surface_get_height(screen_) != height) {
     if (screen_) cairo_surface_destroy(screen_);
-    screen_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, screen.width, screen.height);
+    screen_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     full = true;
   }
   if (!caching_) {
-    stats_.damage = screen_damage_whole(screen.width, screen.height);
+    stats_.damage = screen_damage_whole(width, height);
     screen_compose(host, light, stats_.damage);
     bitmaps_.frame_end();
     if (bitmaps_of_)
@@ -181,19 +224,19 @@ cairo_surface_t* PANEL_RENDERER::draw(const PANEL_HOST& host, double night, bool
     for (size_t index : window.gauges) {
       const GAUGE_INSTANCE& gauge = *host.gauges()[index];
       LAYER& layer = layers_[index];
-      SCREEN_RECT shown =
-          screen_rect_meet({window.x + gauge.x, window.y + gauge.y, gauge.width, gauge.height}, window_rect);
-      bool drawn = full || !layer_current(layer, gauge, light);
-      if (drawn) layer_draw(layer, index, gauge, light);
+      int32_t x = window.x + gauge.x, y = window.y + gauge.y;
+      SCREEN_RECT shown = screen_rect_meet({x, y, gauge.width, gauge.height}, window_rect);
+      bool drawn = full || !layer_current(layer, gauge, light, x, y);
+      if (drawn) layer_draw(layer, index, gauge, light, x, y);
       // Where it was and where it is, should it have moved.
       if (drawn || shown != layer.shown) {
-        if (shown != layer.shown) stats_.damage.add(screen_rect_meet(layer.shown, screen));
-        stats_.damage.add(screen_rect_meet(shown, screen));
+        if (shown != layer.shown) stats_.damage.add(picture_rect(screen_rect_meet(layer.shown, screen), scale_));
+        stats_.damage.add(picture_rect(screen_rect_meet(shown, screen), scale_));
       }
       layer.shown = shown;
     }
   }
-  if (whole) stats_.damage = screen_damage_whole(screen.width, screen.height);
+  if (whole) stats_.damage = screen_damage_whole(width, height);
   if (!stats_.damage.empty()) screen_compose(host, light, stats_.damage);
   light_ = light;
   return screen_;

@@ -5,6 +5,12 @@
 // The screen is composed anew only where something changed: the layers
 // drawn anew and the windows shown or hidden. Its pixels are those a
 // composition of the whole screen gives.
+//
+// The picture may be drawn at a scale of its own over the host's layout:
+// the windows and gauges keep the places and sizes the host gave them
+// (and the module the surfaces it draws on), and only the renderer's
+// pixels grow or shrink, so the live view redraws a resized page without
+// starting the module again.
 #pragma once
 
 #include <cairo.h>
@@ -23,9 +29,10 @@
 struct PANEL_DRAW_STATS {
   int layers_drawn = 0;
   bool composited = false;
-  // Where this draw composed the screen anew, on the screen the draw
-  // before left: all of it after a full draw, on a new screen size and
-  // under new lighting; nothing when nothing changed.
+  // Where this draw composed the screen anew, in the picture's pixels, on
+  // the screen the draw before left: all of it after a full draw, on a new
+  // screen size or draw scale and under new lighting; nothing when nothing
+  // changed.
   SCREEN_DAMAGE damage;
 };
 
@@ -58,6 +65,11 @@ class PANEL_RENDERER {
   // composing only where it changed saves.
   void compose_whole(bool whole) { compose_whole_ = whole; }
 
+  // Picture pixels per screen pixel of the host's layout, from the next
+  // draw on; 1 until set. Checked as the scale of a layout is.
+  void draw_scale_set(double scale);
+  double draw_scale() const { return scale_; }
+
   // One gauge's own layer as the last draw left it, the size of the gauge
   // on screen; NULL for a gauge not drawn (on a hidden window, or with
   // caching off). Valid until the next draw.
@@ -70,6 +82,7 @@ class PANEL_RENDERER {
     std::vector<ELEMENT_STATE> drawn;
     std::vector<std::vector<uint32_t>> surfaces;  // copies of what the drawing surfaces held
     std::optional<PANEL_LIGHT> light;
+    int32_t x = 0, y = 0;  // the gauge's place on the screen when drawn
     SCREEN_RECT shown;  // where the screen shows it, within its window
   };
   // A window as the screen was last composed with it.
@@ -80,8 +93,12 @@ class PANEL_RENDERER {
     std::vector<size_t> gauges;
     bool operator==(const WINDOW_SHOWN&) const = default;
   };
-  bool layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge, PANEL_LIGHT light) const;
-  void layer_draw(LAYER& layer, size_t index, const GAUGE_INSTANCE& gauge, PANEL_LIGHT light);
+  // A gauge's layer covers the picture's pixels from the edges of its
+  // place on the screen, (x, y) and its size.
+  int32_t layer_width(const GAUGE_INSTANCE& gauge, int32_t x) const;
+  int32_t layer_height(const GAUGE_INSTANCE& gauge, int32_t y) const;
+  bool layer_current(const LAYER& layer, const GAUGE_INSTANCE& gauge, PANEL_LIGHT light, int32_t x, int32_t y) const;
+  void layer_draw(LAYER& layer, size_t index, const GAUGE_INSTANCE& gauge, PANEL_LIGHT light, int32_t x, int32_t y);
   BITMAP_LIBRARY& bitmaps(size_t gauge) { return bitmaps_of_ ? bitmaps_of_(gauge) : bitmaps_; }
   // The windows' part of the damage: the whole screen when the set of
   // windows or their places changed, else those shown or hidden.
@@ -98,7 +115,13 @@ class PANEL_RENDERER {
   std::vector<WINDOW_SHOWN> windows_;
   std::optional<PANEL_LIGHT> light_;
   PANEL_DRAW_STATS stats_;
+  double scale_ = 1;
 };
+
+// Where an edge at screen pixel `at` of a layout lands in a picture drawn
+// `scale` times its size: on the nearest whole pixel, so rectangles that
+// meet on the screen meet in the picture, without a seam or an overlap.
+int32_t picture_edge(int32_t at, double scale);
 
 // The picture's pixel as 0x00RRGGBB, taken from premultiplied ARGB.
 uint32_t picture_pixel(cairo_surface_t* picture, int x, int y);
