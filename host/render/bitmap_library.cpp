@@ -108,6 +108,15 @@ SCALED_BITMAP BITMAP_LIBRARY::scaled(int32_t id, BITMAP_FORM form, double x_scal
   return {surface, x_scale, y_scale, source.width, source.height};
 }
 
+void BITMAP_LIBRARY::scaled_forget() {
+  std::erase_if(surfaces_, [](const auto& entry) {
+    const auto& [id, form, x_scale, y_scale, r, g, b] = entry.first;
+    if (x_scale == 1 && y_scale == 1) return false;
+    cairo_surface_destroy(entry.second);
+    return true;
+  });
+}
+
 void BITMAP_LIBRARY::frame_end() {
   for (cairo_surface_t* surface : frame_surfaces_) cairo_surface_destroy(surface);
   frame_surfaces_.clear();

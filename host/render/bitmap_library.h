@@ -51,6 +51,11 @@ class BITMAP_LIBRARY {
 
   // Releases what an uncached library made for one frame.
   void frame_end();
+  // Releases every form made at a scale other than 1: a picture whose
+  // scale changed needs its own, and the old ones would only pile up.
+  void scaled_forget();
+  // The forms kept, for the tests of that.
+  size_t forms_kept() const { return surfaces_.size(); }
 
  private:
   using KEY = std::tuple<int32_t, BITMAP_FORM, double, double, double, double, double>;

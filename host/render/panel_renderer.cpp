@@ -195,6 +195,11 @@ cairo_surface_t* PANEL_RENDERER::draw(const PANEL_HOST& host, double night, bool
   host.surfaces_fetch();
   stats_ = {};
   PANEL_LIGHT light = panel_light_at(night);
+  if (scale_drawn_ != scale_) {
+    bitmaps_.scaled_forget();
+    for (size_t g = 0; g < host.gauges().size(); ++g) bitmaps(g).scaled_forget();
+    scale_drawn_ = scale_;
+  }
   SCREEN_RECT screen = {0, 0, host.screen_width(), host.screen_height()};
   int32_t width = picture_edge(screen.width, scale_), height = picture_edge(screen.height, scale_);
   if (!screen_ || cairo_image_surface_get_width(screen_) != width || cairo_image_surface_get_height(screen_) != height) {

@@ -66,7 +66,8 @@ class PANEL_RENDERER {
   void compose_whole(bool whole) { compose_whole_ = whole; }
 
   // Picture pixels per screen pixel of the host's layout, from the next
-  // draw on; 1 until set. Checked as the scale of a layout is.
+  // draw on; 1 until set. Checked as the scale of a layout is. The
+  // bitmaps' forms made for the scale before are let go.
   void draw_scale_set(double scale);
   double draw_scale() const { return scale_; }
 
@@ -115,7 +116,7 @@ class PANEL_RENDERER {
   std::vector<WINDOW_SHOWN> windows_;
   std::optional<PANEL_LIGHT> light_;
   PANEL_DRAW_STATS stats_;
-  double scale_ = 1;
+  double scale_ = 1, scale_drawn_ = 1;
 };
 
 // Where an edge at screen pixel `at` of a layout lands in a picture drawn

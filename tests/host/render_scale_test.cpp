@@ -102,6 +102,19 @@ TEST_F(RENDER_SCALE, AScaleChangeRedrawsEveryLayerAndOneGivesThePictureBefore) {
   EXPECT_THROW(renderer->draw_scale_set(std::nan("")), HOST_INPUT_ERROR);
 }
 
+// Resizing a page draws at scale after scale: the bitmaps' forms of
+// the scales before are let go, not kept for ever.
+TEST_F(RENDER_SCALE, TheBitmapsOfAScaleBeforeAreLetGo) {
+  renderer->draw_scale_set(2);
+  draw(*host, *renderer);
+  size_t at_one_scale = bitmaps->forms_kept();
+  for (int step = 1; step <= 12; ++step) {
+    renderer->draw_scale_set(1 + step / 8.0);
+    draw(*host, *renderer);
+  }
+  EXPECT_LE(bitmaps->forms_kept(), at_one_scale + at_one_scale / 10);
+}
+
 // The mouse areas land where the scaled picture shows their gauges.
 TEST_F(RENDER_SCALE, HotspotsGrowWithThePicture) {
   const GAUGE_INSTANCE& selector = gauge("Fuel_Selector");
