@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <string_view>
 
@@ -48,6 +49,8 @@ enum TOKEN_ID : uint32_t {
   TOKEN_VOR1_COURSE = 854,
 };
 
+constexpr double TOKEN_UNBOUNDED = std::numeric_limits<double>::infinity();
+
 struct TOKEN_NAME {
   const char* name;  // upper case, as typed after --set
   uint32_t token;
@@ -55,6 +58,11 @@ struct TOKEN_NAME {
   double raw_per_unit;
   bool enumerated;  // the host hands it over as a 32-bit integer
   const char* meaning;
+  // What it can be, in its unit: the states an enumeration or a flag has,
+  // a needle's full scale, and for the aircraft's own quantities what the
+  // scenarios take. Unbounded where a setting of the host's gives it a
+  // range instead (the altimeter setting, courses, fuel).
+  double low = -TOKEN_UNBOUNDED, high = TOKEN_UNBOUNDED;
 };
 
 // The vertical speed token counts metres per second in 1/256ths; the
@@ -69,16 +77,16 @@ constexpr double RAW_PER_DEGREE_PER_SECOND = 546.0 / 3;
 constexpr double RAW_PER_DEGREE_OF_SLIP = 127.0 / 20;
 
 inline constexpr TOKEN_NAME TOKEN_NAMES[] = {
-    {"ALTITUDE", TOKEN_ALTITUDE, "ft", 1, false, "indicated altitude"},
+    {"ALTITUDE", TOKEN_ALTITUDE, "ft", 1, false, "indicated altitude", -1500, 60000},
     {"ALTIMETER_SETTING", TOKEN_ALTIMETER_SETTING, "inHg", 1, false, "altimeter setting (Kollsman window)"},
-    {"VERTICAL_SPEED", TOKEN_VERTICAL_SPEED, "ft/min", RAW_PER_FOOT_PER_MINUTE, false, "vertical speed, climb positive"},
-    {"TURN_RATE", TOKEN_TURN_RATE, "deg/s", RAW_PER_DEGREE_PER_SECOND, false, "rate of turn, right positive"},
+    {"VERTICAL_SPEED", TOKEN_VERTICAL_SPEED, "ft/min", RAW_PER_FOOT_PER_MINUTE, false, "vertical speed, climb positive", -10000, 10000},
+    {"TURN_RATE", TOKEN_TURN_RATE, "deg/s", RAW_PER_DEGREE_PER_SECOND, false, "rate of turn, right positive", -30, 30},
     {"BALL", TOKEN_BALL, "deg", RAW_PER_DEGREE_OF_SLIP, false, "how far the ball stands out, right positive"},
-    {"TURN_FLAG", TOKEN_TURN_FLAG, "0/1", 1, false, "1: the turn coordinator's OFF flag shows"},
-    {"PITCH", TOKEN_PITCH, "deg", -1, false, "pitch attitude, nose up positive"},
-    {"BANK", TOKEN_BANK, "deg", -1, false, "bank, right wing down positive"},
-    {"HEADING", TOKEN_HEADING, "deg", 1, false, "magnetic heading"},
-    {"OUTSIDE_AIR", TOKEN_OUTSIDE_AIR, "degC", RAW_PER_DEGREE_CELSIUS, false, "outside air temperature"},
+    {"TURN_FLAG", TOKEN_TURN_FLAG, "0/1", 1, false, "1: the turn coordinator's OFF flag shows", 0, 1},
+    {"PITCH", TOKEN_PITCH, "deg", -1, false, "pitch attitude, nose up positive", -60, 60},
+    {"BANK", TOKEN_BANK, "deg", -1, false, "bank, right wing down positive", -85, 85},
+    {"HEADING", TOKEN_HEADING, "deg", 1, false, "magnetic heading", 0, 360},
+    {"OUTSIDE_AIR", TOKEN_OUTSIDE_AIR, "degC", RAW_PER_DEGREE_CELSIUS, false, "outside air temperature", -90, 60},
     {"TEMPERATURE_UNITS", TOKEN_TEMPERATURE_UNITS, "0/1", 1, false, "0 Fahrenheit, 1 Celsius"},
     {"FUEL", TOKEN_FUEL, "gal", 1, false, "fuel quantity"},
     {"FUEL_SELECTOR", TOKEN_FUEL_SELECTOR, "0-3", 1, true, "0 off, 1 both, 2 left, 3 right"},
@@ -87,16 +95,16 @@ inline constexpr TOKEN_NAME TOKEN_NAMES[] = {
     {"AILERON", TOKEN_AILERON, "deg", RAW_PER_DEGREE_OF_ARC, false, "aileron, right roll positive"},
     {"RUDDER", TOKEN_RUDDER, "deg", RAW_PER_DEGREE_OF_ARC, false, "rudder, right yaw positive"},
     {"VOR1_COURSE", TOKEN_VOR1_COURSE, "deg", 1, false, "first VOR's selected course (OBS)"},
-    {"VOR1_DEVIATION", TOKEN_VOR1_DEVIATION, "full scale", 1, false, "course needle, -1 full left to 1 full right"},
-    {"VOR1_TO_FROM", TOKEN_VOR1_TO_FROM, "0-2", 1, true, "0 off, 1 TO, 2 FROM"},
-    {"VOR1_TO_FROM_FLAG", TOKEN_VOR1_TO_FROM_FLAG, "0-2", 1, false, "0 off, 1 TO, 2 FROM (the window's own token)"},
-    {"VOR1_WARNING", TOKEN_VOR1_WARNING, "0/1", 1, false, "1: no usable signal"},
-    {"VOR1_GLIDE_SLOPE", TOKEN_VOR1_GLIDE_SLOPE, "full scale", 1, false, "glide-slope needle, -1 up to 1 down"},
-    {"VOR1_GLIDE_SLOPE_RECEIVED", TOKEN_VOR1_GLIDE_SLOPE_RECEIVED, "0/1", 1, false, "1: a glide slope is received"},
-    {"VOR1_GLIDE_SLOPE_FLAG", TOKEN_VOR1_GLIDE_SLOPE_FLAG, "0/1", 1, false, "the glide-slope flag's own token"},
+    {"VOR1_DEVIATION", TOKEN_VOR1_DEVIATION, "full scale", 1, false, "course needle, -1 full left to 1 full right", -1, 1},
+    {"VOR1_TO_FROM", TOKEN_VOR1_TO_FROM, "0-2", 1, true, "0 off, 1 TO, 2 FROM", 0, 2},
+    {"VOR1_TO_FROM_FLAG", TOKEN_VOR1_TO_FROM_FLAG, "0-2", 1, false, "0 off, 1 TO, 2 FROM (the window's own token)", 0, 2},
+    {"VOR1_WARNING", TOKEN_VOR1_WARNING, "0/1", 1, false, "1: no usable signal", 0, 1},
+    {"VOR1_GLIDE_SLOPE", TOKEN_VOR1_GLIDE_SLOPE, "full scale", 1, false, "glide-slope needle, -1 up to 1 down", -1, 1},
+    {"VOR1_GLIDE_SLOPE_RECEIVED", TOKEN_VOR1_GLIDE_SLOPE_RECEIVED, "0/1", 1, false, "1: a glide slope is received", 0, 1},
+    {"VOR1_GLIDE_SLOPE_FLAG", TOKEN_VOR1_GLIDE_SLOPE_FLAG, "0/1", 1, false, "the glide-slope flag's own token", 0, 1},
     {"VOR2_COURSE", TOKEN_VOR2_COURSE, "deg", 1, false, "second VOR's selected course (OBS)"},
-    {"VOR2_DEVIATION", TOKEN_VOR2_DEVIATION, "full scale", 127, false, "course needle, -1 full left to 1 full right"},
-    {"VOR2_TO_FROM", TOKEN_VOR2_TO_FROM, "0-2", 1, true, "0 off, 1 TO, 2 FROM"},
+    {"VOR2_DEVIATION", TOKEN_VOR2_DEVIATION, "full scale", 127, false, "course needle, -1 full left to 1 full right", -1, 1},
+    {"VOR2_TO_FROM", TOKEN_VOR2_TO_FROM, "0-2", 1, true, "0 off, 1 TO, 2 FROM", 0, 2},
 };
 
 constexpr const TOKEN_NAME* token_name_of(uint32_t token) {

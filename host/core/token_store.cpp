@@ -23,27 +23,28 @@ double token_store_get(const TOKEN_STORE& store, uint32_t token) {
 
 namespace {
 
-struct TOKEN_RANGE {
-  uint32_t token;
-  double end;  // the range runs from -end to end
-};
-
 constexpr double CONTROL_SURFACE_STOP = CONTROL_SURFACE_STOP_DEGREES * RAW_PER_DEGREE_OF_ARC;
-constexpr TOKEN_RANGE TOKEN_RANGES[] = {
-    {TOKEN_BALL, TOKEN_BALL_END},
-    {TOKEN_ELEVATOR, CONTROL_SURFACE_STOP},
-    {TOKEN_ELEVATOR_TRIM, CONTROL_SURFACE_STOP},
-    {TOKEN_AILERON, CONTROL_SURFACE_STOP},
-    {TOKEN_RUDDER, CONTROL_SURFACE_STOP},
+constexpr const char* AT_THE_STOPS = "the control surfaces meet their stops";
+constexpr TOKEN_REPORTED_RANGE TOKEN_RANGES[] = {
+    {TOKEN_BALL, TOKEN_BALL_END, "the ball lies against the ends of its tube"},
+    {TOKEN_ELEVATOR, CONTROL_SURFACE_STOP, AT_THE_STOPS},
+    {TOKEN_ELEVATOR_TRIM, CONTROL_SURFACE_STOP, AT_THE_STOPS},
+    {TOKEN_AILERON, CONTROL_SURFACE_STOP, AT_THE_STOPS},
+    {TOKEN_RUDDER, CONTROL_SURFACE_STOP, AT_THE_STOPS},
 };
 
 }  // namespace
 
+const TOKEN_REPORTED_RANGE* token_range_reported(uint32_t token) {
+  for (const TOKEN_REPORTED_RANGE& range : TOKEN_RANGES)
+    if (range.token == token) return &range;
+  return nullptr;
+}
+
 double token_value_reported(uint32_t token, double value) {
   if (std::isnan(value)) return value;
-  for (const TOKEN_RANGE& range : TOKEN_RANGES)
-    if (range.token == token) return std::clamp(value, -range.end, range.end);
-  return value;
+  const TOKEN_REPORTED_RANGE* range = token_range_reported(token);
+  return range ? std::clamp(value, -range->end, range->end) : value;
 }
 
 void token_store_fill(const TOKEN_STORE& store, MODULE_VAR& var) {

@@ -30,6 +30,16 @@ double token_store_get(const TOKEN_STORE& store, uint32_t token);
 constexpr double TOKEN_BALL_END = 127;
 constexpr double CONTROL_SURFACE_STOP_DEGREES = 20;
 
+// A token the simulator reports within a range of raw values, from -end
+// to end, and what lies at its ends.
+struct TOKEN_REPORTED_RANGE {
+  uint32_t token;
+  double end;
+  const char* why;
+};
+// Null for a token reported as it is.
+const TOKEN_REPORTED_RANGE* token_range_reported(uint32_t token);
+
 // A token's value as the simulator reports it: held within its range (a
 // NaN passes), or as it is for a token without one.
 double token_value_reported(uint32_t token, double value);

@@ -22,6 +22,9 @@
 #include "host/sim/aircraft.h"
 #include "host/sim/nav_receivers.h"
 
+// The longest flight a scenario may be, and the latest moment in it.
+constexpr double SCENARIO_DURATION_MAX_S = 3600;
+
 enum class SCENARIO_SETTING_KIND {
   ALTIMETER_SETTING,  // inHg
   NAV1_COURSE,        // degrees

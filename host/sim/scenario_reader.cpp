@@ -51,12 +51,10 @@ namespace {
 
 using JSON = nlohmann::ordered_json;
 
-constexpr double MAX_DURATION_S = 3600;
-
 // Seconds into the flight, to the millisecond.
 int64_t time_read(const JSON_OBJECT_READER& r, const char* key = "t") {
   if (!r.has(key)) r.fail("", "needs \"" + std::string(key) + "\", its time in seconds");
-  return std::llround(r.number(key, 0, MAX_DURATION_S, "seconds") * 1000);
+  return std::llround(r.number(key, 0, SCENARIO_DURATION_MAX_S, "seconds") * 1000);
 }
 
 std::string seconds_text(int64_t ms) { return json_number_text(ms / 1000.0) + " s"; }
@@ -128,12 +126,16 @@ struct FLIGHT_READ {
       double low, high;
       const char* unit;
     };
+    // What the tokens of the same quantities take.
+    constexpr const TOKEN_NAME& altitude = *token_name_of(TOKEN_ALTITUDE);
+    constexpr const TOKEN_NAME& bank = *token_name_of(TOKEN_BANK);
+    constexpr const TOKEN_NAME& pitch = *token_name_of(TOKEN_PITCH);
     const QUANTITY quantities[] = {
-        {"altitude", FLIGHT_ALTITUDE, -1500, 60000, "feet"},
+        {"altitude", FLIGHT_ALTITUDE, altitude.low, altitude.high, "feet"},
         {"speed", FLIGHT_SPEED, 0, 400, "knots"},
-        {"bank", FLIGHT_BANK, -85, 85, "degrees, right wing down positive"},
+        {"bank", FLIGHT_BANK, bank.low, bank.high, "degrees, right wing down positive"},
         {"slip", FLIGHT_SLIP, -30, 30, "degrees the ball stands out, right positive"},
-        {"pitch", FLIGHT_PITCH, -60, 60, "degrees, nose up positive"},
+        {"pitch", FLIGHT_PITCH, pitch.low, pitch.high, "degrees, nose up positive"},
         {"qnh", FLIGHT_QNH, 25, 33, "inHg"},
         {"temperature", FLIGHT_TEMPERATURE, -80, 60, "degrees C at sea level"},
     };
@@ -336,7 +338,7 @@ SCENARIO scenario_parse(std::string_view text, const std::string& source) {
         top.number("active_waypoint", 0, static_cast<double>(s.plan.size() - 1), "(an index into the plan)"));
   }
   if (top.has("duration")) {
-    s.duration_ms = std::llround(top.number("duration", 0.001, MAX_DURATION_S, "seconds") * 1000);
+    s.duration_ms = std::llround(top.number("duration", 0.001, SCENARIO_DURATION_MAX_S, "seconds") * 1000);
     if (read.last_ms > s.duration_ms) {
       // Name the first thing that would never happen.
       std::string what;

@@ -3,6 +3,7 @@
 // reading, and every token and failure the module reads has a name.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "host/core/gauge_inputs.h"
 #include "host/core/host_error.h"
 #include "host/sim/cockpit_tokens.h"
+#include "host/sim/flight_player.h"
 #include "model/token_names.h"
 #include "support/host_fixture.h"
 
@@ -112,6 +114,26 @@ TEST(TOKEN_NAMES, AircraftWritesWhatTheNamedSettingGives) {
     auto [token, raw] = token_setting_parse(name + "=" + std::to_string(value));
     EXPECT_NEAR(token_store_get(tokens, token), raw, 1e-6 * std::max(1.0, std::abs(raw))) << name;
   }
+}
+
+// A token's own limits take what gaugehost's own flying gives it: the
+// default flight, with its climbs, turns, failures and retuned radios,
+// writes every named token within its limits at every tick.
+TEST_F(HOST_TEST, TheDefaultFlightKeepsEveryTokenWithinItsOwnLimits) {
+  SCENARIO flight = default_flight();
+  FLIGHT_PLAYER player(*host, flight, FLIGHT_MIN_TICKS_PER_SECOND);
+  int checked = 0;
+  while (!player.finished()) {
+    player.tick();
+    for (const TOKEN_NAME& name : TOKEN_NAMES) {
+      if (!std::isfinite(name.low)) continue;
+      double value = token_store_get(host->tokens(), name.token) / name.raw_per_unit;
+      ASSERT_GE(value, name.low) << name.name << " at " << player.tick_time(player.next_tick() - 1) << " s";
+      ASSERT_LE(value, name.high) << name.name << " at " << player.tick_time(player.next_tick() - 1) << " s";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1000);
 }
 
 TEST_F(HOST_TEST, EveryTokenAndFailureTheModuleReadsHasAName) {
