@@ -135,7 +135,9 @@ int main(int argc, char** argv) {
   add_host_options(*live, live_options.host);
   add_picture_options(*live, live_options.host);
   add_plan_option(*live, live_options.host);
-  live->add_option("--scenario", live_options.scenario, "Scenario to play live, JSON (default: level flight, paused)");
+  live->add_option("--scenario", live_options.scenario,
+                   "Scenario to play live, JSON, from when the first page opens (default: level flight, paused)");
+  live->add_flag("--start-now", live_options.start_now, "Play the scenario at once, before a page opens");
   live->add_option("--port", live_options.port, "Port to serve on; the next free one if it is taken")
       ->capture_default_str();
   live->add_option("--bind", live_options.bind,

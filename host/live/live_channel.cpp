@@ -1,14 +1,54 @@
 #include "host/live/live_channel.h"
 
+#include <nlohmann/json.hpp>
+
 #include <utility>
 
 std::optional<std::future<LIVE_REPLY>> LIVE_CHANNEL::submit(const LIVE_INPUT& input) {
   std::lock_guard lock(mutex_);
   if (closed_ || queue_.size() >= LIVE_QUEUE_MAX) return std::nullopt;
+  if (!input.page || !pages_.count(*input.page)) {
+    std::promise<LIVE_REPLY> refused;
+    refused.set_value({403, nlohmann::json{{"error", "this page does not watch the panel, so it cannot drive it: at most " +
+                                                         std::to_string(LIVE_PAGES_MAX) +
+                                                         " pages watch at once; close one and load this page again"}}
+                                .dump()});
+    return refused.get_future();
+  }
   queue_.push_back({input, {}});
   std::future<LIVE_REPLY> reply = queue_.back().reply.get_future();
   input_.notify_one();
   return reply;
+}
+
+std::optional<LIVE_WATCH> LIVE_CHANNEL::page_join() {
+  std::lock_guard lock(mutex_);
+  if (closed_ || pages_.size() >= LIVE_PAGES_MAX) return std::nullopt;
+  LIVE_WATCH watch;
+  // Not to be guessed from another page's, and whole in a JavaScript number.
+  do watch.page = page_numbers_() >> 11;
+  while (watch.page == 0 || pages_.count(watch.page));
+  pages_.insert(watch.page);
+  ++pages_joined_;
+  watch.cursor.notice = notice_number_;
+  input_.notify_one();
+  return watch;
+}
+
+void LIVE_CHANNEL::page_leave(uint64_t page) {
+  std::lock_guard lock(mutex_);
+  pages_.erase(page);
+  input_.notify_one();
+}
+
+std::set<uint64_t> LIVE_CHANNEL::pages() const {
+  std::lock_guard lock(mutex_);
+  return pages_;
+}
+
+uint64_t LIVE_CHANNEL::pages_joined() const {
+  std::lock_guard lock(mutex_);
+  return pages_joined_;
 }
 
 LIVE_UPDATE LIVE_CHANNEL::wait(LIVE_CURSOR& cursor, std::chrono::milliseconds timeout) {
@@ -35,7 +75,10 @@ LIVE_UPDATE LIVE_CHANNEL::wait(LIVE_CURSOR& cursor, std::chrono::milliseconds ti
 
 void LIVE_CHANNEL::wait_input(std::chrono::steady_clock::time_point until) {
   std::unique_lock lock(mutex_);
-  input_.wait_until(lock, until, [&] { return closed_ || !queue_.empty(); });
+  uint64_t joined = pages_joined_;
+  size_t watching = pages_.size();
+  input_.wait_until(lock, until,
+                    [&] { return closed_ || !queue_.empty() || pages_joined_ != joined || pages_.size() != watching; });
 }
 
 std::deque<LIVE_REQUEST> LIVE_CHANNEL::take() {

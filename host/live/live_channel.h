@@ -3,6 +3,12 @@
 // the loop's pictures, state and notices wait for the page as the latest
 // of each, so a slow or vanished browser skips pictures rather than
 // piling them up. The loop never waits on a server thread.
+//
+// Each page that watches the stream holds a number of its own, which it
+// sends with every message: a message of no page that watches (a page
+// turned away because enough watch already, one gone) is refused before
+// the loop sees it. A page that comes in hears only of what happens from
+// then on: the latest picture and state, and the notices after them.
 #pragma once
 
 #include <chrono>
@@ -13,6 +19,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,7 +42,8 @@ struct LIVE_REQUEST {
 struct LIVE_PICTURE {
   uint64_t number = 0;
   int32_t width = 0, height = 0;
-  double scale = 1;
+  double scale = 1;  // picture pixels per screen pixel
+  int32_t screen_width = 0, screen_height = 0;  // the panel's screen
   std::shared_ptr<const FRAME_TILES> tiles;
   // The last message the loop had acted on when it drew this, so the page
   // can tell when what it asked for is on screen.
@@ -54,11 +63,24 @@ struct LIVE_UPDATE {
 
 constexpr size_t LIVE_QUEUE_MAX = 64;
 constexpr size_t LIVE_NOTICES_KEPT = 16;
+// Pages that watch at once: each costs a stream of pictures.
+constexpr size_t LIVE_PAGES_MAX = 4;
+
+// A page let in: its number, and where its stream starts.
+struct LIVE_WATCH {
+  uint64_t page = 0;
+  LIVE_CURSOR cursor;
+};
 
 class LIVE_CHANNEL {
  public:
-  // The page's side. Null when the queue is full or the channel closed.
+  // The page's side. Null when the queue is full or the channel closed; a
+  // message of no page that watches is answered at once, refused.
   std::optional<std::future<LIVE_REPLY>> submit(const LIVE_INPUT& input);
+  // A page starts watching, or is turned away (null) while LIVE_PAGES_MAX
+  // watch; it stops when its stream ends.
+  std::optional<LIVE_WATCH> page_join();
+  void page_leave(uint64_t page);
   // Waits until there is something newer than `cursor`, the channel is
   // closed, or `timeout` passes; moves the cursor past what it returns.
   LIVE_UPDATE wait(LIVE_CURSOR& cursor, std::chrono::milliseconds timeout);
@@ -66,6 +88,10 @@ class LIVE_CHANNEL {
   // The loop's side. Waits until a message comes or `until`.
   void wait_input(std::chrono::steady_clock::time_point until);
   std::deque<LIVE_REQUEST> take();
+  // The pages watching now, and how many have come in since the start,
+  // so the loop can tell a page came even when one left meanwhile.
+  std::set<uint64_t> pages() const;
+  uint64_t pages_joined() const;
   void picture_publish(std::shared_ptr<const LIVE_PICTURE> picture);
   void state_publish(std::string json);
   void notice_publish(std::string json);
@@ -82,5 +108,8 @@ class LIVE_CHANNEL {
   uint64_t state_number_ = 0;
   std::deque<std::pair<uint64_t, std::string>> notices_;
   uint64_t notice_number_ = 0;
+  std::set<uint64_t> pages_;
+  uint64_t pages_joined_ = 0;
+  std::mt19937_64 page_numbers_{std::random_device{}()};
   bool closed_ = false;
 };

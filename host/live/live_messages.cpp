@@ -8,6 +8,9 @@
 #include <set>
 #include <utility>
 
+#include "host/core/token_store.h"
+#include "model/token_names.h"
+
 namespace {
 
 using JSON = nlohmann::json;
@@ -101,17 +104,21 @@ class READER {
   void token_value(const char* name, uint32_t token, std::optional<double>& target) {
     const JSON& value = need(name);
     if (value.is_null()) return;
-    bool whole_only = false;
-    LIVE_RANGE range = live_token_range(token, &whole_only);
-    if (whole_only && !value.is_number_integer())
-      fail("\"" + std::string(name) + "\" must be a whole number for token " + std::to_string(token));
-    target = number_of(name, value, range);
+    LIVE_HOLD_RANGE hold = live_token_range(token);
+    std::string why = hold.why.empty() ? "" : ": " + hold.why;
+    if (hold.whole && !value.is_number_integer())
+      fail("\"" + std::string(name) + "\" must be a whole number for token " + std::to_string(token) + why);
+    if (!value.is_number()) fail("\"" + std::string(name) + "\" must be a number");
+    if (!range_holds(hold.range, value.get<double>()))
+      fail("\"" + std::string(name) + "\" must be " + range_text(hold.range) + " for token " + std::to_string(token) +
+           why);
+    target = value.get<double>();
   }
 
   // After the fields: anything else is refused.
   void rest_refuse() const {
     for (const auto& [name, value] : object_.items())
-      if (name != "type" && name != "id" && !known_.count(name)) fail("has no field \"" + name + "\"");
+      if (name != "type" && name != "id" && name != "page" && !known_.count(name)) fail("has no field \"" + name + "\"");
   }
 
   [[noreturn]] void fail(const std::string& what) const {
@@ -155,9 +162,7 @@ class WRITER {
       out_["value"] = number_json(message.value, row.control == LIVE_CONTROL::CHOICE);
   }
   void token_value(const char* name, uint32_t token, const std::optional<double>& value) {
-    bool whole = false;
-    live_token_range(token, &whole);
-    out_[name] = value ? number_json(*value, whole) : JSON(nullptr);
+    out_[name] = value ? number_json(*value, live_token_range(token).whole) : JSON(nullptr);
   }
 
  private:
@@ -220,14 +225,34 @@ const LIVE_SETTING_ROW& live_setting_row(SCENARIO_SETTING_KIND kind) {
   return LIVE_SETTINGS[0];
 }
 
-LIVE_RANGE live_token_range(uint32_t token, bool* whole) {
+namespace {
+
+// "ALTITUDE (indicated altitude) in ft".
+std::string unit_text(const TOKEN_NAME* name) {
+  if (!name) return "the token";
+  return std::string(name->name) + " (" + name->meaning + ") in " + name->unit;
+}
+
+}  // namespace
+
+LIVE_HOLD_RANGE live_token_range(uint32_t token) {
   for (const LIVE_SETTING_ROW& row : LIVE_SETTINGS)
-    if (row.token && row.token == token) {
-      if (whole) *whole = row.control == LIVE_CONTROL::CHOICE;
-      return row.range;
-    }
-  if (whole) *whole = false;
-  return LIVE_TOKEN_RANGE;
+    if (row.token && row.token == token)
+      return {row.range, row.control == LIVE_CONTROL::CHOICE, std::string("as the ") + row.label + " takes it"};
+  const TOKEN_NAME* name = token_name_of(token);
+  double per = name && name->raw_per_unit ? name->raw_per_unit : 1;
+  if (const TOKEN_REPORTED_RANGE* reported = token_range_reported(token)) {
+    // In the unit, as people type it: 20 degrees, not 19.999999999999996.
+    double end = std::round(std::fabs(reported->end / per) * 1e9) / 1e9;
+    return {{.low = -end, .high = end},
+            name && name->enumerated,
+            unit_text(name) + ", as far as the simulator reports it: " + reported->why};
+  }
+  if (name && std::isfinite(name->low) && std::isfinite(name->high))
+    return {{.low = name->low, .high = name->high},
+            name->enumerated,
+            unit_text(name)};
+  return {LIVE_TOKEN_RANGE, name && name->enumerated, ""};
 }
 
 LIVE_INPUT live_message_parse(std::string_view text) {
@@ -245,11 +270,12 @@ LIVE_INPUT live_message_parse(std::string_view text) {
 
   READER reader(message, KIND_NAMES[kind]);
   LIVE_INPUT input;
-  if (message.contains("id")) {
-    uint64_t id = 0;
-    reader.whole("id", id, LIVE_INDEX_RANGE);
-    input.id = id;
-  }
+  for (auto [field, target] : {std::pair{"id", &input.id}, std::pair{"page", &input.page}})
+    if (message.contains(field)) {
+      uint64_t number = 0;
+      reader.whole(field, number, LIVE_INDEX_RANGE);
+      *target = number;
+    }
   input.message = KIND_MESSAGES[kind];
   std::visit([&](auto& fields) { fields.fields(reader); }, input.message);
   reader.rest_refuse();
@@ -280,13 +306,20 @@ nlohmann::json live_schema_json() {
       setting["digits"] = row.digits;
     }
     if (!row.choices.empty()) setting["choices"] = std::vector<std::string>(row.choices.begin(), row.choices.end());
-    if (row.token) {
-      setting["token"] = row.token;
-      JSON hold = range_json(row.range);
-      hold["whole"] = row.control == LIVE_CONTROL::CHOICE;
-      holds[std::to_string(row.token)] = hold;
-    }
+    if (row.token) setting["token"] = row.token;
     settings.push_back(setting);
+  }
+  std::set<uint32_t> tokens;
+  for (const LIVE_SETTING_ROW& row : LIVE_SETTINGS)
+    if (row.token) tokens.insert(row.token);
+  for (const TOKEN_NAME& name : TOKEN_NAMES) tokens.insert(name.token);
+  for (uint32_t token : tokens) {
+    LIVE_HOLD_RANGE hold = live_token_range(token);
+    if (hold.why.empty()) continue;
+    JSON held = range_json(hold.range);
+    held["whole"] = hold.whole;
+    held["why"] = hold.why;
+    holds[std::to_string(token)] = held;
   }
   return {{"messages", messages}, {"settings", settings}, {"holds", holds}};
 }

@@ -41,8 +41,13 @@ struct LIVE_RANGE {
 };
 
 inline constexpr double LIVE_RATES[] = {0.25, 0.5, 1, 2, 4, 8};
-// Sharp on screens of 1, 1.5, 2, 3 and 4 pixels a point.
-inline constexpr double LIVE_SCALES[] = {1, 1.5, 2, 3, 4};
+// The page draws the panel as large as its window lets it, times the
+// screen's pixels a point, and asks for pictures at that scale. Up to 4,
+// as a screen of 2 pixels a point shows a panel twice its size: the
+// renderer's layers and the pages' pictures at 4 are 16 times those at 1,
+// which is as much memory as the live view should take (the command line
+// draws up to HOST_SCALE_MAX).
+constexpr double LIVE_DRAW_SCALE_MIN = 0.25, LIVE_DRAW_SCALE_MAX = 4;
 
 // The page's own numbers stay within what a JavaScript number holds exactly.
 constexpr double LIVE_WHOLE_MAX = 9007199254740992.0;  // 2^53
@@ -52,11 +57,12 @@ constexpr LIVE_RANGE LIVE_CONTROL_RANGE = {.low = -1, .high = 1};
 constexpr LIVE_RANGE LIVE_RATE_RANGE = {.low = LIVE_RATES[0], .high = LIVE_RATES[std::size(LIVE_RATES) - 1],
                                         .choices = LIVE_RATES};
 constexpr LIVE_RANGE LIVE_NIGHT_RANGE = {.low = 0, .high = 1, .step = 0.05};
-constexpr LIVE_RANGE LIVE_SCALE_RANGE = {.low = 0, .high = HOST_SCALE_MAX, .above_low = true, .choices = LIVE_SCALES};
+constexpr LIVE_RANGE LIVE_SCALE_RANGE = {.low = LIVE_DRAW_SCALE_MIN, .high = LIVE_DRAW_SCALE_MAX};
+constexpr LIVE_RANGE LIVE_SEEK_RANGE = {.low = 0, .high = SCENARIO_DURATION_MAX_S};
 constexpr LIVE_RANGE LIVE_NUMBER_RANGE = {.low = 1, .high = UINT32_MAX};  // token numbers and failure keys
 constexpr LIVE_RANGE LIVE_INDEX_RANGE = {.low = 0, .high = LIVE_WHOLE_MAX};
 // A token held at a value in its unit, when the program knows no range
-// of its own for it (live_token_range).
+// for it (live_token_range): a token of another module's, by number.
 constexpr LIVE_RANGE LIVE_TOKEN_RANGE = {.low = -1e9, .high = 1e9};
 
 // What the pilot sets by hand from the page, as a scenario's keyframe sets
@@ -99,9 +105,17 @@ inline constexpr LIVE_SETTING_ROW LIVE_SETTINGS[] = {
 };
 
 const LIVE_SETTING_ROW& live_setting_row(SCENARIO_SETTING_KIND kind);
-// What a token may be held at, in its unit: its setting's range, or
-// LIVE_TOKEN_RANGE. `whole` says whether it takes whole numbers only.
-LIVE_RANGE live_token_range(uint32_t token, bool* whole = nullptr);
+
+// What a token may be held at, in its unit, and why there.
+struct LIVE_HOLD_RANGE {
+  LIVE_RANGE range;
+  bool whole = false;  // whole numbers only
+  std::string why;     // "" for LIVE_TOKEN_RANGE
+};
+// The range of the setting that moves the token; else the range the
+// simulator reports it within (the ball, the control surfaces); else its
+// own limits (model/token_names.h); else LIVE_TOKEN_RANGE.
+LIVE_HOLD_RANGE live_token_range(uint32_t token);
 
 // ---- the messages -------------------------------------------------------
 //
@@ -202,19 +216,31 @@ struct LIVE_INSPECT {  // a gauge's element tree, as list --json gives it
   template <typename IO> void fields(IO& io) { io.whole("gauge", gauge, LIVE_INDEX_RANGE); }
 };
 
-struct LIVE_SCALE {
+struct LIVE_SCALE {  // the page's pictures at this scale, to be sharp on its screen
   static constexpr const char* TYPE = "scale";
-  double scale = 1;  // screen pixels per panel pixel
+  double scale = 1;  // picture pixels per screen pixel of the panel
   template <typename IO> void fields(IO& io) { io.number("value", scale, LIVE_SCALE_RANGE); }
+};
+
+struct LIVE_SEEK {  // the scenario plays on from this moment of it
+  static constexpr const char* TYPE = "seek";
+  double t = 0;  // seconds; checked against the scenario's length when acted on
+  template <typename IO> void fields(IO& io) { io.number("t", t, LIVE_SEEK_RANGE); }
+};
+
+struct LIVE_RESUME {  // the scenario taken back from the pilot, at the flight's time
+  static constexpr const char* TYPE = "resume";
+  template <typename IO> void fields(IO&) {}
 };
 
 // A hover first, so an input made by default does nothing.
 using LIVE_MESSAGE = std::variant<LIVE_HOVER, LIVE_PRESS, LIVE_HOLD, LIVE_RELEASE, LIVE_KEYS, LIVE_TAKE_OVER,
                                   LIVE_PAUSE, LIVE_RATE, LIVE_SETTING, LIVE_OVERRIDE, LIVE_FAILURE, LIVE_NIGHT,
-                                  LIVE_HOTSPOTS, LIVE_INSPECT, LIVE_SCALE>;
+                                  LIVE_HOTSPOTS, LIVE_INSPECT, LIVE_SCALE, LIVE_SEEK, LIVE_RESUME>;
 
 struct LIVE_INPUT {
-  std::optional<uint64_t> id;  // the page's own number for it, echoed
+  std::optional<uint64_t> id;    // the page's own number for it, echoed
+  std::optional<uint64_t> page;  // the number its page was let in with (live_channel.h)
   LIVE_MESSAGE message;
 };
 
@@ -233,5 +259,6 @@ nlohmann::json live_message_json(const LIVE_MESSAGE& message);
 // What the page builds its controls from, sent as the stream begins:
 //   {"messages": {TYPE: {FIELD: {"kind", "min", "max", ...}}},
 //    "settings": [{"name", "label", "unit", "control", "min", "max", ...}],
-//    "holds": {TOKEN: {"min", "max", "whole"}}}
+//    "holds": {TOKEN: {"min", "max", "whole", "why"}}}, every token the
+// program knows a range of
 nlohmann::json live_schema_json();

@@ -65,7 +65,7 @@ void record_append(std::string& out, const std::string& header, const std::strin
 // What one page has been sent, and the picture it holds, so it is sent
 // only what changed since.
 struct STREAM {
-  LIVE_CURSOR cursor;
+  LIVE_WATCH watch;
   std::shared_ptr<const FRAME_TILES> shown;
   uint64_t input_id = 0;
   bool started = false;
@@ -152,7 +152,6 @@ struct LIVE_SERVER::IMPL {
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
   std::list<std::shared_ptr<CONNECTION>> connections;  // the io thread's
-  std::atomic<int> streams{0};
   std::mutex streams_mutex;
   std::list<STREAM_THREAD> stream_threads;
   // Answers the loop owes, oldest first.
@@ -161,9 +160,9 @@ struct LIVE_SERVER::IMPL {
   std::deque<WAITING_REPLY> waiting;
   bool stopping = false;
   std::thread waiter;
-  // The first record of every stream: the schema the page builds its
+  // In the first record of every stream: what the page builds its
   // controls from.
-  const std::string hello = JSON{{"kind", "hello"}, {"schema", live_schema_json()}}.dump();
+  const JSON schema = live_schema_json();
   // The message rate, as a bucket refilled at the rate allowed.
   double tokens = LIVE_MESSAGES_PER_SECOND;
   CLOCK::time_point refilled = CLOCK::now();
@@ -183,7 +182,7 @@ struct LIVE_SERVER::IMPL {
   void route(const std::shared_ptr<CONNECTION>& connection, http::request<http::string_body>& request);
   void input(const std::shared_ptr<CONNECTION>& connection, const std::string& body);
   void stream_start(const std::shared_ptr<CONNECTION>& connection);
-  void stream_write(int fd, STREAM_THREAD& self);
+  void stream_write(int fd, const LIVE_WATCH& watch, STREAM_THREAD& self);
   bool stream_next(STREAM& stream, std::string& out);
   void waiter_run();
   void reply_wait(std::future<LIVE_REPLY> reply, std::function<void(LIVE_REPLY)> then);
@@ -417,11 +416,14 @@ void LIVE_SERVER::IMPL::waiter_run() {
 }
 
 void LIVE_SERVER::IMPL::stream_start(const std::shared_ptr<CONNECTION>& connection) {
-  if (streams.fetch_add(1) >= LIVE_STREAMS_MAX) {
-    streams.fetch_sub(1);
-    return connection->respond(
-        reply_make(503, error_json("at most " + std::to_string(LIVE_STREAMS_MAX) + " pages watch at once")));
-  }
+  std::optional<LIVE_WATCH> watch = channel.page_join();
+  if (!watch)
+    return connection->respond(reply_make(
+        503, JSON{{"error", std::to_string(LIVE_PAGES_MAX) +
+                                " pages watch the panel already, and no more may at once: close one of them and "
+                                "load this page again"},
+                  {"pages_max", LIVE_PAGES_MAX}}
+                 .dump()));
   // The stream leaves the io thread for one of its own, on a descriptor
   // that blocks, with a deadline on each write.
   int fd = fcntl(connection->stream.socket().native_handle(), F_DUPFD_CLOEXEC, 3);
@@ -430,7 +432,7 @@ void LIVE_SERVER::IMPL::stream_start(const std::shared_ptr<CONNECTION>& connecti
   connection->stream.socket().close(ignored);
   connections.remove(connection);
   if (fd < 0) {
-    streams.fetch_sub(1);
+    channel.page_leave(watch->page);
     return;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -444,14 +446,15 @@ void LIVE_SERVER::IMPL::stream_start(const std::shared_ptr<CONNECTION>& connecti
   });
   STREAM_THREAD& slot = stream_threads.emplace_back();
   slot.fd = fd;
-  slot.thread = std::thread([this, fd, &slot] { stream_write(fd, slot); });
+  slot.thread = std::thread([this, fd, watch = *watch, &slot] { stream_write(fd, watch, slot); });
 }
 
-void LIVE_SERVER::IMPL::stream_write(int fd, STREAM_THREAD& self) {
+void LIVE_SERVER::IMPL::stream_write(int fd, const LIVE_WATCH& watch, STREAM_THREAD& self) {
   std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n";
   for (const auto& [name, value] : SAFE_HEADERS) head += std::string(name) + ": " + value + "\r\n";
   head += "\r\n";
   STREAM stream;
+  stream.watch = watch;
   bool open = write_all(fd, head);
   while (open) {
     std::string records;
@@ -467,7 +470,7 @@ void LIVE_SERVER::IMPL::stream_write(int fd, STREAM_THREAD& self) {
     close(fd);
     self.fd = -1;
   }
-  streams.fetch_sub(1);
+  channel.page_leave(watch.page);
   self.done = true;
 }
 
@@ -475,9 +478,9 @@ void LIVE_SERVER::IMPL::stream_write(int fd, STREAM_THREAD& self) {
 bool LIVE_SERVER::IMPL::stream_next(STREAM& stream, std::string& out) {
   if (!stream.started) {
     stream.started = true;
-    record_append(out, hello);
+    record_append(out, JSON{{"kind", "hello"}, {"schema", schema}, {"page", stream.watch.page}}.dump());
   }
-  LIVE_UPDATE update = channel.wait(stream.cursor, std::chrono::seconds(10));
+  LIVE_UPDATE update = channel.wait(stream.watch.cursor, std::chrono::seconds(10));
   if (channel.closed()) {
     record_append(out, JSON{{"kind", "closed"}}.dump());
     return false;
@@ -500,6 +503,7 @@ bool LIVE_SERVER::IMPL::stream_next(STREAM& stream, std::string& out) {
                          {"width", picture.width},
                          {"height", picture.height},
                          {"scale", picture.scale},
+                         {"screen", {picture.screen_width, picture.screen_height}},
                          {"input", picture.input_id},
                          {"regions", frame_delta_regions(delta)}}
                         .dump(),

@@ -12,11 +12,12 @@
 // must be that same address, so no other web page can drive the panel
 // through the user's browser. It serves its own assets from memory and
 // nothing else: no path from a request reaches the file system. Messages
-// are bounded in size and rate, and the streams in number.
+// are bounded in size and rate, and the streams in number (LIVE_PAGES_MAX).
 //
 //   GET  /           the page (/live.js, /live.css beside it)
 //   POST /input      one message (live_messages.h); the answer is JSON
-//   GET  /stream     the schema of the messages (live_messages.h), then
+//   GET  /stream     the schema of the messages (live_messages.h) and the
+//                    page's number, which its messages carry, then
 //                    pictures, state and notices as they come: records of
 //                    a 4-byte little-endian length of a JSON header, a
 //                    4-byte length of a payload (a PNG, or none), then both
@@ -32,7 +33,6 @@
 constexpr int LIVE_PORT_DEFAULT = 8080;
 // The next free port is taken when the one asked for is busy, this far on.
 constexpr int LIVE_PORT_TRIES = 20;
-constexpr int LIVE_STREAMS_MAX = 4;
 constexpr int LIVE_MESSAGES_PER_SECOND = 200;
 constexpr int LIVE_REQUEST_SECONDS = 10;
 constexpr int LIVE_CONNECTIONS_PER_CLIENT = 128;

@@ -102,6 +102,16 @@ std::string flight_page_replay_script() {
   return std::string(page_file("/panel_common.js")) + "\n" + std::string(page_file("/replay_player.js"));
 }
 
+nlohmann::json flight_press_json(const FLIGHT_PRESS_RECORD& p) {
+  nlohmann::json press = press_json(p.press);
+  press["t"] = p.at_ms / 1000.0;
+  press["until"] = p.until_ms / 1000.0;
+  press["hold_ms"] = p.until_ms - p.at_ms;
+  press["note"] = p.note;
+  press["source"] = p.source;
+  return press;
+}
+
 nlohmann::json flight_page_data(const FLIGHT_PAGE& page) {
   using JSON = nlohmann::json;
   JSON data = {{"title", page.title},
@@ -122,15 +132,7 @@ nlohmann::json flight_page_data(const FLIGHT_PAGE& page) {
                {"replay", {{"key_every", page.key_every}, {"changes", page.changes}}}};
   JSON presses = JSON::array();
   if (page.presses)
-    for (const FLIGHT_PRESS_RECORD& p : *page.presses) {
-      JSON press = press_json(p.press);
-      press["t"] = p.at_ms / 1000.0;
-      press["until"] = p.until_ms / 1000.0;
-      press["hold_ms"] = p.until_ms - p.at_ms;
-      press["note"] = p.note;
-      press["source"] = p.source;
-      presses.push_back(std::move(press));
-    }
+    for (const FLIGHT_PRESS_RECORD& p : *page.presses) presses.push_back(flight_press_json(p));
   data["presses"] = presses;
   JSON events = JSON::array();
   if (page.events)

@@ -37,6 +37,10 @@ struct FLIGHT_PAGE {
 // and gaugehost's JSON name them.
 nlohmann::json modules_json(const std::vector<LOADED_MODULE>& modules);
 
+// A press of a flight as the pages show it: press_json's fields, with
+// "t", "until" and "hold_ms", "note" and "source".
+nlohmann::json flight_press_json(const FLIGHT_PRESS_RECORD& press);
+
 // The data the page plays, also written beside it as flight.json.
 nlohmann::json flight_page_data(const FLIGHT_PAGE& page);
 std::string flight_page_html(const nlohmann::json& data);

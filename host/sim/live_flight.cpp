@@ -194,6 +194,17 @@ void LIVE_FLIGHT::take_over() {
   player_.reset();
 }
 
+void LIVE_FLIGHT::scenario_restart() {
+  if (!scenario_) return;
+  player_ = std::make_unique<FLIGHT_PLAYER>(*host_, *scenario_, ticks_per_second_);
+  pilot_.reset();
+  controls_ = {};
+  overrides_.clear();
+  before_override_.clear();
+  events_.clear();
+  presses_.clear();
+}
+
 void LIVE_FLIGHT::controls_set(const LIVE_CONTROLS& c) {
   controls_ = {.roll = control_clean(c.roll),
                .pitch = control_clean(c.pitch),

@@ -89,6 +89,10 @@ class LIVE_FLIGHT {
 
   bool scenario_playing() const;
   void take_over();
+  // The scenario plays again from its start on the host, whose stores the
+  // caller has set as they were before it began; the pilot's controls
+  // and holds are let go. Nothing without a scenario.
+  void scenario_restart();
   // Each held within -1..1; what is not a number is let go.
   void controls_set(const LIVE_CONTROLS& controls);
   const LIVE_CONTROLS& controls() const { return controls_; }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,14 +33,25 @@ class LIVE_LOOP_TEST : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // The loop's turns for a while, and the notices it sent meanwhile.
+  // The loop's turns for a while, with a page watching, and what it was
+  // told meanwhile: the notices, and each problem the state names as it
+  // first comes.
   std::vector<std::string> turns(LIVE_LOOP& loop, std::chrono::milliseconds how_long) {
     std::vector<std::string> notices;
     auto until = std::chrono::steady_clock::now() + how_long;
     while (std::chrono::steady_clock::now() < until) {
       loop.turn();
-      for (const std::string& notice : channel.wait(cursor, 0ms).notices)
-        notices.push_back(nlohmann::json::parse(notice)["text"]);
+      LIVE_UPDATE update = channel.wait(watch.cursor, 0ms);
+      for (const std::string& notice : update.notices) notices.push_back(nlohmann::json::parse(notice)["text"]);
+      if (update.state) {
+        nlohmann::json state = nlohmann::json::parse(*update.state);
+        std::set<std::string> now;
+        for (const auto& problem : state["problems"]) {
+          now.insert(problem["text"]);
+          if (!problems.count(problem["text"])) notices.push_back(problem["text"]);
+        }
+        problems = now;
+      }
       std::this_thread::sleep_for(5ms);
     }
     return notices;
@@ -60,7 +72,8 @@ class LIVE_LOOP_TEST : public ::testing::Test {
 
   fs::path dir;
   LIVE_CHANNEL channel;
-  LIVE_CURSOR cursor;
+  LIVE_WATCH watch = *channel.page_join();
+  std::set<std::string> problems;
   std::ostringstream err;
 };
 
@@ -137,6 +150,7 @@ TEST_F(LIVE_LOOP_TEST, WhatPagesAreSentIsBounded) {
   EXPECT_LT(notices.back().size(), 2100u);
 
   LIVE_INPUT unknown = live_message_parse(R"({"type":"failure","key":99999,"on":true})");
+  unknown.page = watch.page;
   std::optional<std::future<LIVE_REPLY>> reply = channel.submit(unknown);
   ASSERT_TRUE(reply);
   loop.turn();

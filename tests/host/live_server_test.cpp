@@ -29,11 +29,12 @@
 namespace {
 
 TEST(LiveMessages, AcceptsEachKindWithItsFields) {
-  LIVE_INPUT press = live_message_parse(R"({"type":"press","x":12,"y":340,"id":7})");
+  LIVE_INPUT press = live_message_parse(R"({"type":"press","x":12,"y":340,"id":7,"page":99})");
   ASSERT_TRUE(std::holds_alternative<LIVE_PRESS>(press.message));
   EXPECT_EQ(std::get<LIVE_PRESS>(press.message).x, 12);
   EXPECT_EQ(std::get<LIVE_PRESS>(press.message).y, 340);
   EXPECT_EQ(press.id, 7u);
+  EXPECT_EQ(press.page, 99u);
   LIVE_INPUT controls = live_message_parse(R"({"type":"controls","roll":1,"pitch":-0.5,"rudder":0,"throttle":0})");
   EXPECT_EQ(std::get<LIVE_KEYS>(controls.message).controls.roll, 1);
   EXPECT_EQ(std::get<LIVE_KEYS>(controls.message).controls.pitch, -0.5);
@@ -49,7 +50,8 @@ TEST(LiveMessages, AcceptsEachKindWithItsFields) {
   EXPECT_EQ(failure.key, 3u);
   EXPECT_TRUE(failure.failed);
   EXPECT_TRUE(std::get<LIVE_PAUSE>(message(R"({"type":"pause","on":true})")).paused);
-  EXPECT_EQ(std::get<LIVE_SCALE>(message(R"({"type":"scale","value":8})")).scale, 8) << "up to HOST_SCALE_MAX";
+  EXPECT_EQ(std::get<LIVE_SCALE>(message(R"({"type":"scale","value":4})")).scale, 4) << "up to LIVE_DRAW_SCALE_MAX";
+  EXPECT_EQ(std::get<LIVE_SEEK>(message(R"({"type":"seek","t":65.5})")).t, 65.5);
 }
 
 // Each kind written as the page sends it reads back as the same message.
@@ -74,6 +76,8 @@ TEST(LiveMessages, EveryKindReadsBackAsWritten) {
       LIVE_HOTSPOTS{.shown = true},
       LIVE_INSPECT{.gauge = 11},
       LIVE_SCALE{.scale = 1.5},
+      LIVE_SEEK{.t = 12.5},
+      LIVE_RESUME{},
   };
   const nlohmann::json schema = live_schema_json()["messages"];
   std::set<size_t> kinds;
@@ -130,12 +134,22 @@ TEST(LiveMessages, RefusesWhatIsMalformedSayingWhy) {
       {"{\"type\":\"setting\",\"name\":\"altimeter_setting\",\"value\":31.51}", "from 28.1 to 31.5"},
       {"{\"type\":\"setting\",\"name\":\"fuel_quantity\",\"value\":75.5}", "from 0 to 75"},
       {"{\"type\":\"setting\",\"name\":\"nav2_station\",\"value\":\"ABCDEFGHI\"}", "station's ident"},
-      {"{\"type\":\"scale\",\"value\":0}", "above 0 and at most 8"},
-      {"{\"type\":\"scale\",\"value\":8.5}", "above 0 and at most 8"},
+      {"{\"type\":\"scale\",\"value\":0.2}", "from 0.25 to 4"},
+      {"{\"type\":\"scale\",\"value\":4.5}", "from 0.25 to 4"},
+      {"{\"type\":\"seek\",\"t\":-1}", "\"t\" must be from 0 to 3600"},
+      {"{\"type\":\"release\",\"page\":-3}", "\"page\" must be"},
       {"{\"type\":\"override\",\"token\":76,\"value\":27}", "\"value\" must be from 28.1 to 31.5"},
       {"{\"type\":\"override\",\"token\":307,\"value\":4}", "from 0 to 3"},
       {"{\"type\":\"override\",\"token\":307,\"value\":1.5}", "whole number for token 307"},
-      {"{\"type\":\"override\",\"token\":74,\"value\":2e9}", "from -1e+09 to 1e+09"},
+      // A token without a setting within its own limits, with the reason:
+      // what the simulator reports, what the token is, and for a token
+      // the program knows nothing of, only a number's bound.
+      {"{\"type\":\"override\",\"token\":74,\"value\":1e9}", "from -1500 to 60000 for token 74: ALTITUDE (indicated altitude) in ft"},
+      {"{\"type\":\"override\",\"token\":69,\"value\":20.5}", "from -20 to 20 for token 69: BALL (how far the ball stands out, right positive) in deg, as far as the simulator reports it: the ball lies against the ends of its tube"},
+      {"{\"type\":\"override\",\"token\":786,\"value\":-21}", "from -20 to 20 for token 786: RUDDER (rudder, right yaw positive) in deg, as far as the simulator reports it: the control surfaces meet their stops"},
+      {"{\"type\":\"override\",\"token\":43,\"value\":1.5}", "whole number for token 43"},
+      {"{\"type\":\"override\",\"token\":43,\"value\":3}", "from 0 to 2 for token 43"},
+      {"{\"type\":\"override\",\"token\":9999,\"value\":2e9}", "from -1e+09 to 1e+09 for token 9999"},
   };
   for (const CASE& c : cases) {
     try {
@@ -245,12 +259,45 @@ TEST(LiveServer, APortInUseIsNotShared) {
 
 TEST(LiveChannel, QueueIsBoundedAndClosingAnswersWhatWaits) {
   LIVE_CHANNEL channel;
+  LIVE_INPUT input{.page = channel.page_join()->page};
   std::vector<std::future<LIVE_REPLY>> waiting;
-  for (size_t i = 0; i < LIVE_QUEUE_MAX; ++i) waiting.push_back(*channel.submit({}));
-  EXPECT_FALSE(channel.submit({}));
+  for (size_t i = 0; i < LIVE_QUEUE_MAX; ++i) waiting.push_back(*channel.submit(input));
+  EXPECT_FALSE(channel.submit(input));
   channel.close();
   EXPECT_EQ(waiting.front().get().status, 503);
-  EXPECT_FALSE(channel.submit({}));
+  EXPECT_FALSE(channel.submit(input));
+}
+
+// Pages past the limit are turned away, and only a page that watches
+// drives the panel: one turned away, one gone, one that names no page or
+// a page of its own making is answered at once and nothing reaches the
+// loop. A page let in hears of nothing from before it came.
+TEST(LiveChannel, OnlyThePagesWatchingDriveThePanel) {
+  LIVE_CHANNEL channel;
+  channel.notice_publish(R"({"kind":"notice","text":"before any page"})");
+  std::vector<LIVE_WATCH> watching;
+  for (size_t i = 0; i < LIVE_PAGES_MAX; ++i) watching.push_back(*channel.page_join());
+  EXPECT_FALSE(channel.page_join()) << "a fifth page";
+  EXPECT_EQ(channel.pages().size(), LIVE_PAGES_MAX);
+  EXPECT_EQ(channel.pages_joined(), LIVE_PAGES_MAX);
+  uint64_t gone = watching.back().page;
+  channel.page_leave(gone);
+  std::optional<LIVE_WATCH> again = channel.page_join();
+  ASSERT_TRUE(again) << "a place freed is taken";
+  EXPECT_NE(again->page, gone);
+  for (std::optional<uint64_t> page : {std::optional<uint64_t>(), std::optional<uint64_t>(gone),
+                                       std::optional<uint64_t>(gone ^ 1)}) {
+    std::future<LIVE_REPLY> reply = *channel.submit(LIVE_INPUT{.page = page});
+    ASSERT_EQ(reply.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(reply.get().status, 403);
+  }
+  EXPECT_TRUE(channel.take().empty()) << "nothing refused waits for the loop";
+  channel.submit(LIVE_INPUT{.page = again->page});
+  EXPECT_EQ(channel.take().size(), 1u);
+  LIVE_UPDATE update = channel.wait(again->cursor, std::chrono::milliseconds(0));
+  EXPECT_TRUE(update.notices.empty()) << "an old notice reached a new page";
+  channel.notice_publish(R"({"kind":"notice","text":"after"})");
+  EXPECT_EQ(channel.wait(again->cursor, std::chrono::milliseconds(0)).notices.size(), 1u);
 }
 
 // A server on a free port with a loop of the test's own behind it.
@@ -298,8 +345,13 @@ TEST_F(LiveServerTest, RefusesBeforeAnythingActs) {
   EXPECT_EQ(status(c.Post("/input", {{"Origin", "http://evil.example"}}, R"({"type":"release"})", "application/json")),
             403);
   EXPECT_EQ(status(c.Post("/input", R"({"type":"release","extra":1})", "application/json")), 400);
+  EXPECT_EQ(status(c.Post("/input", R"({"type":"release"})", "application/json")), 403) << "no page";
+  uint64_t watching = channel.page_join()->page;
+  std::string from_page = R"({"type":"release","page":)" + std::to_string(watching) + "}";
+  std::string from_another = R"({"type":"release","page":)" + std::to_string(watching ^ 1) + "}";
+  EXPECT_EQ(status(c.Post("/input", from_another, "application/json")), 403) << "a page that does not watch";
   EXPECT_EQ(acted, 0) << "nothing refused reaches the loop";
-  EXPECT_EQ(status(c.Post("/input", R"({"type":"release"})", "application/json")), 200);
+  EXPECT_EQ(status(c.Post("/input", from_page, "application/json")), 200);
   EXPECT_EQ(acted, 1);
 }
 
@@ -344,6 +396,7 @@ TEST_F(LiveServerTest, ASlowPageIsSentTheLatestPictureOnly) {
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0]["kind"], "hello");
   EXPECT_EQ(records[0]["schema"], live_schema_json()) << "the page's controls come with the stream";
+  EXPECT_EQ(channel.pages().count(records[0]["page"].get<uint64_t>()), 1u) << "and the page's number";
   EXPECT_EQ(records[1]["kind"], "frame");
   EXPECT_EQ(records[1]["number"], 10);
   EXPECT_EQ(records[1]["key"], true);

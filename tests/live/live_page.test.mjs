@@ -23,16 +23,22 @@ after(async () => {
 
 // A live server of its own for each test, on a port of its own.
 let nextPort = 20000 + (process.pid % 2000) * 10;
-async function live(args = []) {
+async function live(args = [], view = {}) {
   const {server, url} = await liveStart(GAUGEHOST, ["--port", String(nextPort), ...args]);
   nextPort += 25;
   servers.push(server);
-  const page = await browser.newPage();
+  const page = await opened(url, view);
+  return {server, url, page, stop: async () => { await page.close(); server.kill("SIGINT"); }};
+}
+async function opened(url, view = {}) {
+  const page = await browser.newPage(view);
   page.on("pageerror", error => { throw error; });
   await page.goto(url);
   await page.waitForFunction(() => window.liveState && window.liveFrames > 0);
-  return {server, url, page, stop: async () => { await page.close(); server.kill("SIGINT"); }};
+  return page;
 }
+const runnersOf = server =>
+  fs.readFileSync(`/proc/${server.pid}/task/${server.pid}/children`, "utf8").trim().split(/\s+/);
 
 const state = page => page.evaluate(() => window.liveState);
 const gauge = async (page, name, window = "MAIN_PANEL") =>
@@ -46,11 +52,15 @@ async function at(page, name, dx, dy) {
   return {x: box.x + (g.x + dx * g.width / g.design_width) * scale, y: box.y + (g.y + dy * g.height / g.design_height) * scale};
 }
 
-// What the page shows of a gauge, as a short digest of its pixels.
+// What the page shows of a gauge, as a short digest of its pixels: the
+// canvas holds the picture at the scale it was drawn at.
 async function pixels(page, name, window = "MAIN_PANEL") {
   const g = await gauge(page, name, window);
   return page.evaluate(([x, y, w, h]) => {
-    const data = document.getElementById("panel").getContext("2d").getImageData(x, y, w, h).data;
+    const canvas = document.getElementById("panel");
+    const k = canvas.width / window.liveState.screen[0];
+    const data = canvas.getContext("2d").getImageData(Math.floor(x * k), Math.floor(y * k),
+                                                      Math.ceil(w * k), Math.ceil(h * k)).data;
     let hash = 0;
     for (let i = 0; i < data.length; ++i) hash = (hash * 31 + data[i]) | 0;
     return hash;
@@ -91,7 +101,11 @@ test("holding the altimeter knob's upper half raises the setting, and the pictur
   // repeats counted and the setting's whole change.
   const record = (await state(page)).press_record;
   assert.equal(record.gauge, "Altimetro");
-  assert.match(record.events[0], /^altimeter setting up \(0x1015B\), value 0 \(\d+ times\)$/);
+  // A press and its repeats every 100 ms: the count is the setting's
+  // whole change in hundredths, as click counts a hold.
+  const count = Number(record.events[0].match(/^altimeter setting up \(0x1015B\), value 0 \((\d+) times\)$/)[1]);
+  assert.ok(count >= 6 && count <= 14, count + " events in a hold of a second");
+  assert.equal(held.toFixed(2), (29.92 + count / 100).toFixed(2));
   assert.deepEqual(record.changes, ["altimeter setting 29.92 \u2192 " + Number(held.toFixed(2)) + " inHg"]);
   for (const line of [...record.events, ...record.changes]) assert.ok(text.includes(line), line + " in " + text);
   await stop();
@@ -134,17 +148,67 @@ test("the bar and the cockpit settings are built from the server's schema, with 
   await stop();
 });
 
-test("hovering shows the map's tooltip with live values, and a dial's help id", async () => {
+test("hovering shows the map's tooltip with live values, and what a dial and a knob do with their help ids", async () => {
   const {page, stop} = await live();
   const map = await at(page, "FlightMap", 140, 150);
   await page.mouse.move(map.x, map.y);
   await page.locator("#tooltip").waitFor({state: "visible"});
   assert.match(await page.locator("#tooltip").textContent(), /Ground Speed: \d+ knots, Track: \d+°/);
   assert.equal(await page.locator("#panel").evaluate(canvas => canvas.style.cursor), "pointer");
-  // An area with a help id and no tooltip shows the id, written as ids are.
-  const dial = await at(page, "Altimetro", 150, 100);
-  await page.mouse.move(dial.x, dial.y);
-  await page.waitForFunction(() => document.getElementById("tooltip").textContent === "help id 0xAB07");
+  // An area with a help id and no tooltip shows the id, written as ids
+  // are, and what a press of it does, as click names it.
+  const cases = [
+    {dx: 150, dy: 100, shown: /^a press: runs the gauge's mouse function\nhelp id 0xAB07$/},
+    {dx: 50, dy: 270, shown: /^a press: altimeter setting up, again and again while held(\nhelp id 0x[0-9A-F]+)?$/},
+  ];
+  for (const {dx, dy, shown} of cases) {
+    const spot = await at(page, "Altimetro", dx, dy);
+    await page.mouse.move(spot.x, spot.y);
+    await page.waitForFunction(source => new RegExp(source).test(document.getElementById("tooltip").textContent),
+                               shown.source, {timeout: 5000});
+  }
+  await stop();
+});
+
+test("the panel fills the window at the screen's density, a resize redraws it without a new runner, a narrow one stacks", async () => {
+  const {server, page, stop} = await live([], {viewport: {width: 1280, height: 800}, deviceScaleFactor: 2});
+  // The picture the page asks for: its canvas as large as the stage
+  // allows, shape kept, and drawn at twice that, one pixel a device pixel.
+  const shown = () => page.evaluate(() => {
+    const canvas = document.getElementById("panel"), stage = document.getElementById("stage");
+    const box = canvas.getBoundingClientRect(), room = stage.getBoundingClientRect();
+    return {width: box.width, height: box.height, top: box.top, roomWidth: room.width, roomHeight: room.height,
+            roomBottom: room.bottom, pixels: canvas.width, sideways: document.documentElement.scrollWidth - innerWidth,
+            sideTop: document.getElementById("side").getBoundingClientRect().top,
+            sideRight: document.getElementById("side").getBoundingClientRect().right};
+  });
+  const sharp = async (before = 0) => {
+    await page.waitForFunction(w => document.getElementById("panel").getBoundingClientRect().width !== w, before);
+    await page.waitForFunction(() => {
+      const canvas = document.getElementById("panel");
+      return Math.abs(canvas.width - canvas.getBoundingClientRect().width * devicePixelRatio) <= 1;
+    }, null, {timeout: 5000});
+    return shown();
+  };
+  const runners = runnersOf(server);
+  const wide = await sharp();
+  assert.ok(wide.sideways <= 0 && wide.sideRight <= 1280, "nothing runs off the side: " + JSON.stringify(wide));
+  assert.ok(Math.abs(wide.width - wide.roomWidth) <= 1 || Math.abs(wide.height - wide.roomHeight) <= 1,
+            "the panel fills its room one way: " + JSON.stringify(wide));
+  const [screenWidth, screenHeight] = (await state(page)).screen;
+  assert.ok(Math.abs(wide.width / wide.height - screenWidth / screenHeight) < 0.01, "its shape kept");
+
+  await page.setViewportSize({width: 1600, height: 1000});
+  const larger = await sharp(wide.width);
+  assert.ok(larger.pixels > wide.pixels, larger.pixels + " pixels wide after " + wide.pixels);
+  assert.ok(Math.abs(larger.width - larger.roomWidth) <= 1 || Math.abs(larger.height - larger.roomHeight) <= 1);
+  assert.deepEqual(runnersOf(server), runners, "the same runner draws it");
+  assert.doesNotMatch(await page.locator("#notices").textContent(), /runner|reload/);
+
+  await page.setViewportSize({width: 760, height: 900});
+  const narrow = await sharp(larger.width);
+  assert.ok(narrow.sideways <= 0, "nothing runs off the side when narrow");
+  assert.ok(narrow.sideTop >= narrow.roomBottom - 1, "the side panel goes below the panel: " + JSON.stringify(narrow));
   await stop();
 });
 
@@ -188,6 +252,73 @@ test("a bank key tilts the attitude indicator and turns the turn coordinator's a
   await stop();
 });
 
+// A gauge's element tree as list --json gives it for the tokens given,
+// raw: each needle at rest where a first frame puts it.
+function listedTree(gaugeName, tokens) {
+  const sets = tokens.flatMap(t => ["--set", t.token + "=" + t.raw]);
+  const listed = JSON.parse(execFileSync(GAUGEHOST, ["list", "--json", "--gauge", gaugeName, ...sets],
+                                         {encoding: "utf8", stdio: ["ignore", "pipe", "ignore"]}));
+  return listed.gauges[0];
+}
+
+test("a change while paused is drawn on until the needles are at rest, with time standing still", async () => {
+  const {page, stop} = await live();
+  const before = await state(page);
+  assert.equal(before.paused, true);
+  // The host turns the VSI's needle only so far a frame: from level to
+  // 2,000 ft/min takes it many.
+  await page.locator("details", {has: page.locator("#tokens")}).locator("summary").click();
+  const frames = await page.evaluate(() => window.liveFrames);
+  const hold = page.locator(`#token-65 input`);
+  await hold.fill("2000");
+  await hold.dispatchEvent("change");
+  const held = await until(page, s => s.tokens.find(t => t.token === 65).overridden, "the hold");
+  await page.locator("#inspect-box summary").click();
+  await page.locator("#inspect").selectOption(String((await gauge(page, "VSI")).index));
+  const atRest = angles(listedTree("VSI", held.tokens));
+  assert.ok(atRest.length > 0);
+  const end = Date.now() + 5000;
+  let inspected;
+  do {
+    await settle(page, 200);
+    inspected = angles(JSON.parse(await page.locator("#tree").textContent() || "{}"));
+  } while (JSON.stringify(inspected) !== JSON.stringify(atRest) && Date.now() < end);
+  assert.deepEqual(inspected, atRest, "the needle comes to rest where a frame of its own puts it");
+  assert.ok(await page.evaluate(() => window.liveFrames) > frames + 5, "drawn frame after frame on the way");
+  assert.equal((await state(page)).time, before.time, "the flight's time stood still");
+  // At rest, nothing more is drawn.
+  const rested = await page.evaluate(() => window.liveFrames);
+  await settle(page, 600);
+  assert.equal(await page.evaluate(() => window.liveFrames), rested);
+  await stop();
+});
+
+test("the flying keys fly with the focus on a control, but not in a text field, and resume a paused flight", async () => {
+  const {page, stop} = await live();
+  // Space on the checkbox just clicked pauses and resumes, not the checkbox.
+  await page.locator("#hotspots").click();
+  await until(page, s => s.hotspots, "the hotspots");
+  await page.keyboard.press("Space");
+  await until(page, s => !s.paused, "Space to resume");
+  assert.equal(await page.locator("#hotspots").isChecked(), true);
+  await page.keyboard.press("Space");
+  await until(page, s => s.paused, "Space to pause");
+  // An arrow on the night slider banks, and resumes the paused flight.
+  await page.locator("#night").focus();
+  const night = await page.locator("#night").inputValue();
+  await page.keyboard.down("ArrowRight");
+  await until(page, s => !s.paused && s.aircraft.bank > 2, "the bank, flying again");
+  await page.keyboard.up("ArrowRight");
+  assert.equal(await page.locator("#night").inputValue(), night, "the slider did not move");
+  assert.match(await page.locator("#notices").textContent(), /a flying key resumes/);
+  // A text field takes what is typed.
+  await page.locator("#set-altimeter_setting").focus();
+  await page.keyboard.press("Space");
+  await settle(page, 300);
+  assert.equal((await state(page)).paused, false);
+  await stop();
+});
+
 test("the pitot-static failure freezes the altimeter while the aircraft climbs", async () => {
   const {page, stop} = await live();
   await page.locator("#pause").click();
@@ -210,7 +341,7 @@ test("the pitot-static failure freezes the altimeter while the aircraft climbs",
   await stop();
 });
 
-test("a scenario plays live and the pilot takes it over with a key", async () => {
+test("a scenario waits for the page, which pauses, seeks, takes it over and gives it back", async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "gaugehost-live-scenario-"));
   const scenario = path.join(dir, "turn.json");
   fs.writeFileSync(scenario, JSON.stringify({
@@ -219,19 +350,42 @@ test("a scenario plays live and the pilot takes it over with a key", async () =>
       {t: 0, position: {lat: 47.5, lon: -122.3}, heading: 90, altitude: 3000, speed: 110, bank: 0},
       {t: 1, bank: 20, note: "rolling right"},
     ],
+    clicks: [{t: 2, gauge: "Fuel_Selector", at: [20, 20], note: "the selector on"}],
   }));
-  const {page, stop} = await live(["--scenario", scenario]);
-  const playing = await until(page, s => s.scenario.playing && s.aircraft.bank > 15 &&
-                                         s.events.some(e => e.text.includes("rolling right")), "the scenario's bank");
-  assert.equal(playing.paused, false, "a scenario plays from the start");
+  const {server, page, stop} = await live(["--scenario", scenario]);
+  await settle(page, 1500);
+  const s0 = await state(page);
+  assert.ok(s0.scenario.playing && !s0.paused && s0.time < 2.5, "it began with the page: " + s0.time + " s");
+  await page.locator("#pause").click();
+  const paused = (await until(page, s => s.paused, "the pause")).time;
+  await settle(page, 500);
+  assert.equal((await state(page)).time, paused, "paused, it stands still");
+
+  // Sought to 0:10, paused: the scenario flown there, its click the last press.
+  await page.locator("#seek").evaluate(seek => {
+    seek.value = "10";
+    seek.dispatchEvent(new Event("change"));
+  });
+  const sought = await until(page, s => Math.abs(s.time - 10) < 0.05 && s.scenario.seeking === null, "the seek");
+  assert.equal(sought.paused, true);
+  assert.ok(sought.aircraft.bank > 15 && sought.events.some(e => e.text.includes("rolling right")));
+  assert.equal(sought.press_record.gauge, "Fuel_Selector");
+  assert.match(await page.locator("#press").textContent(), /the selector on/);
+
+  // A flying key takes it over, and flies; the scenario is given back at
+  // the flight's time.
   await page.locator("#panel").focus();
   await page.keyboard.down("ArrowLeft");
-  await until(page, s => !s.scenario.playing, "the take-over");
-  await settle(page, 1500);
+  const taken = await until(page, s => !s.scenario.playing && !s.paused, "the take-over");
+  await settle(page, 800);
   await page.keyboard.up("ArrowLeft");
-  const taken = await until(page, s => s.aircraft.bank < playing.aircraft.bank - 5, "the bank to come back left");
-  assert.ok(taken.time > playing.time);
   assert.match(await page.locator("#notices").textContent(), /you have the controls/);
+  await page.locator("#resume").click();
+  const resumed = await until(page, s => s.scenario.playing, "the scenario given back");
+  assert.ok(resumed.time >= taken.time, resumed.time + " s after " + taken.time + " s");
+  await page.locator("#restart").click();
+  await until(page, s => s.time < 1 && s.scenario.playing, "the restart");
+  assert.equal(runnersOf(server).length, 1);
   await stop();
   fs.rmSync(dir, {recursive: true, force: true});
 });
@@ -277,11 +431,25 @@ test("a rebuilt module is reloaded with the flight kept, and a broken one leaves
   const kept = await state(page);
   assert.ok(kept.time > flown, "the flight went on: " + kept.time + " s after " + flown + " s");
   assert.ok(await page.evaluate(() => window.liveFrames) >= frames);
+
+  // Written over in place, as cp does, under the runner that mapped it:
+  // said of the file, not blamed on the module. Removed: said until the
+  // file is back, the module running on meanwhile.
+  for (const close of await page.locator("#notices .notice button").all()) await close.click();
+  fs.copyFileSync(OTHER_MODULE, module);
+  await page.locator("#notices .reload", {hasText: "OTHER_GAUGES.so: the module file changed while it was loaded"})
+    .waitFor({timeout: 5000});
+  assert.doesNotMatch(await page.locator("#notices").textContent(), /crashed/);
+  fs.rmSync(module);
+  await page.locator("#notices .error", {hasText: "the module file was removed while it was loaded"}).waitFor({timeout: 5000});
+  assert.equal((await state(page)).error, "", "the module runs on");
+  rebuild(OTHER_MODULE);
+  await page.locator("#notices .error").waitFor({state: "detached", timeout: 5000});
   await stop();
   fs.rmSync(dir, {recursive: true, force: true});
 });
 
-test("an edited panel file is reloaded, and one that cannot be read leaves the panel as it was", async () => {
+test("an edited panel file is reloaded, and one that cannot be read leaves the panel as it was, said over the page until fixed", async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "gaugehost-live-panel-"));
   const panel = path.join(dir, "panel.cfg");
   const write = text => { fs.writeFileSync(panel + ".new", text); fs.renameSync(panel + ".new", panel); };
@@ -294,13 +462,27 @@ test("an edited panel file is reloaded, and one that cannot be read leaves the p
   write(layout(120));
   await page.locator("#notices .reload").waitFor({timeout: 5000});
   await until(page, s => s.gauges.find(g => g.name === "Altimetro").x === 120, "the gauge to move");
+  // A notice closed goes; none moves the panel under the mouse.
+  const canvasBox = () => page.locator("#panel").boundingBox();
+  const placed = await canvasBox();
+  await page.locator("#notices .reload button").first().click();
+  assert.equal(await page.locator("#notices .reload").count(), 0);
 
   write("[Window00]\nsize_mm=600,300\ngauge00=TIVERON_GAUGEx64!Altimeter, 20, 20, 150\n");
   await page.locator("#notices .error").waitFor({timeout: 5000});
   assert.match(await page.locator("#notices .error").first().textContent(), /panel\.cfg:3.*Altimeter/);
+  assert.deepEqual(await canvasBox(), placed, "the panel stays where it was");
   const s = await state(page);
   assert.equal(s.error, "");
   assert.equal(s.gauges.find(g => g.name === "Altimetro").x, 120, "the panel before runs on");
+  // A page opened now sees what is wrong, not the notices of before.
+  const late = await opened(page.url());
+  await late.locator("#notices .error").waitFor({timeout: 5000});
+  assert.equal(await late.locator("#notices .reload").count(), 0);
+  // Put right, the problem's notice goes by itself, on every page.
+  write(layout(20));
+  for (const shown of [page, late]) await shown.locator("#notices .error").waitFor({state: "detached", timeout: 5000});
+  await late.close();
   await stop();
   fs.rmSync(dir, {recursive: true, force: true});
 });
@@ -337,7 +519,7 @@ test("a module whose runner dies is started again, with the flight kept", async 
   await page.locator("#pause").click();
   await settle(page, 800);
   const flown = (await state(page)).time;
-  const runners = fs.readFileSync(`/proc/${server.pid}/task/${server.pid}/children`, "utf8").trim().split(/\s+/);
+  const runners = runnersOf(server);
   assert.equal(runners.length, 1, "one runner: " + runners);
   process.kill(Number(runners[0]), "SIGKILL");
   await page.locator("#notices .error").waitFor({timeout: 5000});
@@ -349,6 +531,31 @@ test("a module whose runner dies is started again, with the flight kept", async 
   assert.equal(s.error, "");
   assert.ok(s.time > flown, "the flight went on from " + flown + " s: " + s.time + " s");
   assert.ok(await page.evaluate(() => window.liveFrames) > frames, "pictures come again");
+  await stop();
+});
+
+test("a fifth page is told once that four watch, shows no controls and sends nothing, until a place is free", async () => {
+  const {url, page, stop} = await live();
+  const others = [];
+  for (let i = 0; i < 3; ++i) others.push(await opened(url));
+  const fifth = await browser.newPage();
+  const sent = [];
+  fifth.on("request", request => { if (request.url().endsWith("/input")) sent.push(request.postData()); });
+  await fifth.goto(url);
+  await fifth.waitForFunction(() => document.body.classList.contains("away"));
+  assert.match(await fifth.locator("#turned-away").textContent(), /^4 pages watch the panel already/);
+  for (const control of ["#bar", "#panel", "#side", "#notices"])
+    assert.equal(await fifth.locator(control).isVisible(), false, control + " is hidden");
+  await fifth.mouse.move(300, 200);
+  await fifth.keyboard.press("Space");
+  await settle(fifth, 500);
+  assert.deepEqual(sent, [], "nothing went from the fifth page");
+  assert.equal((await state(page)).paused, true, "and nothing changed");
+  // One closed, the fifth comes in as a page like the others.
+  await others.pop().close();
+  await fifth.waitForFunction(() => !document.body.classList.contains("away") && window.liveFrames > 0, null,
+                              {timeout: 10000});
+  for (const other of [...others, fifth]) await other.close();
   await stop();
 });
 

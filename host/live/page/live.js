@@ -1,16 +1,20 @@
 "use strict";
 // The live panel: pictures come down one stream as the regions that
-// changed, and everything the user does goes up as one small message.
-// clockText, regionsBlit and pressShow come from panel_common.js.
+// changed, and everything the user does goes up as one small message,
+// with the number the stream let this page in with.
+// clockText, hexText, regionsBlit and pressShow come from panel_common.js.
 
 const $ = id => document.getElementById(id);
 const canvas = $("panel"), context = canvas.getContext("2d");
-const tooltip = $("tooltip");
+const stage = $("stage"), tooltip = $("tooltip");
 // What the server takes: its messages' fields with their ranges, the
-// settings and the holds of the tokens that have a range of their own.
+// settings and the ranges a token may be held within.
 let schema = null;
 let state = null;
+let page = null;  // this page's number, once the stream let it in
 let nextId = 1;
+// The panel's screen, in its own pixels: where presses and hovers land.
+let screen = [1, 1];
 // When each press was sent, so the page can tell how long until its
 // picture was on screen (window.liveLatencies, in milliseconds).
 const pending = new Map();
@@ -18,7 +22,9 @@ window.liveLatencies = [];
 window.liveFrames = 0;
 
 function send(message) {
+  if (page === null) return Promise.resolve({});
   message.id = nextId++;
+  message.page = page;
   return fetch("/input", {method: "POST", headers: {"Content-Type": "application/json"}, body: JSON.stringify(message)})
     .then(response => response.json().then(body => {
       if (!response.ok) notice("error", body.error || ("the server answered " + response.status));
@@ -27,14 +33,77 @@ function send(message) {
     .catch(error => { notice("error", "the message did not reach gaugehost: " + error.message); return {}; });
 }
 
-function notice(level, text) {
+// ---- notices ----------------------------------------------------------
+// Over the page in a corner, each with a close button. One of an event
+// goes by itself after a while; one of a problem (state.problems) stays
+// until the problem is gone, or is closed.
+
+const problemBoxes = new Map();  // cause -> its box
+const problemsClosed = new Map();  // cause -> the text closed
+
+function noticeBox(level, text) {
   const box = document.createElement("div");
-  box.className = level;
-  box.textContent = text;
-  $("notices").prepend(box);
-  while ($("notices").children.length > 4) $("notices").lastChild.remove();
-  if (level !== "error") setTimeout(() => box.remove(), 8000);
+  box.className = "notice " + level;
+  box.appendChild(elementText("p", text));
+  const close = elementText("button", "×");
+  close.type = "button";
+  close.title = "close";
+  close.setAttribute("aria-label", "close");
+  close.addEventListener("click", () => { box.remove(); box.dispatchEvent(new Event("closed")); });
+  box.appendChild(close);
+  $("notices").appendChild(box);
+  return box;
 }
+
+function notice(level, text) {
+  const box = noticeBox(level, text);
+  setTimeout(() => box.remove(), level === "error" ? 15000 : 8000);
+  const transient = [...$("notices").children].filter(b => !b.dataset.cause);
+  if (transient.length > 5) transient[0].remove();
+}
+
+function problemsShow(problems) {
+  const now = new Map(problems.map(p => [p.cause, p.text]));
+  for (const [cause, box] of problemBoxes)
+    if (now.get(cause) !== box.dataset.text) { box.remove(); problemBoxes.delete(cause); }
+  for (const cause of problemsClosed.keys()) if (!now.has(cause)) problemsClosed.delete(cause);
+  for (const [cause, text] of now) {
+    if (problemBoxes.has(cause) || problemsClosed.get(cause) === text) continue;
+    const box = noticeBox("error", text);
+    box.dataset.cause = cause;
+    box.dataset.text = text;
+    box.addEventListener("closed", () => { problemsClosed.set(cause, text); problemBoxes.delete(cause); });
+    problemBoxes.set(cause, box);
+  }
+}
+
+// ---- the panel's size -------------------------------------------------
+// The panel as large as the stage lets it be, its shape kept, and the
+// pictures asked for at that size times the screen's pixels a point, so
+// they are sharp without a choice. A resize asks once it has settled.
+
+let scaleAsked = 0, scaleTimer = 0;
+function layout() {
+  const [width, height] = screen;
+  document.body.style.setProperty("--panel-shape", width + " / " + height);
+  const box = stage.getBoundingClientRect();
+  const fit = Math.max(0.05, Math.min(box.width / width, box.height / height));
+  const ratio = window.devicePixelRatio || 1;
+  // On whole device pixels, so the picture is not resampled on the way.
+  const cssWidth = Math.round(width * fit * ratio) / ratio, cssHeight = Math.round(height * fit * ratio) / ratio;
+  canvas.style.width = cssWidth + "px";
+  canvas.style.height = cssHeight + "px";
+  canvas.style.left = Math.round((box.width - cssWidth) / 2 * ratio) / ratio + "px";
+  if (!schema) return;
+  const range = schema.messages.scale.value;
+  const wanted = Math.max(range.min, Math.min(range.max, fit * ratio));
+  if (Math.abs(wanted - scaleAsked) <= 0.01 * scaleAsked) return;
+  clearTimeout(scaleTimer);
+  scaleTimer = setTimeout(() => { scaleAsked = wanted; send({type: "scale", value: wanted}); }, scaleAsked ? 150 : 0);
+}
+new ResizeObserver(layout).observe(stage);
+// A page moved to a screen of another density, or zoomed.
+window.addEventListener("resize", layout);
 
 // ---- the stream -------------------------------------------------------
 
@@ -45,7 +114,10 @@ function frameApply(header, payload) {
       canvas.width = header.width;
       canvas.height = header.height;
     }
-    sizeSet(header.scale);
+    if (header.screen[0] !== screen[0] || header.screen[1] !== screen[1]) {
+      screen = header.screen;
+      layout();
+    }
     const regions = header.regions;
     if (regions.length) {
       const picture = await createImageBitmap(new Blob([payload], {type: "image/png"}));
@@ -62,15 +134,6 @@ function frameApply(header, payload) {
   }).catch(error => notice("error", "a picture could not be drawn: " + error.message));
 }
 
-function sizeSet(scale) {
-  const width = canvas.width / scale + "px", height = canvas.height / scale + "px";
-  if (canvas.style.width !== width) { canvas.style.width = width; canvas.style.height = height; }
-  const select = $("scale");
-  if (document.activeElement !== select) choiceShow(select, scale);
-  const ratio = window.devicePixelRatio || 1;
-  $("sharp").textContent = Math.abs(ratio - scale) > 0.01 ? "this screen draws " + ratio + " pixels a point: ×" + ratio + " is sharpest" : "";
-}
-
 function record(buffer, at) {
   if (buffer.length - at < 8) return null;
   const view = new DataView(buffer.buffer, buffer.byteOffset + at, 8);
@@ -81,12 +144,31 @@ function record(buffer, at) {
   return {header, payload, next: at + 8 + headerLength + payloadLength};
 }
 
+// A page over the limit says so once, shows nothing it could drive the
+// panel with, and looks again now and then for a place.
+function turnedAway(text) {
+  document.body.classList.add("away");
+  $("turned-away-text").textContent = text;
+}
+
 async function watch() {
+  let lost = false;
   for (;;) {
     try {
       const response = await fetch("/stream");
-      if (!response.ok) throw new Error((await response.json()).error || "status " + response.status);
+      if (!response.ok) {
+        const body = await response.json().catch(() => ({}));
+        if (body.pages_max) {
+          turnedAway(body.error);
+          await new Promise(resolve => setTimeout(resolve, 3000));
+          continue;
+        }
+        throw new Error(body.error || "status " + response.status);
+      }
+      document.body.classList.remove("away");
       statusSet(true);
+      if (lost) notice("reload", "connected to gaugehost again");
+      lost = false;
       const reader = response.body.getReader();
       let buffer = new Uint8Array(0);
       for (;;) {
@@ -100,7 +182,7 @@ async function watch() {
         while ((found = record(buffer, at))) {
           at = found.next;
           const h = found.header;
-          if (h.kind === "hello") schemaApply(h.schema);
+          if (h.kind === "hello") hello(h);
           else if (h.kind === "frame") frameApply(h, found.payload);
           else if (h.kind === "state") stateShow(h);
           else if (h.kind === "notice") notice(h.level, h.text);
@@ -109,11 +191,20 @@ async function watch() {
         buffer = buffer.slice(at);
       }
     } catch (error) {
-      notice("error", "lost gaugehost: " + error.message);
+      if (!lost) notice("error", "lost gaugehost: " + error.message + "; trying again");
     }
+    lost = true;
+    page = null;
     statusSet(false);
     await new Promise(resolve => setTimeout(resolve, 1000));
   }
+}
+
+function hello(h) {
+  page = h.page;
+  schemaApply(h.schema);
+  scaleAsked = 0;
+  layout();
 }
 
 function statusSet(connected) {
@@ -123,12 +214,14 @@ function statusSet(connected) {
 
 // ---- the mouse --------------------------------------------------------
 
+// A point of the panel's screen, and where it lies on the stage.
 function point(event) {
   const box = canvas.getBoundingClientRect();
+  const [width, height] = screen;
   return {
-    x: Math.max(0, Math.min(canvas.width - 1, Math.floor((event.clientX - box.left) * canvas.width / box.width))),
-    y: Math.max(0, Math.min(canvas.height - 1, Math.floor((event.clientY - box.top) * canvas.height / box.height))),
-    px: event.clientX - box.left, py: event.clientY - box.top,
+    x: Math.max(0, Math.min(width - 1, Math.floor((event.clientX - box.left) * width / box.width))),
+    y: Math.max(0, Math.min(height - 1, Math.floor((event.clientY - box.top) * height / box.height))),
+    px: event.clientX - box.left + canvas.offsetLeft, py: event.clientY - box.top + canvas.offsetTop,
   };
 }
 
@@ -140,11 +233,14 @@ function hover(p) {
   send({type: "hover", x: p.x, y: p.y}).then(answer => {
     hovering = false;
     if (answer.cursor) canvas.style.cursor = answer.cursor;
-    const text = [answer.tooltip, answer.help_id ? "help id " + hexText(answer.help_id) : ""].filter(Boolean).join("\n");
+    const text = [answer.tooltip, answer.does ? "a press: " + answer.does : "",
+                  answer.help_id ? "help id " + hexText(answer.help_id) : ""].filter(Boolean).join("\n");
     tooltip.hidden = !text || !lastPoint;
     if (text && lastPoint) {
       tooltip.textContent = text;
-      tooltip.style.left = (lastPoint.px + 14) + "px";
+      // Inside the stage, whichever side of the pointer has the room.
+      const left = Math.min(lastPoint.px + 14, stage.clientWidth - tooltip.offsetWidth - 2);
+      tooltip.style.left = Math.max(0, left) + "px";
       tooltip.style.top = (lastPoint.py + 18) + "px";
     }
     if (hoverNext) { const again = hoverNext; hoverNext = null; hover(again); }
@@ -183,6 +279,8 @@ document.addEventListener("visibilitychange", () => { if (document.hidden) relea
 canvas.addEventListener("contextmenu", event => event.preventDefault());
 
 // ---- the keyboard -----------------------------------------------------
+// The flying keys fly wherever the focus is, a button, a slider or a
+// checkbox included, but a text field takes what is typed into it.
 
 const axes = {
   ArrowLeft: ["roll", -1], ArrowRight: ["roll", 1],
@@ -201,9 +299,11 @@ function controlsSend() {
   }
   send(controls);
 }
+const TEXT_INPUTS = new Set(["text", "number", "search", "email", "password", "url", "tel"]);
 function typing(event) {
-  const tag = event.target.tagName;
-  return tag === "INPUT" || tag === "SELECT" || tag === "TEXTAREA";
+  const target = event.target;
+  return target.tagName === "TEXTAREA" || target.isContentEditable ||
+         (target.tagName === "INPUT" && TEXT_INPUTS.has(target.type));
 }
 document.addEventListener("keydown", event => {
   if (typing(event) || event.ctrlKey || event.metaKey || event.altKey) return;
@@ -212,8 +312,9 @@ document.addEventListener("keydown", event => {
     if (!down.has(event.key)) { down.add(event.key); controlsSend(); }
   } else if (event.key === " " || event.key === "p") {
     event.preventDefault();
-    pauseToggle();
+    if (!event.repeat) pauseToggle();
   } else if ((event.key === "[" || event.key === "]") && schema) {
+    event.preventDefault();
     const rates = schema.messages.rate.value.choices;
     const at = rates.indexOf(Number($("rate").value));
     const next = rates[Math.max(0, Math.min(rates.length - 1, at + (event.key === "]" ? 1 : -1)))];
@@ -222,6 +323,8 @@ document.addEventListener("keydown", event => {
   }
 });
 document.addEventListener("keyup", event => {
+  // A focused button or checkbox takes Space on its way up.
+  if (event.key === " " && !typing(event)) event.preventDefault();
   if (down.delete(event.key)) controlsSend();
 });
 window.addEventListener("blur", () => { if (down.size) { down.clear(); controlsSend(); } });
@@ -231,13 +334,17 @@ window.addEventListener("blur", () => { if (down.size) { down.clear(); controlsS
 function pauseToggle() { send({type: "pause", on: !(state && state.paused)}); }
 $("pause").addEventListener("click", pauseToggle);
 $("rate").addEventListener("change", () => send({type: "rate", value: Number($("rate").value)}));
-$("scale").addEventListener("change", () => send({type: "scale", value: Number($("scale").value)}));
 $("night").addEventListener("input", () => send({type: "night", value: Number($("night").value)}));
 $("hotspots").addEventListener("change", () => send({type: "hotspots", on: $("hotspots").checked}));
 $("takeover").addEventListener("click", () => send({type: "take_over"}));
+$("resume").addEventListener("click", () => send({type: "resume"}));
+$("restart").addEventListener("click", () => send({type: "seek", t: 0}));
+// Dragged, the slider shows where it would go; let go, the scenario goes there.
+$("seek").addEventListener("input", () => { $("clock").textContent = clockText(Number($("seek").value)); });
+$("seek").addEventListener("change", () => send({type: "seek", t: Number($("seek").value)}));
 
-// A select's options for numbers, "×" each; a value it lacks (a --scale
-// of 2.5) is added, so the select always shows what is so.
+// A select's options for numbers, "×" each; a value it lacks is added,
+// so the select always shows what is so.
 function choicesSet(select, values) {
   select.replaceChildren(...values.map(v => new Option("×" + v, String(v))));
 }
@@ -256,7 +363,6 @@ function schemaApply(given) {
   schema = given;
   window.liveSchema = given;
   choicesSet($("rate"), schema.messages.rate.value.choices);
-  choicesSet($("scale"), schema.messages.scale.value.choices);
   rangeSet($("night"), schema.messages.night.value);
   const table = $("settings");
   table.replaceChildren();
@@ -300,18 +406,26 @@ function cell(row, text, className) {
 function fixed(value, digits) { return Number(value).toFixed(digits); }
 function quiet(input) { return document.activeElement !== input; }
 
+function statusText(s) {
+  if (s.error) return "no module runs";
+  if (s.scenario && s.scenario.seeking !== null) return "seeking " + clockText(s.scenario.seeking);
+  return s.paused ? "paused" : "flying ×" + s.rate;
+}
+
 let tokenRows = "", failureRows = "", gaugeRows = "", stationRows = "", pressShown = "";
 function stateShow(s) {
   state = s;
   window.liveState = s;
-  $("status").textContent = s.error ? "no module runs" : s.paused ? "paused" : "flying ×" + s.rate;
-  $("source").textContent = s.modules.map(m => m.name + " (" + m.build + ", " + m.path + ")").join(", ") + " · " + s.panel + " · gaugehost " + s.gaugehost;
+  $("status").textContent = statusText(s);
+  $("source").textContent = s.modules.map(m => m.name + " (" + m.build + ", " + m.path + ")").join(", ") + " · " + s.panel +
+                            " · drawn ×" + fixed(s.scale * s.layout_scale, 2) + " · gaugehost " + s.gaugehost;
   $("pause").textContent = s.paused ? "Resume" : "Pause";
-  $("clock").textContent = clockText(s.time);
-  $("takeover").hidden = !(s.scenario && s.scenario.playing);
+  $("clock").textContent = clockText(s.time) + (s.scenario ? " / " + clockText(s.scenario.duration) : "");
+  scenarioShow(s.scenario, s.time);
   if (quiet($("rate"))) choiceShow($("rate"), s.rate);
   if (quiet($("night"))) $("night").value = String(s.night);
   $("hotspots").checked = s.hotspots;
+  problemsShow(s.problems);
 
   const a = s.aircraft, table = $("aircraft");
   table.replaceChildren();
@@ -343,7 +457,21 @@ function stateShow(s) {
       }
     }
   }
+  inspect();
 }
+
+function scenarioShow(scenario, time) {
+  $("scenario").hidden = !scenario;
+  if (!scenario) return;
+  const seek = $("seek");
+  seek.max = String(scenario.duration);
+  if (!seekHeld) seek.value = String(Math.min(time, scenario.duration));
+  $("takeover").hidden = !scenario.playing;
+  $("resume").hidden = scenario.playing;
+}
+let seekHeld = false;
+$("seek").addEventListener("pointerdown", () => { seekHeld = true; });
+document.addEventListener("pointerup", () => { seekHeld = false; });
 
 // The last press as the replay page shows one, drawn again only when it
 // changed.
@@ -389,9 +517,12 @@ function tokensShow(tokens) {
       const input = document.createElement("input");
       input.type = "number";
       input.step = "any";
-      // A token that has a setting is held within the setting's range.
+      // Held within what the token can be, as the server will check it.
       const hold = schema && schema.holds[t.token];
-      if (hold) rangeSet(input, hold);
+      if (hold) {
+        rangeSet(input, hold);
+        input.title = "from " + hold.min + " to " + hold.max + ": " + hold.why;
+      }
       input.placeholder = "hold at";
       input.addEventListener("change", () => {
         if (input.value === "") send({type: "override", token: t.token, value: null});
@@ -453,14 +584,18 @@ function gaugeAt(p) {
       return;
     }
 }
+// The tree is asked for again with each state, so it follows what the
+// panel shows; one question at a time.
+let inspecting = false;
 function inspect() {
   const chosen = $("inspect").value;
-  if (chosen === "" || !$("inspect-box").open) return;
+  if (chosen === "" || !$("inspect-box").open || inspecting) return;
+  inspecting = true;
   send({type: "inspect", gauge: Number(chosen)}).then(tree => {
+    inspecting = false;
     if (!tree.error && $("inspect").value === chosen) $("tree").textContent = JSON.stringify(tree, null, 1);
   });
 }
 $("inspect").addEventListener("change", inspect);
-setInterval(inspect, 1000);
 
 watch();
