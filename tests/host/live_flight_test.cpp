@@ -115,6 +115,37 @@ TEST_F(LIVE, AScenarioPlaysAsThePlayerFliesIt) {
   EXPECT_NEAR(flight.time(), scenario.duration_ms / 1000.0 + 1, 1e-9) << "flying on past the end";
 }
 
+// Played again from its start, after the pilot flew it elsewhere and held
+// a token, on stores set back as they began, the scenario flies as it did:
+// the pilot's controls and holds are let go with the flight they made.
+TEST_F(LIVE, AScenarioPlayedAgainFliesAsItDid) {
+  SCENARIO scenario = default_flight();
+  std::vector<bool> shown;
+  for (const PANEL_WINDOW& window : host->windows()) shown.push_back(window.visible);
+  LIVE_FLIGHT flight(*host, scenario, TICKS);
+  fly(flight, 12);
+  TICK_RECORD first = record_of(*host, flight.aircraft());
+  size_t first_events = flight.events().size();
+  flight.take_over();
+  flight.controls_set({.roll = 1, .pitch = 1});
+  flight.token_override(TOKEN_ALTITUDE, 9000);
+  fly(flight, 3);
+  for (auto& [token, value] : host->tokens().values) token_store_set(host->tokens(), token, 0);
+  host->failures().clear();
+  gps_records_reset(host->gps());
+  for (size_t i = 0; i < shown.size(); ++i) host->window_visible_set(i, shown[i]);
+  flight.scenario_restart();
+  EXPECT_TRUE(flight.scenario_playing());
+  EXPECT_TRUE(flight.overrides().empty());
+  EXPECT_EQ(flight.controls().roll, 0);
+  fly(flight, 12);
+  TICK_RECORD again = record_of(*host, flight.aircraft());
+  EXPECT_EQ(again.tokens, first.tokens);
+  EXPECT_TRUE(same(again.states, first.states));
+  EXPECT_EQ(again.position.lat, first.position.lat);
+  EXPECT_EQ(flight.events().size(), first_events) << "its events are the new flight's alone";
+}
+
 struct JUMP_CASE {
   const char* what;
   std::string keyframes;
