@@ -543,6 +543,7 @@ test("a fifth page is told once that four watch, shows no controls and sends not
   fifth.on("request", request => { if (request.url().endsWith("/input")) sent.push(request.postData()); });
   await fifth.goto(url);
   await fifth.waitForFunction(() => document.body.classList.contains("away"));
+  assert.ok(await fifth.locator("#turned-away").isVisible());
   assert.match(await fifth.locator("#turned-away").textContent(), /^4 pages watch the panel already/);
   for (const control of ["#bar", "#panel", "#side", "#notices"])
     assert.equal(await fifth.locator(control).isVisible(), false, control + " is hidden");
@@ -555,6 +556,7 @@ test("a fifth page is told once that four watch, shows no controls and sends not
   await others.pop().close();
   await fifth.waitForFunction(() => !document.body.classList.contains("away") && window.liveFrames > 0, null,
                               {timeout: 10000});
+  assert.equal(await fifth.locator("#turned-away").isVisible(), false);
   for (const other of [...others, fifth]) await other.close();
   await stop();
 });

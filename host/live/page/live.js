@@ -148,6 +148,7 @@ function record(buffer, at) {
 // panel with, and looks again now and then for a place.
 function turnedAway(text) {
   document.body.classList.add("away");
+  $("turned-away").hidden = false;
   $("turned-away-text").textContent = text;
 }
 
@@ -166,6 +167,7 @@ async function watch() {
         throw new Error(body.error || "status " + response.status);
       }
       document.body.classList.remove("away");
+      $("turned-away").hidden = true;
       statusSet(true);
       if (lost) notice("reload", "connected to gaugehost again");
       lost = false;
