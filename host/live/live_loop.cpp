@@ -291,6 +291,8 @@ bool LIVE_LOOP::reload(const std::string& why) {
   flight_->host_set(fresh->host);
   session_ = std::move(fresh);
   shown_whole_ = true;
+  // A panel of another size may take another scale.
+  draw_scale_choose();
   tokens_read_ = inputs.tokens;
   failures_read_ = inputs.failure_keys;
   files_watch();
