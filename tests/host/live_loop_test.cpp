@@ -162,3 +162,41 @@ TEST_F(LIVE_LOOP_TEST, WhatPagesAreSentIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// With no page watching nothing is drawn or told; a scenario waits for the
+// first page to play, or plays at once with --start-now, unseen.
+TEST_F(LIVE_LOOP_TEST, NothingIsDrawnUnwatchedAndAScenarioWaitsForAPage) {
+  channel.page_leave(watch.page);
+  for (bool start_now : {false, true}) {
+    SCOPED_TRACE(start_now ? "--start-now" : "waiting");
+    LIVE_CHANNEL unwatched;
+    LIVE_OPTIONS options = options_for(OTHER_MODULE_PATH, "Tacho");
+    options.start_now = start_now;
+    LIVE_LOOP loop(options, unwatched, err);
+    for (auto until = std::chrono::steady_clock::now() + 800ms; std::chrono::steady_clock::now() < until;) {
+      loop.turn();
+      std::this_thread::sleep_for(5ms);
+    }
+    LIVE_CURSOR nobody;
+    LIVE_UPDATE update = unwatched.wait(nobody, 0ms);
+    EXPECT_FALSE(update.picture) << "drawn for no page";
+    EXPECT_FALSE(update.state);
+    LIVE_WATCH page = *unwatched.page_join();
+    std::optional<nlohmann::json> state;
+    for (auto until = std::chrono::steady_clock::now() + 500ms; std::chrono::steady_clock::now() < until && !state;) {
+      loop.turn();
+      if (auto told = unwatched.wait(page.cursor, 0ms).state) state = nlohmann::json::parse(*told);
+    }
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(unwatched.wait(nobody, 0ms).picture) << "a page sees a picture of now";
+    if (start_now)
+      EXPECT_GT((*state)["time"].get<double>(), 0.3) << "it flew before the page came";
+    else
+      EXPECT_LT((*state)["time"].get<double>(), 0.1) << "it waited for the page";
+    EXPECT_EQ((*state)["paused"], false);
+  }
+}
+
+}  // namespace
