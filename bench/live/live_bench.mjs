@@ -3,6 +3,8 @@
 // panel at about twice the scale:
 //   - input to pixels: a press in the page until the picture that shows it
 //     is on screen, timed by the page itself (median and 99th percentile);
+//   - input to state: the same press until the state that shows it (what
+//     the side panel draws from) reached the page, paused;
 //   - cost: the CPU gaugehost (the loop and the server) and the module's
 //     runner spend together, while flying at 30 pictures a second (at the
 //     time rate ×1, and at ×2: twice the ticks, the same pictures) and
@@ -75,15 +77,28 @@ async function measure(browser, deviceScaleFactor, port) {
     const box = await page.locator("#panel").boundingBox();
     const k = box.width / (await page.evaluate(() => window.liveState.screen[0]));
     const x = box.x + (selector.x + selector.width / 2) * k, y = box.y + (selector.y + selector.height / 2) * k;
-    await page.evaluate(() => { window.liveLatencies.length = 0; });
+    await page.evaluate(() => {
+      window.liveLatencies.length = 0;
+      // When the button went down, and when the state showing the
+      // selector turned came: the page keeps its state in window.liveState.
+      window.benchDelays = [];
+      let shown = window.liveState, down = null;
+      addEventListener("pointerdown", () => { down = {at: performance.now(), from: shown.settings.fuel_selector}; }, true);
+      Object.defineProperty(window, "liveState", {get: () => shown, set: s => {
+        shown = s;
+        if (down && s.settings.fuel_selector !== down.from) { window.benchDelays.push(performance.now() - down.at); down = null; }
+      }});
+    });
     for (let i = 0; i < presses; ++i) {
       await page.mouse.click(x, y);
-      await page.waitForFunction(n => window.liveLatencies.length > n, i, {timeout: 5000});
+      await page.waitForFunction(n => window.liveLatencies.length > n && window.benchDelays.length > n, i,
+                                 {timeout: 5000});
       // A person's presses are tens of milliseconds apart at the least, and
       // not in step with the browser's frames.
       await page.waitForTimeout(40 + (i * 37) % 110);
     }
     const latencies = await page.evaluate(() => window.liveLatencies.slice());
+    const delays = await page.evaluate(() => window.benchDelays.slice());
 
     // Flying at x1: 30 ticks and up to 30 pictures a second, in a turn.
     await page.locator("#pause").click();
@@ -98,7 +113,7 @@ async function measure(browser, deviceScaleFactor, port) {
     const twiceBefore = await page.evaluate(() => window.liveFrames);
     const twice = await cpuShare(server.pid, 10);
     const twicePerSecond = (await page.evaluate(() => window.liveFrames) - twiceBefore) / 10;
-    return {scale, latencies, idle, flying, framesPerSecond, twice, twicePerSecond};
+    return {scale, latencies, delays, idle, flying, framesPerSecond, twice, twicePerSecond};
   } finally {
     await page.close();
     server.kill("SIGINT");
@@ -113,6 +128,8 @@ try {
                 `${VIEWPORT.width} x ${VIEWPORT.height}: the page draws at x${m.scale.toFixed(2)}`);
     console.log(`  input to pixels over ${m.latencies.length} presses: median ${quantile(m.latencies, 0.5).toFixed(1)} ms, ` +
                 `99th percentile ${quantile(m.latencies, 0.99).toFixed(1)} ms (goals: under 30 ms, 60 ms)`);
+    console.log(`  input to state, paused: median ${quantile(m.delays, 0.5).toFixed(1)} ms, ` +
+                `99th percentile ${quantile(m.delays, 0.99).toFixed(1)} ms (goal: within 100 ms)`);
     console.log(`  flying: ${m.framesPerSecond.toFixed(1)} pictures a second reached the page; gaugehost and its runner ` +
                 `${percent(m.flying.all)} of a core (goal under 25 %): gaugehost ${percent(m.flying.gaugehost)}, ` +
                 `the runner ${percent(m.flying.runner)}`);
