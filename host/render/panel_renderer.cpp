@@ -195,10 +195,13 @@ cairo_surface_t* PANEL_RENDERER::draw(const PANEL_HOST& host, double night, bool
   host.surfaces_fetch();
   stats_ = {};
   PANEL_LIGHT light = panel_light_at(night);
+  // Every layer anew at another scale, even one that leaves the sizes as
+  // they were.
   if (scale_drawn_ != scale_) {
     bitmaps_.scaled_forget();
     for (size_t g = 0; g < host.gauges().size(); ++g) bitmaps(g).scaled_forget();
     scale_drawn_ = scale_;
+    full = true;
   }
   SCREEN_RECT screen = {0, 0, host.screen_width(), host.screen_height()};
   int32_t width = picture_edge(screen.width, scale_), height = picture_edge(screen.height, scale_);

@@ -91,6 +91,10 @@ TEST_F(RENDER_SCALE, AScaleChangeRedrawsEveryLayerAndOneGivesThePictureBefore) {
   renderer->draw_scale_set(2);
   draw(*host, *renderer);
   EXPECT_EQ(renderer->stats().layers_drawn, static_cast<int>(host->gauges().size() - 3)) << "the pop-ups are hidden";
+  // A scale too near to change any size still draws every layer at it.
+  renderer->draw_scale_set(2.0001);
+  draw(*host, *renderer);
+  EXPECT_EQ(renderer->stats().layers_drawn, static_cast<int>(host->gauges().size() - 3));
   renderer->draw_scale_set(1);
   cairo_surface_t* again = draw(*host, *renderer);
   ASSERT_EQ(cairo_image_surface_get_width(again), cairo_image_surface_get_width(before));
