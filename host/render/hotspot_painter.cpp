@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "host/core/hex_text.h"
@@ -33,25 +34,42 @@ std::string cursor_label(int32_t cursor) {
   return "cursor " + std::to_string(cursor);
 }
 
-// A label on a dark plate, so it reads on any face; `right` puts its right
-// end at x.
-void label_paint(cairo_t* cr, FONT_LIBRARY& fonts, double scale, double x, double y, const std::string& text,
-                 RGB colour, bool right = false) {
+// What is left of a label where its area has no room for the name.
+std::string cursor_sign(int32_t cursor) {
+  switch (cursor) {
+    case CURSOR_UPARROW: return "\u2191";
+    case CURSOR_DOWNARROW: return "\u2193";
+  }
+  return "";
+}
+
+// A label on a dark plate, so it reads on any face: the first of `texts`
+// that fits the area's `room` across and `room_down`, or none, since a label spilling out
+// of a small area (a knob's half) covers its neighbour's; the area still
+// says what it is under the pointer. `right` puts its right end at x.
+void label_paint(cairo_t* cr, FONT_LIBRARY& fonts, double scale, double x, double y, double room, double room_down,
+                 std::initializer_list<std::string> texts, RGB colour, bool right = false) {
   cairo_font_face_t* face = fonts.face("DejaVu Sans", 400);
   cairo_save(cr);
   text_options_set(cr);
   cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, 9 * scale);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
   double pad = 2 * scale;
-  if (right) x -= extents.x_advance + 2 * pad;
-  cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
-  cairo_rectangle(cr, x, y, extents.x_advance + 2 * pad, 11 * scale);
-  cairo_fill(cr);
-  cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
-  cairo_move_to(cr, x + pad, y + 9 * scale);
-  cairo_show_text(cr, text.c_str());
+  for (const std::string& text : texts) {
+    if (text.empty()) continue;
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    double width = extents.x_advance + 2 * pad;
+    if (width > room || 11 * scale > room_down) continue;
+    if (right) x -= width;
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
+    cairo_rectangle(cr, x, y, width, 11 * scale);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
+    cairo_move_to(cr, x + pad, y + 9 * scale);
+    cairo_show_text(cr, text.c_str());
+    break;
+  }
   cairo_restore(cr);
 }
 
@@ -93,9 +111,8 @@ void window_areas_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts
       cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 0.95);
       cairo_stroke(cr);
 
-      std::string text;
-      if (child) text = cursor_label(rect.cursor);
-      if (rect.help_id) text += (text.empty() ? "" : " ") + hex_text(rect.help_id);
+      std::string name = child ? cursor_label(rect.cursor) : "", id = rect.help_id ? hex_text(rect.help_id) : "";
+      std::string text = name + (name.empty() || id.empty() ? "" : " ") + id;
       if (!child)
         for (size_t j = i + 1; j < areas.size(); ++j)
           if (areas[j].parent == static_cast<int>(i) && areas[j].rect->type == MOUSE_RECT_USER) {
@@ -104,10 +121,13 @@ void window_areas_paint(cairo_t* cr, const PANEL_HOST& host, FONT_LIBRARY& fonts
           }
       // Children name themselves at their top left, parents at their
       // foot: the whole gauge's at the right, those inside it at the left.
-      if (text.empty()) continue;
-      if (child) label_paint(cr, fonts, scale, x + scale, y + scale, text, colour);
-      else if (area.depth == 0) label_paint(cr, fonts, scale, x + w - scale, y + h - 12 * scale, text, colour, true);
-      else label_paint(cr, fonts, scale, x + scale, y + h - 12 * scale, text, colour);
+      double across = w - scale, down = h - scale;
+      if (child)
+        label_paint(cr, fonts, scale, x + scale, y + scale, across, down, {text, name, cursor_sign(rect.cursor)}, colour);
+      else if (area.depth == 0)
+        label_paint(cr, fonts, scale, x + w - scale, y + h - 12 * scale, across, down, {text, id}, colour, true);
+      else
+        label_paint(cr, fonts, scale, x + scale, y + h - 12 * scale, across, down, {text, id}, colour);
     }
   }
   cairo_save(cr);

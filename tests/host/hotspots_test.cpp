@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "host/core/panel_mouse.h"
 #include "host/render/hotspot_painter.h"
@@ -75,6 +76,32 @@ TEST_F(HOTSPOTS, LeavesThePictureElsewhere) {
   SCREEN_POINT p = at("Attitude", 137, 134);
   EXPECT_EQ(picture_pixel(marked, p.x, p.y), picture_pixel(plain, p.x, p.y));
   EXPECT_EQ(picture_pixel(marked, 3, 3), picture_pixel(plain, 3, 3)) << "the window's background";
+}
+
+// A label too wide for its area is left out (the area says what it is
+// under the pointer) rather than drawn across its neighbours: the
+// altimeter knob's id has no room under the knob, whose halves show
+// their arrows only.
+TEST_F(HOTSPOTS, ALabelStaysInsideItsArea) {
+  const GAUGE_INSTANCE& g = gauge("Altimetro");
+  const MOUSE_AREA* knob = nullptr;
+  for (const MOUSE_AREA& area : g.areas.areas)
+    if (area.depth > 0 && area.rect->type == MOUSE_RECT_PARENT && area.x <= 38 && area.x + area.width > 38 &&
+        area.y <= 290 && area.y + area.height > 290)
+      knob = &area;
+  ASSERT_NE(knob, nullptr);
+  ASSERT_NE(knob->rect->help_id, 0u);
+  // Just right of the knob's foot, where its id would run on.
+  SCREEN_POINT p = at("Altimetro", knob->x + knob->width + 4 / g.x_adjust, knob->y + knob->height - 4 / g.y_adjust);
+  EXPECT_EQ(picture_pixel(marked, p.x, p.y), picture_pixel(plain, p.x, p.y));
+  // Each half's arrow, in its colour, inside the half.
+  for (auto [x, r, g_, b] : {std::tuple{6, 51, 153, 255}, {38, 255, 153, 26}}) {
+    SCREEN_POINT top = at("Altimetro", x, knob->y);
+    bool shown = false;
+    for (int dy = 2; dy < 12; ++dy)
+      for (int dx = 1; dx < 10; ++dx) shown |= tinted(picture_pixel(marked, top.x + dx, top.y + dy), r, g_, b);
+    EXPECT_TRUE(shown) << "the arrow of the half at " << x;
+  }
 }
 
 // An open pop-up takes every press on it, so the main panel's areas under
