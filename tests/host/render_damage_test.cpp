@@ -1,7 +1,8 @@
 // Drawing, comparing and converting only what changed gives what doing it
 // all whole gives. Over every frame of the default flight, by day, at night
-// with the hotspots over it, and at another scale in the dark, with the
-// pop-ups opening and closing: the picture composed where it was damaged
+// with the hotspots over it, at another scale in the dark, and drawn by
+// the renderer at a scale of its own over the layout (as the live view
+// draws for a page), with the pop-ups opening and closing: the picture composed where it was damaged
 // is the one a whole redraw gives, the hotspot overlay kept from frame to
 // frame is the one drawn whole over it, and the recording's changes found
 // in the damage alone are those of comparing whole frames.
@@ -44,11 +45,12 @@ struct CASE {
   double night;
   bool hotspots;
   double scale;
+  double draw_scale = 1;  // the renderer's, over the layout at `scale`
 };
 
 void PrintTo(const CASE& c, std::ostream* out) { *out << c.name; }
 
-// Each case a test of its own, so that the three run side by side.
+// Each case a test of its own, so that they run side by side.
 class RENDER_DAMAGE : public HOST_DRAWING_TEST, public ::testing::WithParamInterface<CASE> {
  protected:
   void SetUp() override {
@@ -62,6 +64,8 @@ TEST_P(RENDER_DAMAGE, EveryFrameOfTheDefaultFlightIsTheWholeRedrawsFrame) {
   SCENARIO scenario = default_flight();
   host->panel_load(default_panel(), c.scale);
   PANEL_RENDERER damaged(*bitmaps, fonts), whole(*bitmaps, fonts);
+  damaged.draw_scale_set(c.draw_scale);
+  whole.draw_scale_set(c.draw_scale);
   HOTSPOT_OVERLAY overlay;
   cairo_surface_t* whole_marked = nullptr;
   FRAME_DELTA_ENCODER encoder, whole_encoder;
@@ -77,8 +81,8 @@ TEST_P(RENDER_DAMAGE, EveryFrameOfTheDefaultFlightIsTheWholeRedrawsFrame) {
     cairo_surface_t* reference = whole.draw(*host, c.night, true);
     ASSERT_TRUE(pictures_same(picture, reference)) << "frame " << frame;
     if (c.hotspots) {
-      picture = overlay.over(picture, damage, *host, fonts);
-      reference = hotspots_over_copy(reference, whole_marked, *host, fonts);
+      picture = overlay.over(picture, damage, *host, fonts, c.draw_scale);
+      reference = hotspots_over_copy(reference, whole_marked, *host, fonts, c.draw_scale);
       ASSERT_TRUE(pictures_same(picture, reference)) << "the hotspots of frame " << frame;
     }
     bool key = frame % (FLIGHT_KEY_SECONDS * FLIGHT_FPS_DEFAULT) == 0;
@@ -89,7 +93,7 @@ TEST_P(RENDER_DAMAGE, EveryFrameOfTheDefaultFlightIsTheWholeRedrawsFrame) {
     ASSERT_TRUE(deltas_same(delta, whole_delta)) << "the changes of frame " << frame;
     int64_t damaged_area = 0;
     for (const SCREEN_RECT& r : damage.rects) damaged_area += int64_t{r.width} * r.height;
-    partial += damaged_area < int64_t{host->screen_width()} * host->screen_height() / 2;
+    partial += damaged_area < int64_t{cairo_image_surface_get_width(picture)} * cairo_image_surface_get_height(picture) / 2;
     windows_toggled += host->layout_revision() != layout;
     layout = host->layout_revision();
   }
@@ -102,7 +106,8 @@ TEST_P(RENDER_DAMAGE, EveryFrameOfTheDefaultFlightIsTheWholeRedrawsFrame) {
 
 INSTANTIATE_TEST_SUITE_P(FLIGHTS, RENDER_DAMAGE,
                          ::testing::Values(CASE{"ByDay", 0, false, 1}, CASE{"AtNightWithTheHotspots", 0.6, true, 1},
-                                           CASE{"InTheDarkAtScale1_5", 1, false, 1.5}),
+                                           CASE{"InTheDarkAtScale1_5", 1, false, 1.5},
+                                           CASE{"DrawnAt1_3WithTheHotspots", 0, true, 1, 1.3}),
                          [](const ::testing::TestParamInfo<CASE>& info) { return std::string(info.param.name); });
 
 }  // namespace
