@@ -1,7 +1,5 @@
 #include "host/session/panel_ini.h"
 
-#include <ini.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -21,8 +19,12 @@
 
 #include "host/core/host_error.h"
 #include "host/core/name_suggest.h"
+#include "host/system/paths.h"
 
 namespace {
+
+// Lines this long and more are a mistake, not two lines.
+constexpr size_t PANEL_LINE_MAX = 200;
 
 std::string trim(std::string_view text) {
   size_t begin = 0, end = text.size();
@@ -117,27 +119,18 @@ std::string_view comment_cut(std::string_view line) {
   return line.substr(0, cut);
 }
 
-// inih's reader: one line per call, so the line count is where we are.
-char* ini_read_line(char* buffer, int size, void* stream) {
-  auto* read = static_cast<INI_READ*>(stream);
-  if (read->at >= read->text.size()) return nullptr;
-  size_t end = read->text.find('\n', read->at);
-  size_t stop = end == std::string_view::npos ? read->text.size() : end + 1;
-  std::string_view line = read->text.substr(read->at, stop - read->at);
-  read->at = stop;
-  ++read->line;
-  if (line.size() + 1 > static_cast<size_t>(size)) {
-    read->fail("the line is longer than " + std::to_string(size - 3) + " characters");
-    line = line.substr(0, 0);
+// The line as a panel's reader takes it: without its comment, and
+// empty when it cannot be read (the first such mistake is the file's).
+std::string_view line_readable(INI_READ& read, std::string_view line) {
+  if (line.size() >= PANEL_LINE_MAX) {
+    read.fail("the line is longer than " + std::to_string(PANEL_LINE_MAX - 3) + " characters");
+    return {};
   }
   if (line.find('\0') != std::string_view::npos) {
-    read->fail("the line holds a NUL byte");
-    line = line.substr(0, 0);
+    read.fail("the line holds a NUL byte");
+    return {};
   }
-  line = comment_cut(line);
-  std::memcpy(buffer, line.data(), line.size());
-  buffer[line.size()] = 0;
-  return buffer;
+  return comment_cut(line);
 }
 
 std::optional<double> decimal(const std::string& text) {
@@ -287,35 +280,67 @@ void key_read(INI_READ& read, WINDOW_READ& window, const std::string& section, c
   }
 }
 
-int ini_pair(void* user, const char* section_name, const char* name, const char* raw_value) {
-  auto* read = static_cast<INI_READ*>(user);
-  std::string section = section_name ? section_name : "";
-  auto found = read->by_section.find(name_lower(section));
-  if (found == read->by_section.end()) {
+void pair_read(INI_READ& read, const std::string& section, std::string_view name, std::string_view raw_value) {
+  auto found = read.by_section.find(name_lower(section));
+  if (found == read.by_section.end()) {
     std::optional<int> number = numbered(section, "window");
     if (!number) {
-      section_skip(*read, section);
-      return 1;
+      section_skip(read, section);
+      return;
     }
-    for (const WINDOW_READ& w : read->windows)
+    for (const WINDOW_READ& w : read.windows)
       if (w.window.number == *number) {
-        read->fail("window " + std::to_string(*number) + " is configured twice");
-        return 1;
+        read.fail("window " + std::to_string(*number) + " is configured twice");
+        return;
       }
-    WINDOW_READ& added = read->windows.emplace_back();
+    WINDOW_READ& added = read.windows.emplace_back();
     added.window.number = *number;
-    added.window.source = read->where(read->line);
-    found = read->by_section.emplace(name_lower(section), &added).first;
+    added.window.source = read.where(read.line);
+    found = read.by_section.emplace(name_lower(section), &added).first;
   }
   WINDOW_READ& window = *found->second;
-  std::string key = name_lower(trim(name ? name : ""));
-  std::string value = trim(raw_value ? raw_value : "");
-  if (auto [at, added] = window.keys.try_emplace(key, read->line); !added) {
-    read->fail(key + " is given twice in [" + section + "] (first on line " + std::to_string(at->second) + ")");
-    return 1;
+  std::string key = name_lower(trim(name));
+  std::string value = trim(raw_value);
+  if (auto [at, added] = window.keys.try_emplace(key, read.line); !added) {
+    read.fail(key + " is given twice in [" + section + "] (first on line " + std::to_string(at->second) + ")");
+    return;
   }
-  key_read(*read, window, section, key, value);
-  return 1;
+  key_read(read, window, section, key, value);
+}
+
+// Reads the file line by line, as panel files are written: "[Section]"
+// headers, NAME=VALUE (or NAME: VALUE) lines, comments, blank lines, and
+// a UTF-8 byte order mark at the start. Each line stands on its own, as
+// the simulator reads it, however far it is indented. Returns the first
+// line that is none of these, 0 when there is none.
+int lines_read(INI_READ& read) {
+  std::string section;
+  int wrong = 0;
+  while (read.at < read.text.size()) {
+    size_t end = read.text.find('\n', read.at);
+    size_t stop = end == std::string_view::npos ? read.text.size() : end + 1;
+    std::string_view line = read.text.substr(read.at, stop - read.at);
+    read.at = stop;
+    ++read.line;
+    if (read.line == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    std::string text = trim(line_readable(read, line));
+    if (text.empty() || text[0] == '#') continue;
+    if (text[0] == '[') {
+      size_t close = text.find(']');
+      if (close != std::string::npos)
+        section = text.substr(1, close - 1);
+      else if (!wrong)
+        wrong = read.line;
+      continue;
+    }
+    size_t split = text.find_first_of("=:");
+    if (split == std::string::npos) {
+      if (!wrong) wrong = read.line;
+      continue;
+    }
+    pair_read(read, section, std::string_view(text).substr(0, split), std::string_view(text).substr(split + 1));
+  }
+  return wrong;
 }
 
 int32_t rounded(double v) { return static_cast<int32_t>(std::lround(v)); }
@@ -393,10 +418,8 @@ PANEL_CONFIG panel_ini_parse(std::string_view text, const std::string& source) {
   INI_READ read;
   read.source = source;
   read.text = text;
-  int result = ini_parse_stream(ini_read_line, &read, ini_pair, &read);
-  if (read.error.empty() && result > 0)
-    read.error = read.where(result) + ": not a section header or a name=value line";
-  if (read.error.empty() && result < 0) read.error = source + ": cannot be read";
+  int wrong = lines_read(read);
+  if (read.error.empty() && wrong > 0) read.error = read.where(wrong) + ": not a section header or a name=value line";
   if (!read.error.empty()) throw HOST_INPUT_ERROR(read.error);
 
   PANEL_CONFIG config;
@@ -415,9 +438,9 @@ PANEL_CONFIG panel_ini_parse(std::string_view text, const std::string& source) {
 
 PANEL_CONFIG panel_ini_read(const std::string& path) {
   std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored))
+  if (std::filesystem::is_directory(path_of(path), ignored))
     throw HOST_INPUT_ERROR(path + ": is a directory, not a panel configuration");
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(path_of(path), std::ios::binary);
   if (!file) throw HOST_INPUT_ERROR(path + ": cannot read the panel configuration: " + std::strerror(errno));
   std::ostringstream text;
   text << file.rdbuf();

@@ -156,6 +156,40 @@ TEST(PANEL_INI, CommentsAndForeignSectionsPassQuietly) {
   EXPECT_EQ(panel.windows[0].gauges.at(0).width, 0) << "no width: the gauge's own";
 }
 
+struct LINES_CASE {
+  const char* name;
+  const char* text;
+};
+
+// The ways panel files are written down, each read as the same window:
+// a byte order mark, Windows' line ends, "#" comments, "key: value", text
+// after a section's "]", and lines indented however far, each its own.
+TEST(PANEL_INI, LinesAreReadAsPanelFilesWriteThem) {
+  const LINES_CASE cases[] = {
+      {"plain", "[Window00]\nsize=300,200\ngauge00=M!A, 1, 2, 50\ngauge01=M!B, 60, 2, 50\n"},
+      {"byte order mark", "\xEF\xBB\xBF[Window00]\nsize=300,200\ngauge00=M!A, 1, 2, 50\ngauge01=M!B, 60, 2, 50\n"},
+      {"CR LF", "[Window00]\r\nsize=300,200\r\ngauge00=M!A, 1, 2, 50\r\ngauge01=M!B, 60, 2, 50\r\n"},
+      {"hash comments", "# made by hand\n[Window00]\n  # the size\nsize=300,200\ngauge00=M!A, 1, 2, 50\n"
+                        "gauge01=M!B, 60, 2, 50\n"},
+      {"colons", "[Window00]\nsize: 300,200\ngauge00 : M!A, 1, 2, 50\ngauge01=M!B, 60, 2, 50\n"},
+      {"after the bracket", "[Window00] main\nsize=300,200\ngauge00=M!A, 1, 2, 50\ngauge01=M!B, 60, 2, 50\n"},
+      {"indented", "  [Window00]\n    size=300,200\n\tgauge00=M!A, 1, 2, 50\n\t  gauge01=M!B, 60, 2, 50\n"},
+      {"no last line end", "[Window00]\nsize=300,200\ngauge00=M!A, 1, 2, 50\ngauge01=M!B, 60, 2, 50"},
+  };
+  for (const LINES_CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    PANEL_CONFIG panel = panel_ini_parse(c.text, "lines.ini");
+    EXPECT_TRUE(panel.warnings.empty()) << panel.warnings.front();
+    ASSERT_EQ(panel.windows.size(), 1u);
+    const PANEL_WINDOW_CONFIG& w = panel.windows[0];
+    EXPECT_EQ(w.width, 300);
+    EXPECT_EQ(w.height, 200);
+    ASSERT_EQ(w.gauges.size(), 2u);
+    EXPECT_EQ(w.gauges[1].gauge, "B");
+    EXPECT_EQ(w.gauges[1].x, 60);
+  }
+}
+
 // What a typo would have dropped is named, with its line, and the rest
 // of the panel is read.
 TEST(PANEL_INI, TyposAreWarnedOfWithANearName) {
