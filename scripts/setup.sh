@@ -16,7 +16,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libcairo2-dev libpixman-1-dev libfontconfig-dev libfreetype-dev libpng-dev zlib1g-dev
   fonts-liberation fonts-dejavu-core
-  libcli11-dev nlohmann-json3-dev libinih-dev libstb-dev libcpp-httplib-dev libboost-dev libseccomp-dev
+  libcli11-dev nlohmann-json3-dev libstb-dev libcpp-httplib-dev libboost-dev libseccomp-dev
   chromium nodejs
   wine wine64 wine32:i386
   dpkg-dev lintian zip unzip xz-utils

@@ -3,7 +3,8 @@
 # FreeType, static, for 64-bit and 32-bit MinGW-w64, from Debian's source
 # packages of the very versions the Linux build links (zlib comes built,
 # from libz-mingw-w64-dev). Same sources, same Debian fixes: the Windows
-# renderer draws with the code the Linux one draws with.
+# gaugehost draws with the code the Linux one does. The live server's
+# Beast and Asio are header-only and need no build.
 #
 #   scripts/windows_libs.sh [TRIPLET...]   (default: x86_64-w64-mingw32 i686-w64-mingw32)
 #
@@ -45,8 +46,9 @@ trap failed ERR
 # The Debian source package of each library, at the version of the
 # development package the Linux build uses.
 declare -A source_of=([cairo]=libcairo2-dev [pixman]=libpixman-1-dev [libpng1.6]=libpng-dev [freetype]=libfreetype-dev)
+packages=(cairo pixman libpng1.6 freetype)
 declare -A version
-for package in cairo pixman libpng1.6 freetype; do
+for package in "${packages[@]}"; do
   version[$package]="$(dpkg-query -W -f='${source:Version}' "${source_of[$package]}" 2>/dev/null)" || {
     say "${source_of[$package]} is not installed: run scripts/setup.sh first"
     exit 1
@@ -59,8 +61,8 @@ zlib_version="$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev 2>/dev/null)" |
 
 stamp_text() {
   printf 'cairo %s\npixman %s\nlibpng1.6 %s\nfreetype %s\nzlib %s\ncompiler %s\nscript %s\n' \
-    "${version[cairo]}" "${version[pixman]}" "${version[libpng1.6]}" "${version[freetype]}" "$zlib_version" \
-    "$("$1-gcc" -dumpfullversion 2>/dev/null || echo none)" "$script_hash"
+    "${version[cairo]}" "${version[pixman]}" "${version[libpng1.6]}" "${version[freetype]}" \
+    "$zlib_version" "$("$1-gcc" -dumpfullversion 2>/dev/null || echo none)" "$script_hash"
 }
 
 todo=()
@@ -129,7 +131,7 @@ orig_of() {
 fetch_sources() {
   mkdir -p "$sources"
   local missing=() package
-  for package in cairo pixman libpng1.6 freetype; do
+  for package in "${packages[@]}"; do
     [ -f "$(dsc_of "$package")" ] && [ -n "$(orig_of "$package")" ] || missing+=("$package")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
@@ -181,6 +183,7 @@ meson_cross_file() {
   cat <<EOF
 [binaries]
 c = '$triplet-gcc'
+cpp = '$triplet-g++-posix'
 ar = '$triplet-ar'
 strip = '$triplet-strip'
 windres = '$triplet-windres'
@@ -188,6 +191,7 @@ pkg-config = 'pkg-config'
 
 [built-in options]
 c_args = [$args]
+cpp_args = [$args]
 buildtype = 'plain'
 default_library = 'static'
 
@@ -253,7 +257,7 @@ cairo_build() {
 
 sources_unpack() {
   local package
-  for package in cairo pixman libpng1.6 freetype; do unpack "$package" "$work/$package"; done
+  for package in "${packages[@]}"; do unpack "$package" "$work/$package"; done
 }
 
 build_triplet() {

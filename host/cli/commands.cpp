@@ -38,6 +38,7 @@
 #include "host/sim/cockpit_tokens.h"
 #include "host/sim/flight_player.h"
 #include "host/sim/scenario.h"
+#include "host/system/console.h"
 #include "model/token_names.h"
 
 namespace {
@@ -156,7 +157,7 @@ int command_run(const RUN_OPTIONS& options, std::ostream& out, std::ostream& err
 
   auto started = std::chrono::steady_clock::now();
   RUN_DIRECTORY directory(options.out);
-  PROGRESS_BAR bar(err, "flying", stderr_is_terminal());
+  PROGRESS_BAR bar(err, "flying", console_stderr_is_terminal());
   FLIGHT_RUN_RESULT result;
   try {
     result = flight_run(session.host, session.renderer, session.fonts, scenario, run, directory,

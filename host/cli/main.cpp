@@ -5,11 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <iostream>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "host/cli/commands.h"
 #include "host/core/host_error.h"
@@ -19,6 +15,8 @@
 #include "host/remote/runner_process.h"
 #include "host/remote/runner_version.h"
 #include "host/report/flight_run.h"
+#include "host/system/console.h"
+#include "host/system/process.h"
 
 namespace {
 
@@ -32,8 +30,6 @@ void add_sandbox_option(CLI::App& command) {
   command.add_flag("--no-sandbox", no_sandbox,
                    "Run the module with your rights: it may then write files, open a network and signal processes");
 }
-
-extern "C" void interrupt_note(int) { interrupted = true; }
 
 void add_host_options(CLI::App& command, HOST_OPTIONS& options, bool state = true) {
   add_sandbox_option(command);
@@ -64,14 +60,11 @@ void add_picture_options(CLI::App& command, HOST_OPTIONS& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-  // The pictures of a large panel are tens of MB each, made and freed as a
-  // flight goes, some on the frame writer's threads: each is mapped and
-  // given back whole, rather than kept by the allocator in every thread's
-  // own heap.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
+int main(int argc_given, char** argv_given) {
+  CONSOLE_ARGUMENTS arguments(argc_given, argv_given);
+  int argc = arguments.argc();
+  char** argv = arguments.argv();
+  process_memory_tune();
   CLI::App app{"gaugehost: a reference host for flight simulator gauge modules"};
   app.require_subcommand(1);
   app.set_version_flag("--version", version_report,
@@ -143,6 +136,7 @@ int main(int argc, char** argv) {
   live->add_option("--bind", live_options.bind,
                    "Address to serve on (default: this machine only; another makes the panel reachable from elsewhere)")
       ->capture_default_str();
+  live->add_flag("--open", live_options.open, "Open the page in the default browser once it serves");
 
   // A mistyped command would otherwise be reported as an unexpected argument.
   if (argc > 1 && argv[1][0] != '-') {
@@ -164,9 +158,6 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : EXIT_BAD_INPUT;
   }
 
-  // A pipe closed early is a failed write with its message, not a
-  // silent end of the program.
-  std::signal(SIGPIPE, SIG_IGN);
   if (no_sandbox) runner_sandbox_disable();
   try {
     if (*list) {
@@ -191,13 +182,11 @@ int main(int argc, char** argv) {
     if (*tokens) return command_tokens(tokens_module, std::cout);
     if (*lint) return command_lint(lint_module, std::cout);
     if (*live) {
-      std::signal(SIGINT, interrupt_note);
-      std::signal(SIGTERM, interrupt_note);
+      console_interrupt_catch(interrupted);
       return command_live(live_options, std::cout, std::cerr, interrupted);
     }
     if (*run) {
-      std::signal(SIGINT, interrupt_note);
-      std::signal(SIGTERM, interrupt_note);
+      console_interrupt_catch(interrupted);
       return command_run(run_options, std::cout, std::cerr, &interrupted);
     }
   } catch (const HOST_INPUT_ERROR& e) {

@@ -1,7 +1,5 @@
 #include "host/cli/progress_bar.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 namespace {
@@ -17,8 +15,6 @@ std::string duration_text(double seconds) {
 }
 
 }  // namespace
-
-bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 PROGRESS_BAR::PROGRESS_BAR(std::ostream& out, std::string label, bool terminal)
     : out_(out), label_(std::move(label)), terminal_(terminal), start_(std::chrono::steady_clock::now()) {}

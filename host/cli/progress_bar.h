@@ -22,5 +22,3 @@ class PROGRESS_BAR {
   bool open_ = false;
 };
 
-// Whether stderr is a terminal.
-bool stderr_is_terminal();

@@ -3,6 +3,7 @@
 #include "host/core/byte_reader.h"
 #include "host/core/module_resources.h"
 #include "host/core/pe_image.h"
+#include "host/system/paths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -165,7 +166,7 @@ void pe_parse(const BYTE_READER& in, RESOURCE_SET* set) {
 }  // namespace
 
 RESOURCE_SET module_file_parse(const std::string& file) {
-  std::ifstream stream(file, std::ios::binary);
+  std::ifstream stream(path_of(file), std::ios::binary);
   if (!stream) throw MODULE_ERROR(file + ": cannot open the file");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
   if (stream.bad()) throw MODULE_ERROR(file + ": cannot read the file");

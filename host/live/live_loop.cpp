@@ -26,6 +26,8 @@
 #include "host/report/press_description.h"
 #include "host/session/host_state.h"
 #include "host/sim/flight_player.h"
+#include "host/system/paths.h"
+#include "host/system/process.h"
 #include "model/token_names.h"
 
 namespace {
@@ -216,9 +218,10 @@ LIVE_LOOP::FILE_STAMP LIVE_LOOP::file_stamp(const std::filesystem::path& path) {
 void LIVE_LOOP::files_watch() {
   watched_.clear();
   for (const auto& module : session_->modules)
-    watched_.push_back({module->path, true, file_stamp(module->path), std::nullopt});
+    watched_.push_back({path_of(module->path), true, file_stamp(path_of(module->path)), std::nullopt});
   if (options_.host.panel)
-    watched_.push_back({*options_.host.panel, false, file_stamp(*options_.host.panel), std::nullopt});
+    watched_.push_back(
+        {path_of(*options_.host.panel), false, file_stamp(path_of(*options_.host.panel)), std::nullopt});
 }
 
 // A file that changed and has held still for one look is ready. One that
@@ -233,7 +236,7 @@ std::string LIVE_LOOP::files_changed() {
     WATCHED& file = watched_[i];
     FILE_STAMP now = file.stamp;
     file.stamp = before[i].stamp;
-    std::string cause = "file " + file.path.string();
+    std::string cause = "file " + path_text(file.path);
     if (now.problem.empty()) problem_clear(cause);
     if (now == file.stamp) continue;
     if (!before[i].pending || !(now == *before[i].pending)) {
@@ -241,12 +244,12 @@ std::string LIVE_LOOP::files_changed() {
       continue;
     }
     if (now.problem.empty()) {
-      ready += (ready.empty() ? "" : "; ") + file.path.string() +
+      ready += (ready.empty() ? "" : "; ") + path_text(file.path) +
                (file.module ? ": the module file changed while it was loaded" : ": the panel file changed");
       continue;
     }
     file.stamp = now;
-    std::string path = file.path.string();
+    std::string path = path_text(file.path);
     if (now.problem == "is gone")
       problem_set(cause, file.module ? path + ": the module file was removed while it was loaded; the module runs on as "
                                               "it was loaded, and is loaded again once the file is back"
@@ -262,8 +265,9 @@ std::string LIVE_LOOP::files_changed() {
 std::string LIVE_LOOP::module_file_change() const {
   for (const WATCHED& file : watched_)
     if (file.module && !(file_stamp(file.path) == file.stamp))
-      return file.path.string() + (std::filesystem::exists(file.path) ? ": the module file changed while it was loaded"
-                                                                        : ": the module file was removed while it was loaded");
+      return path_text(file.path) + (std::filesystem::exists(file.path)
+                                         ? ": the module file changed while it was loaded"
+                                         : ": the module file was removed while it was loaded");
   return "";
 }
 
@@ -921,6 +925,9 @@ int command_live(const LIVE_OPTIONS& options, std::ostream& out, std::ostream& e
         << ": the panel can be seen and driven from other machines that reach this address\n";
   server.start();
   out << "gaugehost live: open " << server.url() << " (Ctrl-C stops)" << std::endl;
+  if (options.open)
+    if (std::string failure = browser_open(server.url()); !failure.empty())
+      err << "gaugehost: warning: cannot open " << server.url() << " in a browser: " << failure << "\n";
   loop.run(stop);
   server.stop();
   out << "gaugehost live: stopped" << std::endl;

@@ -54,6 +54,7 @@ struct LIVE_OPTIONS {
   bool start_now = false;  // the scenario plays before a page watches
   std::string bind = "127.0.0.1";
   int port = LIVE_PORT_DEFAULT;
+  bool open = false;  // in the user's browser, once it serves
 };
 
 class LIVE_LOOP {

@@ -1,10 +1,5 @@
 #include "host/live/live_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 // Boost 1.74's Asio uses std::exchange without including it, under C++20.
 #include <utility>
 
@@ -24,6 +19,7 @@
 #include "host/live/live_page.h"
 #include "host/report/frame_tiles.h"
 #include "host/report/frame_writer.h"
+#include "host/system/sockets.h"
 
 namespace {
 
@@ -42,8 +38,9 @@ constexpr auto WRITE_WAIT = std::chrono::seconds(5);
 constexpr size_t HEADER_BYTES_MAX = 8192;
 
 bool ipv4_literal(const std::string& name) {
-  in_addr address;
-  return inet_pton(AF_INET, name.c_str(), &address) == 1;
+  beast::error_code error;
+  asio::ip::make_address_v4(name, error);
+  return !error;
 }
 
 bool loopback(const std::string& address) {
@@ -91,17 +88,6 @@ REPLY reply_make(unsigned status, std::string body, const char* type = "applicat
   return reply;
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool live_request_addressed(const std::string& address, int port, const std::string& host,
@@ -137,7 +123,7 @@ struct LIVE_SERVER::IMPL {
   struct CONNECTION;
   struct STREAM_THREAD {
     std::thread thread;
-    int fd = -1;
+    SYSTEM_SOCKET socket = SYSTEM_SOCKET_NONE;
     std::atomic<bool> done{false};
   };
   struct WAITING_REPLY {
@@ -182,7 +168,7 @@ struct LIVE_SERVER::IMPL {
   void route(const std::shared_ptr<CONNECTION>& connection, http::request<http::string_body>& request);
   void input(const std::shared_ptr<CONNECTION>& connection, const std::string& body);
   void stream_start(const std::shared_ptr<CONNECTION>& connection);
-  void stream_write(int fd, const LIVE_WATCH& watch, STREAM_THREAD& self);
+  void stream_write(SYSTEM_SOCKET socket, const LIVE_WATCH& watch, STREAM_THREAD& self);
   bool stream_next(STREAM& stream, std::string& out);
   void waiter_run();
   void reply_wait(std::future<LIVE_REPLY> reply, std::function<void(LIVE_REPLY)> then);
@@ -327,7 +313,7 @@ void LIVE_SERVER::IMPL::accept() {
 // its connections that has waited longest for a request is let go, so a
 // page always gets in however many idle ones are open.
 void LIVE_SERVER::IMPL::admit(tcp::socket socket) {
-  fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
+  socket_private(static_cast<SYSTEM_SOCKET>(socket.native_handle()));
   beast::error_code error;
   socket.set_option(tcp::no_delay(true), error);
   std::string client = socket.remote_endpoint(error).address().to_string();
@@ -426,18 +412,16 @@ void LIVE_SERVER::IMPL::stream_start(const std::shared_ptr<CONNECTION>& connecti
                  .dump()));
   // The stream leaves the io thread for one of its own, on a descriptor
   // that blocks, with a deadline on each write.
-  int fd = fcntl(connection->stream.socket().native_handle(), F_DUPFD_CLOEXEC, 3);
+  SYSTEM_SOCKET socket = socket_blocking_copy(
+      static_cast<SYSTEM_SOCKET>(connection->stream.socket().native_handle()), static_cast<int>(WRITE_WAIT.count()));
   connection->gone = true;
   beast::error_code ignored;
   connection->stream.socket().close(ignored);
   connections.remove(connection);
-  if (fd < 0) {
+  if (socket == SYSTEM_SOCKET_NONE) {
     channel.page_leave(watch->page);
     return;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  timeval wait{static_cast<time_t>(WRITE_WAIT.count()), 0};
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
   std::lock_guard lock(streams_mutex);
   stream_threads.remove_if([](STREAM_THREAD& t) {
     if (!t.done) return false;
@@ -445,30 +429,30 @@ void LIVE_SERVER::IMPL::stream_start(const std::shared_ptr<CONNECTION>& connecti
     return true;
   });
   STREAM_THREAD& slot = stream_threads.emplace_back();
-  slot.fd = fd;
-  slot.thread = std::thread([this, fd, watch = *watch, &slot] { stream_write(fd, watch, slot); });
+  slot.socket = socket;
+  slot.thread = std::thread([this, socket, watch = *watch, &slot] { stream_write(socket, watch, slot); });
 }
 
-void LIVE_SERVER::IMPL::stream_write(int fd, const LIVE_WATCH& watch, STREAM_THREAD& self) {
+void LIVE_SERVER::IMPL::stream_write(SYSTEM_SOCKET socket, const LIVE_WATCH& watch, STREAM_THREAD& self) {
   std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n";
   for (const auto& [name, value] : SAFE_HEADERS) head += std::string(name) + ": " + value + "\r\n";
   head += "\r\n";
   STREAM stream;
   stream.watch = watch;
-  bool open = write_all(fd, head);
+  bool open = socket_write_all(socket, head);
   while (open) {
     std::string records;
     bool more = stream_next(stream, records);
     char size[32];
     std::snprintf(size, sizeof size, "%zx\r\n", records.size());
-    open = write_all(fd, size + records + "\r\n") && more;
-    if (!more) write_all(fd, "0\r\n\r\n");
+    open = socket_write_all(socket, size + records + "\r\n") && more;
+    if (!more) socket_write_all(socket, "0\r\n\r\n");
   }
-  shutdown(fd, SHUT_RDWR);
+  socket_shutdown(socket);
   {
     std::lock_guard lock(streams_mutex);
-    close(fd);
-    self.fd = -1;
+    socket_close(socket);
+    self.socket = SYSTEM_SOCKET_NONE;
   }
   channel.page_leave(watch.page);
   self.done = true;
@@ -527,11 +511,11 @@ LIVE_SERVER::LIVE_SERVER(LIVE_CHANNEL& channel, const std::string& address, int 
     tcp::endpoint at(bound, static_cast<unsigned short>(candidate));
     acceptor.open(at.protocol(), error);
     if (error) break;
-    fcntl(acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
-    // Not SO_REUSEPORT: that would share the port with any other process
-    // of the user's that binds it too, handing each some of the
-    // connections, and a second live view would take the first one's page.
-    acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+    // Not SO_REUSEPORT, nor Windows' SO_REUSEADDR: that would share the
+    // port with any other process of the user's that binds it too, handing
+    // each some of the connections, and a second live view would take the
+    // first one's page.
+    socket_listen_prepare(static_cast<SYSTEM_SOCKET>(acceptor.native_handle()));
     acceptor.bind(at, error);
     if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
     if (!error) {
@@ -583,7 +567,7 @@ void LIVE_SERVER::stop() {
   {
     std::lock_guard lock(impl_->streams_mutex);
     for (IMPL::STREAM_THREAD& t : impl_->stream_threads)
-      if (t.fd >= 0) shutdown(t.fd, SHUT_RDWR);
+      if (t.socket != SYSTEM_SOCKET_NONE) socket_shutdown(t.socket);
     threads.splice(threads.begin(), impl_->stream_threads);
   }
   for (IMPL::STREAM_THREAD& t : threads)

@@ -7,13 +7,14 @@
 
 #include "host/core/byte_reader.h"
 #include "host/core/module_library.h"
+#include "host/system/paths.h"
 
 std::string MODULE_BUILD::name() const {
   return (system == MODULE_SYSTEM::LINUX ? "linux" : "win") + std::to_string(bits);
 }
 
 MODULE_BUILD module_build_of(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(path_of(path), std::ios::binary);
   if (!file) throw MODULE_ERROR(path + ": cannot load the library: " + std::strerror(errno));
   std::vector<uint8_t> head(4096);
   file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));

@@ -1,76 +1,19 @@
 #include "host/remote/runner_process.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
 
 #include "host/core/host_error.h"
-
-extern char** environ;
-
-namespace {
+#include "host/system/paths.h"
 
 namespace fs = std::filesystem;
 
-// Surfaces and layouts cross in one write rather than in pipe-sized
-// pieces, and frames sent ahead of their replies fit many times over; the
-// descriptor gaugehost reads from does not block, so that its wait can
-// have a deadline.
-void pipes_tune(int to, int from) {
-  fcntl(to, F_SETPIPE_SZ, 1 << 20);
-  fcntl(from, F_SETPIPE_SZ, 1 << 20);
-  fcntl(from, F_SETFL, fcntl(from, F_GETFL) | O_NONBLOCK);
-}
+namespace {
 
-int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-std::string cache_directory() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return xdg;
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache";
-  return "/tmp";
-}
-
-const char* signal_name(int s) {
-  switch (s) {
-    case SIGSEGV: return "SIGSEGV, a bad memory access";
-    case SIGBUS: return "SIGBUS, a bad memory access";
-    case SIGILL: return "SIGILL, an illegal instruction";
-    case SIGFPE: return "SIGFPE, an arithmetic fault";
-    case SIGABRT: return "SIGABRT, an abort";
-    case SIGTRAP: return "SIGTRAP";
-    case SIGSYS: return "SIGSYS";
-    case SIGKILL: return "SIGKILL";
-    case SIGTERM: return "SIGTERM";
-    case SIGALRM: return "SIGALRM";
-  }
-  return nullptr;
-}
+bool sandbox_disabled = false;
 
 // What the box lacks, said once for each lack.
 void sandbox_warn(const RUNNER_SANDBOX& box, bool confined) {
@@ -90,124 +33,16 @@ void sandbox_warn(const RUNNER_SANDBOX& box, bool confined) {
 
 }  // namespace
 
-std::optional<std::string> program_on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return std::nullopt;
-}
-
-std::string wine_missing_text(const MODULE_BUILD& build) {
-  return std::string("which is not installed: install the Debian packages wine and wine64") +
-         (build.bits == 32 ? ", and wine32:i386 for 32-bit DLLs" : "");
-}
-
-// Wine's own settings for every program gaugehost runs under it: its
-// private prefix, no debug output, no offer to install Mono or Gecko, and
-// no display, since a runner opens no window.
-std::vector<std::string> wine_environment(const std::string& prefix) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    for (const char* drop : {"WINEPREFIX=", "WINEDEBUG=", "WINEDLLOVERRIDES=", "DISPLAY=", "WAYLAND_DISPLAY="})
-      if (entry.starts_with(drop)) entry.clear();
-    if (!entry.empty()) env.push_back(entry);
-  }
-  env.push_back("WINEPREFIX=" + prefix);
-  env.push_back("WINEDEBUG=-all");
-  env.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
-  return env;
-}
-
-// gaugehost's own Wine prefix, made on first use. Several gaugehosts may
-// start at once: the first makes it while the others wait on the lock.
-std::string wine_prefix_ready(const std::string& wine) {
-  std::string root = cache_directory() + "/gaugehost";
-  std::string prefix = root + "/wine";
-  std::error_code error;
-  fs::create_directories(root, error);
-  if (error) throw HOST_INPUT_ERROR("cannot make " + root + " for gaugehost's Wine prefix: " + error.message());
-  std::string marker = prefix + "/.gaugehost-ready";
-  if (fs::exists(marker)) return prefix;
-  int lock = open((root + "/wine.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lock >= 0) flock(lock, LOCK_EX);
-  if (!fs::exists(marker)) {
-    std::cerr << "gaugehost: making a Wine prefix for Windows modules in " << prefix << " (once; about 10 s)"
-              << std::endl;
-    fs::remove_all(prefix, error);
-    std::vector<std::string> env = wine_environment(prefix);
-    // wineboot makes the prefix; the registry is on disk once the Wine
-    // server it started has finished.
-    auto quietly = [&](std::vector<std::string> args) {
-      std::vector<char*> argv = pointers(args), envp = pointers(env);
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      // Wine's server stays after it; it holds nothing of gaugehost's.
-      posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-      pid_t pid;
-      int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-      posix_spawn_file_actions_destroy(&actions);
-      int status = -1;
-      if (spawned == 0) waitpid(pid, &status, 0);
-      return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    };
-    std::string bin = fs::path(wine).parent_path().string();
-    bool made = quietly({bin + "/wineboot", "--init"});
-    quietly({bin + "/wineserver", "--wait"});
-    if (!made || !fs::exists(prefix + "/system.reg")) {
-      if (lock >= 0) close(lock);
-      throw HOST_INPUT_ERROR("Wine could not make its prefix in " + prefix +
-                             ": check that the Debian packages wine, wine64 and wine32:i386 are installed");
-    }
-    std::ofstream(marker).put('\n');
-  }
-  if (lock >= 0) close(lock);
-  return prefix;
-}
-
-std::string executable_directory() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  path[length] = 0;
-  return fs::path(path).parent_path().string();
-}
-
 std::string runner_code_text(bool windows, uint32_t code) {
-  char text[96];
+  char text[128];
   if (!windows) {
-    const char* name = signal_name(static_cast<int>(code));
+    const char* name = process_signal_name(code);
     std::snprintf(text, sizeof text, "signal %u%s%s", code, name ? ", " : "", name ? name : "");
     return text;
   }
-  const char* name = nullptr;
-  switch (code) {
-    case 0xC0000005: name = "an access violation"; break;
-    case 0xC000001D: name = "an illegal instruction"; break;
-    case 0xC0000094: name = "an integer division by zero"; break;
-    case 0xC00000FD: name = "a stack overflow"; break;
-    case 0xC0000096: name = "a privileged instruction"; break;
-    case 0x80000003: name = "a breakpoint"; break;
-    case 0x40000015: name = "an abort"; break;
-  }
+  const char* name = process_exception_name(code);
   std::snprintf(text, sizeof text, "exception 0x%08X%s%s", code, name ? ", " : "", name ? name : "");
   return text;
-}
-
-namespace {
-bool sandbox_disabled = false;
 }
 
 void runner_sandbox_disable() { sandbox_disabled = true; }
@@ -215,8 +50,8 @@ void runner_sandbox_disable() { sandbox_disabled = true; }
 RUNNER_OPTIONS runner_options_from_environment() {
   RUNNER_OPTIONS options;
   options.sandbox = !sandbox_disabled;
-  if (const char* text = std::getenv("GAUGEHOST_RUNNER_DEADLINE_MS")) {
-    unsigned long value = std::strtoul(text, nullptr, 10);
+  if (std::optional<std::string> text = environment_get("GAUGEHOST_RUNNER_DEADLINE_MS")) {
+    unsigned long value = std::strtoul(text->c_str(), nullptr, 10);
     if (value >= 100 && value <= 3600000) options.deadline_ms = static_cast<uint32_t>(value);
   }
   return options;
@@ -225,15 +60,24 @@ RUNNER_OPTIONS runner_options_from_environment() {
 std::vector<std::string> runner_candidates(const MODULE_BUILD& build) {
   std::string file = "gaugehost-runner-" + build.name() + (build.system == MODULE_SYSTEM::WINDOWS ? ".exe" : "");
   std::vector<std::string> candidates;
-  if (std::string dir = executable_directory(); !dir.empty()) {
-    candidates.push_back(dir + "/" + file);
-    candidates.push_back(dir + "/../lib/gaugehost/" + file);
+  // In the system's own form, as a user would type it there.
+  auto add = [&](const fs::path& folder, std::initializer_list<const char*> below) {
+    fs::path path = folder;
+    for (const char* part : below) path /= part;
+    candidates.push_back(path_text((path / file).make_preferred()));
+  };
+  fs::path dir = path_of(executable_directory());
+  if (!dir.empty()) {
+    add(dir, {});
+    add(dir, {"..", "lib", "gaugehost"});
   }
-#if defined(GAUGEHOST_BUILD_DIR)
   // In a build tree, the other builds' runners are in their own presets'
-  // trees beside this one.
-  candidates.push_back(std::string(GAUGEHOST_BUILD_DIR) + "/" + file);
-  candidates.push_back(std::string(GAUGEHOST_BUILD_DIR) + "/../" + build.name() + "/" + file);
+  // trees beside this one (the tests' programs are deeper in the tree).
+#if defined(GAUGEHOST_BUILD_DIR)
+  add(GAUGEHOST_BUILD_DIR, {});
+  add(GAUGEHOST_BUILD_DIR, {"..", build.name().c_str()});
+#elif defined(GAUGEHOST_BUILD_TREE)
+  if (!dir.empty()) add(dir, {"..", build.name().c_str()});
 #endif
   return candidates;
 }
@@ -241,13 +85,15 @@ std::vector<std::string> runner_candidates(const MODULE_BUILD& build) {
 std::optional<std::string> runner_find(const MODULE_BUILD& build) {
   for (const std::string& candidate : runner_candidates(build)) {
     std::error_code error;
-    if (fs::is_regular_file(candidate, error)) return fs::weakly_canonical(candidate, error).string();
+    if (fs::is_regular_file(path_of(candidate), error)) return path_text(fs::weakly_canonical(path_of(candidate), error));
   }
   return std::nullopt;
 }
 
 RUNNER_PROCESS::RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& options) : options_(options) {
-  windows_ = build.system == MODULE_SYSTEM::WINDOWS;
+  if (std::optional<std::string> refusal = runner_launch_refusal(build))
+    throw HOST_INPUT_ERROR(std::string(build.system == MODULE_SYSTEM::WINDOWS ? "a Windows" : "a Linux") +
+                           " module " + *refusal);
   if (std::optional<std::string> found = runner_find(build)) program_ = *found;
   if (program_.empty()) {
     std::string tried;
@@ -255,66 +101,47 @@ RUNNER_PROCESS::RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& 
     throw HOST_INPUT_ERROR("no runner for " + build.name() + " modules (gaugehost-runner-" + build.name() +
                            "), which is built by the " + build.name() + " preset; looked at:" + tried);
   }
-  std::vector<std::string> args, env, writable;
-  if (windows_) {
-    std::optional<std::string> wine = program_on_path("wine");
-    if (!wine) throw HOST_INPUT_ERROR("a Windows module runs under Wine, " + wine_missing_text(build));
-    std::string prefix = wine_prefix_ready(*wine);
-    args = {*wine, program_};
-    env = wine_environment(prefix);
-    // Wine writes its prefix, and its server's socket in a folder it makes
-    // in /tmp: the box gives the runner throwaway copies of both, so its
-    // Wine processes have a server of their own and leave nothing behind.
-    writable = {prefix, "/tmp"};
-  } else {
-    args = {program_};
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-  }
+  launch_ = runner_launch(build, program_);
+  std::vector<std::string> args = launch_.arguments;
   args.push_back("--deadline-ms");
   args.push_back(std::to_string(options_.deadline_ms));
-
-  int to[2], from[2];
-  if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0)
-    throw HOST_INPUT_ERROR(std::string("cannot make pipes for the runner: ") + std::strerror(errno));
-  RUNNER_SANDBOX_SPEC spec{.arguments = args, .environment = env, .input = to[0], .output = from[1],
-                           .confined = options_.sandbox, .writable = writable};
   try {
-    box_ = std::make_unique<RUNNER_SANDBOX>(spec);
+    PIPE_PAIR to = PIPE_PAIR::make(true), from = PIPE_PAIR::make(false);
+    to_ = std::move(to.ours);
+    from_ = std::move(from.ours);
+    box_ = std::make_unique<RUNNER_SANDBOX>(RUNNER_SANDBOX_SPEC{.arguments = args, .environment = launch_.environment,
+                                                                .input = to.theirs, .output = from.theirs,
+                                                                .confined = options_.sandbox,
+                                                                .writable = launch_.writable});
+  } catch (const SYSTEM_ERROR& e) {
+    to_.close(), from_.close();
+    throw HOST_INPUT_ERROR("cannot start " + args.front() + ": " + e.what());
   } catch (const RUNNER_SANDBOX_ERROR& e) {
-    for (int fd : {to[0], to[1], from[0], from[1]}) close(fd);
+    to_.close(), from_.close();
     throw HOST_INPUT_ERROR(e.what());
   }
-  close(to[0]);
-  close(from[1]);
-  to_ = to[1];
-  from_ = from[0];
-  pipes_tune(to_, from_);
   sandbox_warn(*box_, options_.sandbox);
-  // A runner that has gone must not take gaugehost with it on a write.
-  signal(SIGPIPE, SIG_IGN);
   hello_wait();
   // The runner found for a build must be built for it.
-  if (hello_.pointer_bits != static_cast<uint32_t>(build.bits) || hello_.platform != (windows_ ? "windows" : "linux"))
+  bool windows = build.system == MODULE_SYSTEM::WINDOWS;
+  if (hello_.pointer_bits != static_cast<uint32_t>(build.bits) || hello_.platform != (windows ? "windows" : "linux"))
     lost("is built for " + hello_.platform + " " + std::to_string(hello_.pointer_bits) + "-bit modules, not " +
              build.name() + " ones (" + program_ + "), and was stopped",
          "its start");
 }
 
-RUNNER_PROCESS::RUNNER_PROCESS(pid_t pid, int to_runner, int from_runner, const RUNNER_OPTIONS& options)
-    : box_(std::make_unique<RUNNER_SANDBOX>(pid)), to_(to_runner), from_(from_runner), options_(options),
-      program_("runner") {
-  pipes_tune(to_, from_);
-  signal(SIGPIPE, SIG_IGN);
+RUNNER_PROCESS::RUNNER_PROCESS(int pid, SYSTEM_HANDLE to_runner, SYSTEM_HANDLE from_runner, const RUNNER_OPTIONS& options)
+    : box_(std::make_unique<RUNNER_SANDBOX>(pid)), to_(to_runner), from_(from_runner), options_(options), program_("runner") {
   hello_wait();
 }
 
 RUNNER_PROCESS::~RUNNER_PROCESS() {
-  if (to_ >= 0) {
+  if (to_.is_open()) {
     std::vector<uint8_t> bytes = wire_message(QUIT_REQUEST{});
-    if (write(to_, bytes.data(), bytes.size()) < 0) {}
-    close(to_);
+    to_.write(bytes.data(), bytes.size());
+    to_.close();
   }
-  if (from_ >= 0) close(from_);
+  from_.close();
   // A moment to finish the module's own clean-up, then it goes anyway.
   if (box_) reap_within(2000);
 }
@@ -326,54 +153,31 @@ RUNNER_SANDBOX::REAPED RUNNER_PROCESS::reap_within(int64_t ms) {
 }
 
 std::string RUNNER_PROCESS::module_path_for_runner(const std::string& path) const {
-  if (!windows_) return path;
-  std::error_code error;
-  std::string absolute = fs::absolute(path, error).lexically_normal().string();
-  // Wine's drive Z: is the Unix root.
-  return "Z:" + absolute;
+  return runner_launch_module_path(launch_, path);
 }
 
 bool RUNNER_PROCESS::read_exactly(uint8_t* data, size_t size, int64_t deadline_ms) {
-  // Asleep in poll until the reply comes or its deadline passes.
-  while (size) {
-    ssize_t got = read(from_, data, size);
-    if (got > 0) {
-      data += got, size -= static_cast<size_t>(got);
-      continue;
-    }
-    if (got == 0) throw RUNNER_LOST("", std::nullopt);  // the end of the pipe
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) throw RUNNER_LOST("", std::nullopt);
-    int64_t left = deadline_ms - now_ms();
-    if (left <= 0) return false;
-    // The runner's end is its pipe's end, unless something it started
-    // holds the pipe: then its box says so.
-    pollfd p[2] = {{from_, POLLIN, 0}, {box_ ? box_->ended_descriptor() : -1, POLLIN, 0}};
-    int ready = poll(p, 2, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) return false;
-    if ((p[1].revents & POLLIN) && !(p[0].revents & POLLIN)) throw RUNNER_LOST("", std::nullopt);
+  // The runner's end is its pipe's end, unless something it started
+  // holds the pipe: then its box says so.
+  switch (from_.read_exactly(data, size, deadline_ms, box_ ? box_->ended_handle() : SYSTEM_HANDLE_NONE)) {
+    case PIPE_END::READ::DONE: return true;
+    case PIPE_END::READ::LATE: return false;
+    case PIPE_END::READ::ENDED: break;
   }
-  return true;
+  throw RUNNER_LOST("", std::nullopt);  // the end of the pipe
 }
 
 std::string RUNNER_PROCESS::ending() {
   if (!box_) return "ended";
   RUNNER_SANDBOX::REAPED reaped = reap_within(3000);
   if (reaped.killed) return "stopped answering and was stopped";
-  if (!reaped.status) return "ended";
-  int status = *reaped.status;
-  if (WIFSIGNALED(status)) {
-    int s = WTERMSIG(status);
-    const char* name = signal_name(s);
-    return "was killed by signal " + std::to_string(s) + (name ? std::string(" (") + name + ")" : "");
-  }
-  return "ended with exit status " + std::to_string(WEXITSTATUS(status));
+  if (!reaped.end) return "ended";
+  return process_end_text(*reaped.end);
 }
 
 void RUNNER_PROCESS::lost(const std::string& what, const std::string& during, std::optional<RUNNER_LAST_WORDS> words) {
-  if (to_ >= 0) close(to_), to_ = -1;
-  if (from_ >= 0) close(from_), from_ = -1;
+  to_.close();
+  from_.close();
   std::string end = what.empty() ? ending() : what;
   if (!what.empty() && box_) reap_within(0);
   throw RUNNER_LOST("its runner " + end + (during.empty() ? "" : " during " + during), words);
@@ -383,7 +187,7 @@ void RUNNER_PROCESS::hello_wait() {
   try {
     request({}, "its start", true);
   } catch (const RUNNER_LOST& e) {
-    if (!windows_) throw;
+    if (!launch_.emulated) throw;
     throw RUNNER_LOST(std::string(e.what()) +
                           " (a 32-bit Windows module needs Wine's 32-bit part: the Debian package wine32:i386)",
                       e.last_words);
@@ -403,20 +207,13 @@ std::vector<uint8_t> RUNNER_PROCESS::request(const std::vector<uint8_t>& message
 }
 
 void RUNNER_PROCESS::send(const std::vector<uint8_t>& message) {
-  if (to_ < 0) throw RUNNER_LOST("its runner is gone", std::nullopt);
-  const uint8_t* p = message.data();
-  size_t left = message.size();
-  while (left) {
-    ssize_t wrote = write(to_, p, left);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) throw RUNNER_LOST("", std::nullopt);
-    p += wrote, left -= static_cast<size_t>(wrote);
-  }
+  if (!to_.is_open()) throw RUNNER_LOST("its runner is gone", std::nullopt);
+  if (!to_.write(message.data(), message.size())) throw RUNNER_LOST("", std::nullopt);
 }
 
 std::vector<uint8_t> RUNNER_PROCESS::answer(const std::string& what, bool starting) {
-  if (from_ < 0) throw RUNNER_LOST("its runner is gone", std::nullopt);
-  int64_t deadline = now_ms() + (starting ? options_.start_deadline_ms : options_.deadline_ms + 2000);
+  if (!from_.is_open()) throw RUNNER_LOST("its runner is gone", std::nullopt);
+  int64_t deadline = system_now_ms() + (starting ? options_.start_deadline_ms : options_.deadline_ms + 2000);
   try {
     uint32_t length = 0;
     if (!read_exactly(reinterpret_cast<uint8_t*>(&length), 4, deadline))

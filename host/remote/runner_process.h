@@ -5,8 +5,6 @@
 // what became of it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,8 +13,10 @@
 #include <vector>
 
 #include "host/remote/module_build.h"
+#include "host/remote/runner_launch.h"
 #include "host/runner/runner_messages.h"
 #include "host/sandbox/runner_sandbox.h"
+#include "host/system/process.h"
 
 class RUNNER_LOST : public std::runtime_error {
  public:
@@ -44,7 +44,7 @@ class RUNNER_PROCESS {
   // does not start.
   RUNNER_PROCESS(const MODULE_BUILD& build, const RUNNER_OPTIONS& options);
   // For tests: a process already started on these pipes.
-  RUNNER_PROCESS(pid_t pid, int to_runner, int from_runner, const RUNNER_OPTIONS& options);
+  RUNNER_PROCESS(int pid, SYSTEM_HANDLE to_runner, SYSTEM_HANDLE from_runner, const RUNNER_OPTIONS& options);
   ~RUNNER_PROCESS();
   RUNNER_PROCESS(const RUNNER_PROCESS&) = delete;
   RUNNER_PROCESS& operator=(const RUNNER_PROCESS&) = delete;
@@ -75,9 +75,9 @@ class RUNNER_PROCESS {
   RUNNER_SANDBOX::REAPED reap_within(int64_t ms);
 
   std::unique_ptr<RUNNER_SANDBOX> box_;
-  int to_ = -1, from_ = -1;
+  PIPE_END to_, from_;
   RUNNER_OPTIONS options_;
-  bool windows_ = false;
+  RUNNER_LAUNCH launch_;
   std::string program_;
   RUNNER_HELLO hello_;
 };
@@ -89,23 +89,10 @@ class RUNNER_FAILED : public std::runtime_error {
   RUNNER_FAILURE kind;
 };
 
-// The folder gaugehost's own program is in; empty when it cannot be told.
-std::string executable_directory();
-
 // Where gaugehost looks for a build's runner, in order, and the first
 // that is there.
 std::vector<std::string> runner_candidates(const MODULE_BUILD& build);
 std::optional<std::string> runner_find(const MODULE_BUILD& build);
-
-// A program on the PATH, as the shell would find it.
-std::optional<std::string> program_on_path(const std::string& name);
-// "which is not installed: install the Debian packages ...", for a
-// message that begins with what needs Wine.
-std::string wine_missing_text(const MODULE_BUILD& build);
-// gaugehost's own Wine prefix, made on first use with a one-line message,
-// and the environment every program it runs under Wine gets.
-std::string wine_prefix_ready(const std::string& wine);
-std::vector<std::string> wine_environment(const std::string& prefix);
 
 // "SIGSEGV, a bad memory access"; for Windows, the exception's name.
 std::string runner_code_text(bool windows, uint32_t code);

@@ -6,10 +6,8 @@
 #include <system_error>
 
 #include "host/core/host_error.h"
+#include "host/system/paths.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -47,26 +45,6 @@ std::string family_key(const std::string& name) {
   return key;
 }
 
-fs::path program_directory() {
-#if defined(_WIN32)
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return fs::path(path).parent_path();
-#else
-  std::error_code error;
-  fs::path path = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::path() : path.parent_path();
-#endif
-}
-
 }  // namespace
 
 std::string font_file_name(const std::string& family, uint32_t weight) {
@@ -91,7 +69,7 @@ std::vector<std::string> font_file_names() {
 
 std::vector<fs::path> font_directories() {
   std::vector<fs::path> directories;
-  if (fs::path program = program_directory(); !program.empty()) {
+  if (fs::path program = path_of(executable_directory()); !program.empty()) {
     directories.push_back(program / "fonts");
     directories.push_back(program.parent_path() / "share" / "gaugehost" / "fonts");
   }
@@ -106,13 +84,12 @@ std::vector<unsigned char> font_file_read(const std::string& name) {
   for (const fs::path& directory : font_directories()) {
     // Read here rather than opened by FreeType, whose file names are
     // narrow: on Windows a folder of any name must do.
-    std::ifstream file(directory / name, std::ios::binary);
+    std::ifstream file(directory / path_of(name), std::ios::binary);
     if (file) {
       std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
       if (!file.bad() && !bytes.empty()) return bytes;
     }
-    std::u8string text = directory.u8string();
-    looked += (looked.empty() ? "" : ", ") + std::string(text.begin(), text.end());
+    looked += (looked.empty() ? "" : ", ") + path_text(directory);
   }
   throw HOST_INPUT_ERROR("the font file " + name + " is missing: gaugehost looked for it in " + looked +
                          "; it ships with gaugehost, which is not installed whole");

@@ -19,6 +19,7 @@
 #include "host/report/frame_writer.h"
 #include "host/report/serial_worker.h"
 #include "host/sim/flight_player.h"
+#include "host/system/paths.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
   // into flight.json at the end: a long flight's states need not fit in
   // memory.
   const std::string states_part = "flight-states.part";
-  std::ofstream states(out.path(states_part), std::ios::binary);
+  std::ofstream states(path_of(out.path(states_part)), std::ios::binary);
   auto states_fail = [&] {
     throw HOST_INPUT_ERROR(out.target() + "/flight.json: cannot write the flight's states: " +
                            std::strerror(errno ? errno : EIO));
@@ -227,14 +228,15 @@ FLIGHT_RUN_RESULT flight_run(PANEL_HOST& host, PANEL_RENDERER& renderer, FONT_LI
     std::string head = data.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
     head.pop_back();  // the closing brace
     while (!head.empty() && std::isspace(static_cast<unsigned char>(head.back()))) head.pop_back();
-    std::ofstream json(out.path("flight.json"), std::ios::binary);
-    std::ifstream part(out.path(states_part), std::ios::binary);
+    std::ofstream json(path_of(out.path("flight.json")), std::ios::binary);
+    std::ifstream part(path_of(out.path(states_part)), std::ios::binary);
     json << head << ",\n \"replay\": " << replay.dump() << ",\n \"states\": [\n";
     if (frames) json << part.rdbuf();
     json << "\n ]\n}\n";
     json.close();
     if (!json || part.bad()) states_fail();
   }
-  std::remove(out.path(states_part).c_str());
+  std::error_code ignored;
+  std::filesystem::remove(path_of(out.path(states_part)), ignored);
   return result;
 }

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "host/core/host_error.h"
-#include "host/render/output_file.h"
+#include "host/system/files.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ std::string png_rgb_encode(const std::string& path, int32_t width, int32_t heigh
 }
 
 void png_rgb_write(const std::string& path, int32_t width, int32_t height, const uint8_t* rgb) {
-  if (int error = output_file_write_new(path, png_rgb_encode(path, width, height, rgb)))
-    throw HOST_INPUT_ERROR(path + ": cannot write the picture: " + output_error_text(error));
+  if (std::string failure = file_write_new(path, png_rgb_encode(path, width, height, rgb)); !failure.empty())
+    throw HOST_INPUT_ERROR(path + ": cannot write the picture: " + failure);
 }
 
 struct PNG_STREAM::STATE {
@@ -115,9 +115,9 @@ void stream_warn(png_structp, png_const_charp) {}
 
 PNG_STREAM::PNG_STREAM(const std::string& path, int32_t width, int32_t height)
     : state_(std::make_unique<STATE>()), path_(path), width_(width), height_(height) {
-  state_->file = std::fopen(path.c_str(), "wbx");
-  if (!state_->file)
-    throw HOST_INPUT_ERROR(path + ": cannot write the picture: " + output_error_text(errno ? errno : EIO));
+  std::string failure;
+  state_->file = file_open_new(path, failure);
+  if (!state_->file) throw HOST_INPUT_ERROR(path + ": cannot write the picture: " + failure);
   state_->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state_.get(), stream_fail, stream_warn);
   if (state_->png) state_->info = png_create_info_struct(state_->png);
   if (!state_->info) fail("out of memory");
@@ -145,7 +145,7 @@ bool PNG_STREAM::png_call(const std::function<void()>& call) {
 }
 
 void PNG_STREAM::fail(const std::string& what) {
-  std::string why = state_->error ? output_error_text(state_->error)
+  std::string why = state_->error ? file_error_text(state_->error)
                                   : (state_->message.empty() ? what : what + ": " + state_->message);
   throw HOST_INPUT_ERROR(path_ + ": cannot write the picture: " + why);
 }

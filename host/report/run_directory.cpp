@@ -1,11 +1,5 @@
 #include "host/report/run_directory.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cerrno>
@@ -18,7 +12,9 @@
 #include <system_error>
 
 #include "host/core/host_error.h"
-#include "host/render/output_file.h"
+#include "host/system/files.h"
+#include "host/system/paths.h"
+#include "host/system/process.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +31,10 @@ std::vector<std::string> tree_list(const fs::path& root) {
   std::vector<std::string> names;
   std::error_code error;
   for (fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end; !error && it != end;
-       it.increment(error))
-    names.push_back(it->path().lexically_relative(root).generic_string());
+       it.increment(error)) {
+    std::u8string name = it->path().lexically_relative(root).generic_u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -80,15 +78,15 @@ void stale_staging_remove(const fs::path& parent, const std::string& name) {
   std::string prefix = "." + name + ".partial-";
   std::error_code error;
   for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
-    std::string entry = it->path().filename().string();
+    std::string entry = path_text(it->path().filename());
     if (!entry.starts_with(prefix)) continue;
     std::string pid_text = entry.substr(prefix.size());
     if (pid_text.ends_with(".old")) pid_text.resize(pid_text.size() - 4);
     if (pid_text.empty() || pid_text.size() > 9 ||
         !std::all_of(pid_text.begin(), pid_text.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
-    pid_t pid = static_cast<pid_t>(std::stol(pid_text));
-    if (pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    int pid = static_cast<int>(std::stol(pid_text));
+    if (pid == process_id() || process_alive(pid)) continue;
     std::error_code ignored;
     if (fs::is_directory(fs::symlink_status(it->path(), ignored)) && fs::exists(it->path() / RUN_MARKER_FILE, ignored))
       fs::remove_all(it->path(), ignored);
@@ -102,7 +100,7 @@ RUN_DIRECTORY::RUN_DIRECTORY(std::string target) : target_(std::move(target)) {
   while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
   if (target_.empty()) throw HOST_INPUT_ERROR("--out needs a directory name");
   std::error_code error;
-  fs::path path(target_);
+  fs::path path = path_of(target_);
   fs::file_status status = fs::symlink_status(path, error);
   if (fs::exists(status)) {
     if (!fs::is_directory(status))
@@ -116,19 +114,19 @@ RUN_DIRECTORY::RUN_DIRECTORY(std::string target) : target_(std::move(target)) {
   }
   fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (!fs::is_directory(parent, error))
-    throw HOST_INPUT_ERROR(target_ + ": the directory " + parent.string() + " does not exist");
-  std::string name = path.filename().string();
+    throw HOST_INPUT_ERROR(target_ + ": the directory " + path_text(parent) + " does not exist");
+  std::string name = path_text(path.filename());
   if (name.empty() || name == "." || name == "..")
     throw HOST_INPUT_ERROR(target_ + ": name the directory itself, not . or ..");
   stale_staging_remove(parent, name);
-  staging_ = (parent / ("." + name + ".partial-" + std::to_string(getpid()))).string();
-  fs::remove_all(staging_, error);
-  if (!fs::create_directory(staging_, error))
+  staging_ = path_text(parent / path_of("." + name + ".partial-" + std::to_string(process_id())));
+  fs::remove_all(path_of(staging_), error);
+  if (!fs::create_directory(path_of(staging_), error))
     throw HOST_INPUT_ERROR(target_ + ": cannot make " + staging_ + ": " + reason(error));
   try {
     file_write(RUN_MARKER_FILE, std::string(RUN_MARKER_TITLE) + "\n");
   } catch (const HOST_INPUT_ERROR&) {
-    fs::remove_all(staging_, error);  // no destructor runs for this one
+    fs::remove_all(path_of(staging_), error);  // no destructor runs for this one
     throw;
   }
 }
@@ -136,7 +134,7 @@ RUN_DIRECTORY::RUN_DIRECTORY(std::string target) : target_(std::move(target)) {
 RUN_DIRECTORY::~RUN_DIRECTORY() {
   if (committed_) return;
   std::error_code ignored;
-  fs::remove_all(staging_, ignored);
+  fs::remove_all(path_of(staging_), ignored);
 }
 
 std::string RUN_DIRECTORY::path(const std::string& relative) const { return staging_ + "/" + relative; }
@@ -150,27 +148,27 @@ std::string RUN_DIRECTORY::text_for_user(const std::string& message) const {
 
 void RUN_DIRECTORY::directory_make(const std::string& relative) const {
   std::error_code error;
-  fs::create_directories(path(relative), error);
+  fs::create_directories(path_of(path(relative)), error);
   if (error) throw HOST_INPUT_ERROR(target_ + ": cannot make " + relative + ": " + reason(error));
 }
 
 void RUN_DIRECTORY::file_write(const std::string& relative, const std::string& contents) const {
-  if (int error = output_file_write_new(path(relative), contents))
-    throw HOST_INPUT_ERROR(target_ + ": cannot write " + relative + ": " + output_error_text(error));
+  if (std::string failure = file_write_new(path(relative), contents); !failure.empty())
+    throw HOST_INPUT_ERROR(target_ + ": cannot write " + relative + ": " + failure);
 }
 
 void RUN_DIRECTORY::commit() {
   // The marker lists what this run wrote, so the next one knows what it
   // may replace.
   std::string marker = std::string(RUN_MARKER_TITLE) + "\n";
-  for (const std::string& name : tree_list(staging_))
+  for (const std::string& name : tree_list(path_of(staging_)))
     if (name != RUN_MARKER_FILE) marker += name + "\n";
   file_write(RUN_MARKER_FILE, marker);
   std::error_code error;
-  fs::path target(target_);
+  fs::path target = path_of(target_);
   if (!fs::exists(fs::symlink_status(target, error))) {
     // A folder made meanwhile with something in it is not replaced.
-    fs::rename(staging_, target, error);
+    fs::rename(path_of(staging_), target, error);
     if (error) throw HOST_INPUT_ERROR(target_ + ": cannot put the output in place: " + reason(error));
     committed_ = true;
     return;
@@ -179,10 +177,10 @@ void RUN_DIRECTORY::commit() {
   // was there is looked at again, since a user may have added to it while
   // the run flew, and put back if so.
   std::string added_while = "(added while the run flew); the output was not replaced";
-  if (renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
-    std::optional<std::string> foreign = foreign_entry(staging_);
+  if (directory_exchange(staging_, target_)) {
+    std::optional<std::string> foreign = foreign_entry(path_of(staging_));
     if (foreign) {
-      if (renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
+      if (!directory_exchange(staging_, target_))
         throw HOST_INPUT_ERROR(target_ + ": holds " + *foreign + ", which no gaugehost run wrote " + added_while +
                                ", and the previous output is in " + staging_);
       throw HOST_INPUT_ERROR(target_ + ": holds " + *foreign + ", which no gaugehost run wrote " + added_while);
@@ -191,16 +189,16 @@ void RUN_DIRECTORY::commit() {
     previous_run_remove(staging_);
     return;
   }
-  // A file system that cannot exchange: the previous output is moved aside.
+  // A system or file system that cannot exchange: the previous output is moved aside.
   if (std::optional<std::string> foreign = foreign_entry(target))
     throw HOST_INPUT_ERROR(target_ + ": holds " + *foreign + ", which no gaugehost run wrote " + added_while);
   std::string old = staging_ + ".old";
-  fs::rename(target, old, error);
+  fs::rename(target, path_of(old), error);
   if (error) throw HOST_INPUT_ERROR(target_ + ": cannot move the previous output aside: " + reason(error));
-  fs::rename(staging_, target, error);
+  fs::rename(path_of(staging_), target, error);
   if (error) {
     std::error_code ignored;
-    fs::rename(old, target, ignored);
+    fs::rename(path_of(old), target, ignored);
     throw HOST_INPUT_ERROR(target_ + ": cannot put the output in place: " + reason(error));
   }
   committed_ = true;
@@ -211,14 +209,14 @@ void RUN_DIRECTORY::commit() {
 // whatever came in the last moment is left where it is, and said.
 void RUN_DIRECTORY::previous_run_remove(const std::string& folder) const {
   std::error_code error;
-  std::vector<std::string> names = tree_list(folder);
-  std::optional<std::string> foreign = foreign_entry(folder);
+  std::vector<std::string> names = tree_list(path_of(folder));
+  std::optional<std::string> foreign = foreign_entry(path_of(folder));
   if (foreign) {
     std::fprintf(stderr, "gaugehost: warning: %s was added to %s as the run replaced it; the previous output is kept in %s\n",
                  foreign->c_str(), target_.c_str(), folder.c_str());
     return;
   }
   // Deepest first, so each folder is empty when its turn comes.
-  for (auto name = names.rbegin(); name != names.rend(); ++name) fs::remove(fs::path(folder) / *name, error);
-  fs::remove(folder, error);
+  for (auto name = names.rbegin(); name != names.rend(); ++name) fs::remove(path_of(folder) / path_of(*name), error);
+  fs::remove(path_of(folder), error);
 }

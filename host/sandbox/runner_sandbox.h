@@ -7,8 +7,10 @@
 // On Linux the box is new user, PID, network, IPC and mount namespaces
 // with a Landlock ruleset (a seccomp filter where the kernel has no
 // Landlock); where the kernel refuses a part, the rest still holds and
-// `limits` says what is missing. This is the one interface a system's own
-// form (Windows: a job object) goes behind.
+// `limits` says what is missing. On Windows it is a job object that ends
+// with gaugehost and lets the runner start no process, and a token of low
+// integrity, which writes none of the user's files (see
+// runner_sandbox_windows.cpp). This is the one interface both go behind.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "host/system/process.h"
+
 struct RUNNER_SANDBOX_SPEC {
   std::vector<std::string> arguments;  // the program first
   std::vector<std::string> environment;
-  int input = -1, output = -1;  // become the runner's standard input and output
+  // Become the runner's standard input and output; gaugehost's copies
+  // are closed once the runner has them.
+  SYSTEM_HANDLE input = SYSTEM_HANDLE_NONE, output = SYSTEM_HANDLE_NONE;
   // False (--no-sandbox): the runner has the user's rights; it still
   // holds no descriptor of gaugehost's, and whatever it starts still ends
   // with it.
@@ -48,13 +54,13 @@ class RUNNER_SANDBOX {
   RUNNER_SANDBOX(const RUNNER_SANDBOX&) = delete;
   RUNNER_SANDBOX& operator=(const RUNNER_SANDBOX&) = delete;
 
-  // A descriptor that polls readable once the runner has ended, whoever
-  // still holds its pipe; -1 where the system has none.
-  int ended_descriptor() const;
+  // Ready once the runner has ended, whoever still holds its pipe (see
+  // PIPE_END::read_some); NONE where the system has none.
+  SYSTEM_HANDLE ended_handle() const;
 
   struct REAPED {
-    bool killed = false;        // it had to be ended
-    std::optional<int> status;  // the runner's wait status, when it ended itself
+    bool killed = false;             // it had to be ended
+    std::optional<PROCESS_END> end;  // how the runner ended, when it ended itself
   };
   // Waits up to `ms` for the runner to end and ends the box past that;
   // afterwards nothing of the box is left.

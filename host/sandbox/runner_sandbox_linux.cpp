@@ -341,8 +341,10 @@ RUNNER_SANDBOX::RUNNER_SANDBOX(const RUNNER_SANDBOX_SPEC& spec) : system_(std::m
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
     plan.open_max = static_cast<int>(std::min<rlim_t>(files.rlim_cur, 1 << 20));
   // The pipe ends must not sit where the runner's standard streams go.
-  plan.input = fcntl(spec.input, F_DUPFD_CLOEXEC, 3);
-  plan.output = fcntl(spec.output, F_DUPFD_CLOEXEC, 3);
+  plan.input = fcntl(static_cast<int>(spec.input), F_DUPFD_CLOEXEC, 3);
+  plan.output = fcntl(static_cast<int>(spec.output), F_DUPFD_CLOEXEC, 3);
+  system_handle_close(spec.input);
+  system_handle_close(spec.output);
   for (const std::string& folder : spec.writable) {
     char kept[64];
     std::snprintf(kept, sizeof kept, "/proc/self/fd/%d", LOWER_FD_BASE + static_cast<int>(plan.writable.size()));
@@ -450,7 +452,7 @@ RUNNER_SANDBOX::~RUNNER_SANDBOX() {
   if (system_->status >= 0) close(system_->status);
 }
 
-int RUNNER_SANDBOX::ended_descriptor() const { return system_->ended; }
+SYSTEM_HANDLE RUNNER_SANDBOX::ended_handle() const { return system_->ended; }
 
 RUNNER_SANDBOX::REAPED RUNNER_SANDBOX::reap_within(int64_t ms) {
   REAPED reaped;
@@ -474,11 +476,12 @@ RUNNER_SANDBOX::REAPED RUNNER_SANDBOX::reap_within(int64_t ms) {
     waitpid(s.pid, &status, 0);
     reaped.killed = true;
   } else if (done > 0 && !s.boxed) {
-    reaped.status = status;
+    reaped.end = process_end_of_status(status);
   }
   if (s.boxed && !reaped.killed) {
     int runner = 0;
-    if (read(s.status, &runner, sizeof runner) == static_cast<ssize_t>(sizeof runner)) reaped.status = runner;
+    if (read(s.status, &runner, sizeof runner) == static_cast<ssize_t>(sizeof runner))
+      reaped.end = process_end_of_status(runner);
   }
   // What the runner started without a box leaves with its session.
   if (s.session) kill(-s.pid, SIGKILL);

@@ -12,6 +12,7 @@
 #include "host/session/default_panel.h"
 #include "host/session/module_locator.h"
 #include "host/session/panel_ini.h"
+#include "host/system/paths.h"
 
 // The module's file is checked for a library of a build gaugehost runs
 // before its resources are read, so a foreign file gets the clearer word.
@@ -52,8 +53,8 @@ namespace {
 // The same file, however it was reached.
 std::string file_identity(const std::string& path) {
   std::error_code error;
-  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-  return error ? path : canonical.string();
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(path_of(path), error);
+  return error ? path : path_text(canonical);
 }
 
 }  // namespace
@@ -68,7 +69,8 @@ std::vector<MODULE_WANTED> session_modules(const HOST_OPTIONS& options, const PA
   if (!file) return {{module_locate(options.module), {}}};
   const PANEL_CONFIG& panel = *file;
   std::optional<std::string> given = options.module;
-  if (const char* environment = std::getenv("GAUGEHOST_MODULE"); !given && environment && *environment)
+  if (std::optional<std::string> environment = environment_get("GAUGEHOST_MODULE");
+      !given && environment && !environment->empty())
     given = environment;
   // Each library name once, in the order the panel first gives it.
   std::vector<std::pair<std::string, const PANEL_GAUGE_CONFIG*>> named;

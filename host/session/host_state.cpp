@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 
 #include "host/core/host_error.h"
 #include "host/core/name_suggest.h"
 #include "host/sim/cockpit_tokens.h"
 #include "host/sim/flight_player.h"
+#include "host/system/files.h"
 #include "model/token_names.h"
 
 namespace {
@@ -76,10 +76,8 @@ HOST_STATE options_check(const HOST_OPTIONS& options) {
     for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // A device or a pipe takes the picture whatever its name; a directory
     // is refused for what it is, when the picture is written.
-    std::error_code error;
-    auto type = std::filesystem::status(name, error).type();
-    bool not_a_name = type == std::filesystem::file_type::character || type == std::filesystem::file_type::fifo ||
-                      type == std::filesystem::file_type::directory;
+    FILE_KIND kind = file_kind(name);
+    bool not_a_name = kind == FILE_KIND::DEVICE || kind == FILE_KIND::DIRECTORY;
     if (ending != ".png" && !not_a_name)
       throw HOST_INPUT_ERROR("-o " + name + ": the picture is a PNG; give a name ending in .png");
   }

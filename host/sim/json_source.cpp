@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/core/host_error.h"
+#include "host/system/paths.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ JSON_SOURCE json_source_parse(std::string_view text, const std::string& source) 
 std::string source_text_read(const std::string& path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) throw HOST_INPUT_ERROR(path + ": is a directory, not a file");
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path_of(path), std::ios::binary);
   if (!in) throw HOST_INPUT_ERROR(path + ": cannot read the file");
   std::stringstream text;
   text << in.rdbuf();
