@@ -2,10 +2,15 @@
 # Makes the release packages of the commit checked out, from a clean
 # checkout of that commit, into dist/, and checks what they hold:
 #
-#   TIVERON-<version>-gauges.zip   the two DLLs, an example panel with every
-#                                  gauge, INSTALL.txt, the licence, SHA256SUMS
-#   gaugehost_<version>_amd64.deb  gaugehost, its four runners, the TIVERON module
-#   SHA256SUMS                     the checksums of both
+#   TIVERON-<version>-gauges.zip          the two DLLs, an example panel with
+#                                         every gauge, INSTALL.txt, the licence,
+#                                         SHA256SUMS
+#   gaugehost_<version>_amd64.deb         gaugehost, its four runners, the
+#                                         TIVERON module
+#   gaugehost-<version>-windows-x64.zip   gaugehost.exe, both Windows runners,
+#                                         the fonts, the DLLs, an example panel,
+#                                         README.txt, SHA256SUMS
+#   SHA256SUMS                            the checksums of all three
 #
 # The same commit gives the same bytes wherever and whenever it is built:
 # times come from the commit, paths are left out of the binaries, and
@@ -19,7 +24,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 # The packages, made and checked in this order: each has a package_NAME
 # routine that writes it into $dist and a check_NAME routine that checks it.
-PACKAGES=(gaugehost_deb gauges_zip)
+PACKAGES=(gaugehost_deb gauges_zip windows_zip)
 
 # The release presets and what each builds; every package is made from
 # what they install (cmake --install) and from their build trees.
@@ -27,14 +32,14 @@ PRESETS=(
   "release-linux64 gaugehost"
   "release-linux32 gaugehost_runner"
   "release-win32 tiveron_module gaugehost_runner"
-  "release-win64 tiveron_module gaugehost_runner"
+  "release-win64 tiveron_module gaugehost_runner gaugehost"
 )
 
 # The package's Maintainer field, for the owners to confirm.
 MAINTAINER="the TIVERON developers <tiveron@users.noreply.invalid>"
 
 usage() {
-  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 check_twice=0
@@ -189,6 +194,114 @@ dll_check() {
 }
 
 # ---------------------------------------------------------------------------
+# gaugehost for Windows, for panel builders and gauge developers there: one
+# folder that runs where it is unpacked.
+
+windows_zip_name() { echo "gaugehost-$version-windows-x64"; }
+
+# What the folder holds besides the fonts, which are the build's.
+WINDOWS_ZIP_FILES=(LICENSE.txt README.txt SHA256SUMS TIVERON_GAUGE.dll TIVERON_GAUGEx64.dll gaugehost-runner-win32.exe
+  gaugehost-runner-win64.exe gaugehost.exe panel.cfg)
+WINDOWS_FONT_LICENCES=(fonts/LICENSE-DejaVu.txt fonts/LICENSE-Liberation.txt)
+
+package_windows_zip() {
+  local name folder sums font
+  name=$(windows_zip_name)
+  folder="$work/windows/$name"
+  mkdir -p "$folder/fonts"
+  cp "$built/release-win64/gaugehost.exe" "$built/release-win64/gaugehost-runner-win64.exe" \
+    "$built/release-win32/gaugehost-runner-win32.exe" "$built/release-win32/TIVERON_GAUGE.dll" \
+    "$built/release-win64/TIVERON_GAUGEx64.dll" "$folder/"
+  cp "$built/release-win64/fonts/"*.ttf "$folder/fonts/"
+  crlf /usr/share/doc/fonts-dejavu-core/copyright "$folder/fonts/LICENSE-DejaVu.txt"
+  crlf /usr/share/doc/fonts-liberation/copyright "$folder/fonts/LICENSE-Liberation.txt"
+  sed -e "s/@VERSION@/$version/g" -e "s/@COMMIT@/$commit/g" "$work/source/packaging/windows/README.txt" \
+    >"$work/README-windows.txt"
+  crlf "$work/README-windows.txt" "$folder/README.txt"
+  crlf "$work/source/LICENSE" "$folder/LICENSE.txt"
+  # The 64-bit library, which gaugehost.exe runs by default.
+  sed 's/TIVERON_GAUGE!/TIVERON_GAUGEx64!/g' "$work/source/packaging/gauges/panel.cfg" >"$work/panel-windows.cfg"
+  crlf "$work/panel-windows.cfg" "$folder/panel.cfg"
+  sums=$(cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort | xargs sha256sum --)
+  printf '%s\n' "$sums" >"$folder/SHA256SUMS"
+  tree_normalize "$work/windows"
+  (cd "$work/windows" && LC_ALL=C find "$name" -type f | LC_ALL=C sort |
+    TZ=UTC zip -q -X -D -9 "$dist/$name.zip" -@)
+}
+
+# A Windows program of its build that imports only Windows' own DLLs
+# (MSWSOCK.DLL: Winsock's AcceptEx, which the live server's Asio takes).
+exe_check() {
+  local exe=$1 format=$2 imports dll
+  local allowed=" ADVAPI32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL MSWSOCK.DLL SHELL32.DLL USER32.DLL VERSION.DLL WS2_32.DLL "
+  x86_64-w64-mingw32-objdump -f "$exe" | grep -q "file format $format" || fail "$(basename "$exe") is not $format"
+  imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort)
+  for dll in $imports; do
+    [[ "$allowed" == *" $dll "* ]] || fail "$(basename "$exe") imports $dll, which Windows does not have"
+  done
+}
+
+check_windows_zip() {
+  local name zip folder expected listed file font
+  name=$(windows_zip_name)
+  zip="$dist/$name.zip"
+  [ -f "$zip" ] || fail "no $name.zip"
+  expected=$( (printf '%s\n' "${WINDOWS_ZIP_FILES[@]}" "${WINDOWS_FONT_LICENCES[@]}"
+    for font in "$built/release-win64/fonts/"*.ttf; do echo "fonts/$(basename "$font")"; done) |
+    sed "s|^|$name/|" | LC_ALL=C sort)
+  listed=$(unzip -Z1 "$zip" | LC_ALL=C sort)
+  [ "$listed" = "$expected" ] || fail "$name.zip holds"$'\n'"$listed"$'\n'"and not"$'\n'"$expected"
+  folder="$scratch/windows/$name"
+  mkdir -p "$scratch/windows"
+  unzip -q "$zip" -d "$scratch/windows"
+  (cd "$folder" && sha256sum --quiet -c SHA256SUMS) || fail "$name.zip: a checksum in SHA256SUMS does not match"
+  listed=$(cut -c67- "$folder/SHA256SUMS" | LC_ALL=C sort)
+  expected=$(cd "$folder" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort)
+  [ "$listed" = "$expected" ] || fail "$name.zip: SHA256SUMS lists"$'\n'"$listed"
+  exe_check "$folder/gaugehost.exe" pei-x86-64
+  exe_check "$folder/gaugehost-runner-win64.exe" pei-x86-64
+  exe_check "$folder/gaugehost-runner-win32.exe" pei-i386
+  dll_check "$folder/TIVERON_GAUGE.dll" pei-i386
+  dll_check "$folder/TIVERON_GAUGEx64.dll" pei-x86-64
+  for file in README.txt LICENSE.txt panel.cfg "${WINDOWS_FONT_LICENCES[@]}"; do
+    [ "$(grep -c $'\r$' "$folder/$file")" = "$(wc -l <"$folder/$file")" ] || fail "$file: not every line ends in CR LF"
+  done
+  grep -q "^gaugehost $version for Windows" "$folder/README.txt" || fail "README.txt names no version $version"
+  grep -q "commit $commit" "$folder/README.txt" || fail "README.txt names no commit $commit"
+  if grep -q 'TIVERON_GAUGE!' "$folder/panel.cfg"; then fail "panel.cfg names the 32-bit library"; fi
+  if ! command -v wine >/dev/null; then
+    say "  no Wine here: the programs are checked, not run"
+    return
+  fi
+  # Unpacked, gaugehost.exe names the release's build and both runners
+  # beside it answer the same; it draws the example panel with the DLL
+  # beside it in the pixels the Linux gaugehost draws with its module.
+  local wine_run said short line runner
+  wine_run=(env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$root/build/release-cache/wine-windows-zip" WINEDEBUG=-all
+    WINEDLLOVERRIDES="mscoree,mshtml=" wine)
+  if ! [ -f "$root/build/release-cache/wine-windows-zip/system.reg" ]; then
+    mkdir -p "$root/build/release-cache"
+    quietly env WINEPREFIX="$root/build/release-cache/wine-windows-zip" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+      wineboot --init
+    quietly env WINEPREFIX="$root/build/release-cache/wine-windows-zip" wineserver --wait
+  fi
+  said=$(cd "$folder" && "${wine_run[@]}" gaugehost.exe --version 2>>"$log" | tr -d '\r') ||
+    fail "the packaged gaugehost.exe --version failed"
+  short=$(git -C "$root" rev-parse --short=12 "$commit")
+  line=$(head -n 1 <<<"$said")
+  [ "$line" = "gaugehost $version (commit $short)" ] || fail "the packaged gaugehost.exe says \"$line\""
+  for runner in win32 win64; do
+    grep -q "^  $runner  *$version (commit $short): .*gaugehost-runner-$runner.exe$" <<<"$said" ||
+      fail "the packaged gaugehost.exe --version says"$'\n'"$said"
+  done
+  (cd "$folder" && quietly "${wine_run[@]}" gaugehost.exe render --panel panel.cfg -o windows.png)
+  quietly "$scratch/root/usr/bin/gaugehost" render --panel "$folder/panel.cfg" \
+    --module "$scratch/root/usr/lib/gaugehost/TIVERON_GAUGEx64.so" -o "$scratch/windows-native.png"
+  cmp -s "$folder/windows.png" "$scratch/windows-native.png" ||
+    fail "gaugehost.exe draws panel.cfg otherwise than the Linux gaugehost"
+}
+
+# ---------------------------------------------------------------------------
 # gaugehost for Debian, in the places the README names.
 
 gaugehost_deb_name() { echo "gaugehost_${version}_amd64.deb"; }
@@ -323,7 +436,7 @@ packages_check() {
 build_sums() {
   (cd "$1" && find dist stage -type f | LC_ALL=C sort | xargs sha256sum &&
     cd source/build && sha256sum release-win32/TIVERON_GAUGE.dll release-win64/TIVERON_GAUGEx64.dll \
-      release-linux64/TIVERON_GAUGEx64.so)
+      release-linux64/TIVERON_GAUGEx64.so release-win64/gaugehost.exe)
 }
 
 cd "$root"
