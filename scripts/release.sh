@@ -276,15 +276,10 @@ check_windows_zip() {
   # Unpacked, gaugehost.exe names the release's build and both runners
   # beside it answer the same; it draws the example panel with the DLL
   # beside it in the pixels the Linux gaugehost draws with its module.
-  local wine_run said short line runner
-  wine_run=(env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$root/build/release-cache/wine-windows-zip" WINEDEBUG=-all
-    WINEDLLOVERRIDES="mscoree,mshtml=" wine)
-  if ! [ -f "$root/build/release-cache/wine-windows-zip/system.reg" ]; then
-    mkdir -p "$root/build/release-cache"
-    quietly env WINEPREFIX="$root/build/release-cache/wine-windows-zip" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-      wineboot --init
-    quietly env WINEPREFIX="$root/build/release-cache/wine-windows-zip" wineserver --wait
-  fi
+  # The prefix the .deb's check made for the Linux gaugehost's runners.
+  local wine_run said short line runner prefix="$root/build/release-cache/gaugehost/wine"
+  [ -f "$prefix/system.reg" ] || fail "no Wine prefix in $prefix: the .deb is checked first"
+  wine_run=(env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine)
   said=$(cd "$folder" && "${wine_run[@]}" gaugehost.exe --version 2>>"$log" | tr -d '\r') ||
     fail "the packaged gaugehost.exe --version failed"
   short=$(git -C "$root" rev-parse --short=12 "$commit")

@@ -1,7 +1,9 @@
 // What running a module in a runner costs gaugehost: the default flight as
 // `gaugehost run` flies it, with the module in gaugehost's own process
 // (the baseline, kept here only) and in each build's runner; one frame's
-// round trip; and a runner's start, Wine's among them.
+// round trip; a runner's start, Wine's among them; and gaugehost.exe, the
+// Windows build, flying the default flight under Wine beside the Linux
+// gaugehost, both with the 64-bit DLL.
 //
 // The default flight's ratio is measured within one benchmark, the two
 // paths taking turns, so both see the same machine; on every processor
@@ -12,9 +14,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "bench/host/bench_panel.h"
 #include "host/remote/remote_host.h"
@@ -100,6 +104,40 @@ void BM_RunnerStart(benchmark::State& state, const std::string& build) {
   }
 }
 
+// `gaugehost run` of the default flight as a user starts it, the program's
+// own start included, the Linux gaugehost and gaugehost.exe under Wine
+// taking turns; ratio is Windows over Linux. Each flies once before, so
+// that both Wine servers are up.
+void BM_WindowsGaugehost(benchmark::State& state) {
+  if (!fs::exists(GAUGEHOST_EXE)) {
+    state.SkipWithError("build the win64 preset first: no gaugehost.exe");
+    return;
+  }
+  fs::path out = bench_scratch("windows-gaugehost");
+  std::string flight = " run --module " + std::string(WIN64_MODULE) + " --out " + out.string() + " >/dev/null 2>&1";
+  const std::string linux_line = std::string(GAUGEHOST_PATH) + flight;
+  const std::string windows_line = "env -u DISPLAY WINEPREFIX=" + std::string(WINE_PREFIX) +
+                                   " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine " + GAUGEHOST_EXE + flight;
+  auto timed = [&](const std::string& line) {
+    auto started = std::chrono::steady_clock::now();
+    if (std::system(line.c_str()) != 0) state.SkipWithError(("failed: " + line).c_str());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
+  timed(linux_line), timed(windows_line);
+  double linux_s = 0, windows_s = 0;
+  for (auto _ : state) {
+    linux_s += timed(linux_line);
+    double seconds = timed(windows_line);
+    windows_s += seconds;
+    state.SetIterationTime(seconds);
+  }
+  fs::remove_all(out);
+  double n = static_cast<double>(state.iterations());
+  state.counters["linux_s"] = linux_s / n;
+  state.counters["windows_s"] = windows_s / n;
+  state.counters["ratio"] = windows_s / linux_s;
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_DefaultFlight, linux64, std::string("linux64"))
@@ -119,6 +157,8 @@ BENCHMARK_CAPTURE(BM_RunnerStart, linux64, std::string("linux64"))
 BENCHMARK_CAPTURE(BM_RunnerStart, win64, std::string("win64"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+BENCHMARK(BM_WindowsGaugehost)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+
 namespace {
 
 // Keeps each default flight's ratio for the table at the end.
@@ -126,15 +166,20 @@ class RATIO_REPORTER : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.counters.count("ratio"))
-        figures[run.run_name.str()] = {run.counters.at("cores").value, run.counters.at("in_process_s").value,
-                                       run.counters.at("runner_s").value, run.counters.at("ratio").value};
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      auto counter = [&](const char* name) { return run.counters.at(name).value; };
+      if (run.counters.count("in_process_s"))
+        figures[run.run_name.str()] = {counter("cores"), counter("in_process_s"), counter("runner_s"), counter("ratio")};
+      else if (run.counters.count("windows_s"))
+        windows = {0, counter("linux_s"), counter("windows_s"), counter("ratio")};
+    }
   }
   struct FIGURES {
     double cores, in_process, runner, ratio;
   };
   std::map<std::string, FIGURES> figures;
+  std::optional<FIGURES> windows;  // in_process: the Linux gaugehost; runner: gaugehost.exe
 };
 
 }  // namespace
@@ -151,6 +196,12 @@ int main(int argc, char** argv) {
     double goal = f.cores <= 2 ? 1.10 : 1.05;
     std::printf("%-44s %6.0f %12.3f %9.3f %7.3f %6.2f %s\n", name.c_str(), f.cores, f.in_process, f.runner, f.ratio, goal,
                 f.ratio < goal ? "met" : "MISSED");
+  }
+  if (const auto& f = reporter.windows) {
+    constexpr double goal = 1.5;
+    std::printf("\n%-44s %9s %9s %7s %6s\n", "default flight, win64 DLL", "Linux s", "exe s", "ratio", "goal");
+    std::printf("%-44s %9.3f %9.3f %7.3f %6.2f %s\n", "gaugehost.exe under Wine / Linux gaugehost", f->in_process,
+                f->runner, f->ratio, goal, f->ratio <= goal ? "met" : "MISSED");
   }
   benchmark::Shutdown();
   return 0;
