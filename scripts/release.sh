@@ -118,7 +118,7 @@ release_build() {
 gauges_zip_name() { echo "TIVERON-$version-gauges"; }
 
 package_gauges_zip() {
-  local name folder sums
+  local name folder
   name=$(gauges_zip_name)
   folder="$work/zip/$name"
   mkdir -p "$folder"
@@ -128,13 +128,32 @@ package_gauges_zip() {
   crlf "$work/source/LICENSE" "$folder/LICENSE.txt"
   crlf "$work/source/packaging/gauges/panel.cfg" "$folder/panel.cfg"
   sed 's/TIVERON_GAUGE!/TIVERON_GAUGEx64!/g' "$folder/panel.cfg" >"$folder/panel_x64.cfg"
-  sums=$(cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort | xargs sha256sum --)
-  printf '%s\n' "$sums" >"$folder/SHA256SUMS"
-  tree_normalize "$work/zip"
-  # Members in one order, with the commit's time in UTC and no extra
-  # fields (owners, Unix times).
-  (cd "$work/zip" && LC_ALL=C find "$name" -type f | LC_ALL=C sort |
+  zip_make "$work/zip" "$name"
+}
+
+# $1/$2/SHA256SUMS, the checksum of every other file there, and then
+# $dist/$2.zip of the folder $1/$2: members in one order, with the
+# commit's time in UTC and no extra fields (owners, Unix times).
+zip_make() {
+  local top=$1 name=$2 sums
+  sums=$(cd "$top/$name" && find . -type f -printf '%P\n' | LC_ALL=C sort | xargs sha256sum --)
+  printf '%s\n' "$sums" >"$top/$name/SHA256SUMS"
+  tree_normalize "$top"
+  (cd "$top" && LC_ALL=C find "$name" -type f | LC_ALL=C sort |
     TZ=UTC zip -q -X -D -9 "$dist/$name.zip" -@)
+}
+
+# Unpacks a zip into $2, and checks that the SHA256SUMS of its folder $3
+# lists every other file, each with its checksum.
+zip_unpack_check() {
+  local zip=$1 into=$2 folder=$3 listed expected
+  mkdir -p "$into"
+  unzip -q "$zip" -d "$into"
+  (cd "$folder" && sha256sum --quiet -c SHA256SUMS) ||
+    fail "$(basename "$zip"): a checksum in SHA256SUMS does not match"
+  listed=$(cut -c67- "$folder/SHA256SUMS" | LC_ALL=C sort)
+  expected=$(cd "$folder" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort)
+  [ "$listed" = "$expected" ] || fail "$(basename "$zip"): SHA256SUMS lists"$'\n'"$listed"
 }
 
 check_gauges_zip() {
@@ -147,12 +166,7 @@ check_gauges_zip() {
   listed=$(unzip -Z1 "$zip" | LC_ALL=C sort)
   [ "$listed" = "$expected" ] || fail "$name.zip holds"$'\n'"$listed"$'\n'"and not"$'\n'"$expected"
   folder="$scratch/zip/$name"
-  mkdir -p "$scratch/zip"
-  unzip -q "$zip" -d "$scratch/zip"
-  (cd "$folder" && sha256sum --quiet -c SHA256SUMS) || fail "$name.zip: a checksum in SHA256SUMS does not match"
-  listed=$(cut -c67- "$folder/SHA256SUMS" | LC_ALL=C sort)
-  expected=$(cd "$folder" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort)
-  [ "$listed" = "$expected" ] || fail "$name.zip: SHA256SUMS lists"$'\n'"$listed"
+  zip_unpack_check "$zip" "$scratch/zip" "$folder"
   dll_check "$folder/TIVERON_GAUGE.dll" pei-i386
   dll_check "$folder/TIVERON_GAUGEx64.dll" pei-x86-64
   for file in INSTALL.txt LICENSE.txt panel.cfg panel_x64.cfg; do
@@ -205,7 +219,7 @@ WINDOWS_ZIP_FILES=(LICENSE.txt README.txt SHA256SUMS TIVERON_GAUGE.dll TIVERON_G
 WINDOWS_FONT_LICENCES=(fonts/LICENSE-DejaVu.txt fonts/LICENSE-Liberation.txt)
 
 package_windows_zip() {
-  local name folder sums font
+  local name folder font
   name=$(windows_zip_name)
   folder="$work/windows/$name"
   mkdir -p "$folder/fonts"
@@ -222,11 +236,7 @@ package_windows_zip() {
   # The 64-bit library, which gaugehost.exe runs by default.
   sed 's/TIVERON_GAUGE!/TIVERON_GAUGEx64!/g' "$work/source/packaging/gauges/panel.cfg" >"$work/panel-windows.cfg"
   crlf "$work/panel-windows.cfg" "$folder/panel.cfg"
-  sums=$(cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort | xargs sha256sum --)
-  printf '%s\n' "$sums" >"$folder/SHA256SUMS"
-  tree_normalize "$work/windows"
-  (cd "$work/windows" && LC_ALL=C find "$name" -type f | LC_ALL=C sort |
-    TZ=UTC zip -q -X -D -9 "$dist/$name.zip" -@)
+  zip_make "$work/windows" "$name"
 }
 
 # A Windows program of its build that imports only Windows' own DLLs
@@ -252,12 +262,7 @@ check_windows_zip() {
   listed=$(unzip -Z1 "$zip" | LC_ALL=C sort)
   [ "$listed" = "$expected" ] || fail "$name.zip holds"$'\n'"$listed"$'\n'"and not"$'\n'"$expected"
   folder="$scratch/windows/$name"
-  mkdir -p "$scratch/windows"
-  unzip -q "$zip" -d "$scratch/windows"
-  (cd "$folder" && sha256sum --quiet -c SHA256SUMS) || fail "$name.zip: a checksum in SHA256SUMS does not match"
-  listed=$(cut -c67- "$folder/SHA256SUMS" | LC_ALL=C sort)
-  expected=$(cd "$folder" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort)
-  [ "$listed" = "$expected" ] || fail "$name.zip: SHA256SUMS lists"$'\n'"$listed"
+  zip_unpack_check "$zip" "$scratch/windows" "$folder"
   exe_check "$folder/gaugehost.exe" pei-x86-64
   exe_check "$folder/gaugehost-runner-win64.exe" pei-x86-64
   exe_check "$folder/gaugehost-runner-win32.exe" pei-i386
