@@ -8,6 +8,7 @@
 #include "host/core/element_tree.h"
 #include "host/core/name_suggest.h"
 #include "host/core/readable_memory.h"
+#include "host/system/paths.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -19,7 +20,9 @@ namespace {
 
 #if defined(_WIN32)
 void* library_open(const std::string& path, std::string* error) {
-  HMODULE module = LoadLibraryA(path.c_str());
+  // The path is UTF-8, as every path gaugehost hands on: by its wide form,
+  // so that a folder of any script loads.
+  HMODULE module = LoadLibraryW(path_of(path).wstring().c_str());
   if (!module) *error = "LoadLibrary failed with error " + std::to_string(GetLastError());
   return reinterpret_cast<void*>(module);
 }

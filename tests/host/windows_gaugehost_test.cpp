@@ -182,4 +182,51 @@ TEST_F(WINDOWS_GAUGEHOST, TheDefaultFlightIsTheSameFrameByFrame) {
   outputs_compare(flown[0], flown[1]);
 }
 
+struct WINDOWS_INPUT_CASE {
+  const char* name;
+  const char* line;     // PATH: the scratch folder
+  int status;
+  const char* message;  // in gaugehost.exe's one message; none for a success
+};
+
+// What Windows has of its own, as gaugehost.exe meets it: devices,
+// read-only files, a Linux module, a folder named in another script.
+TEST_F(WINDOWS_GAUGEHOST, WindowsPathsAndModulesGetOneMessageEach) {
+  fs::copy_file(WIN64_MODULE, dir / "TIVERON_GAUGEx64.dll");
+  fs::copy_file(LINUX64_MODULE, dir / "TIVERON_GAUGEx64.so");
+  file_write(dir / "kept.png", "a picture kept");
+  fs::permissions(dir / "kept.png", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_directories(dir / "folder.png");
+  fs::create_directories(dir / "Jauges-été-計器");
+  fs::copy_file(WIN64_MODULE, dir / "Jauges-été-計器" / "TIVERON_GAUGEx64.dll");
+  const WINDOWS_INPUT_CASE cases[] = {
+      {"the null device", "render --module PATH/TIVERON_GAUGEx64.dll -o NUL", 0, nullptr},
+      {"a read-only file", "render --module PATH/TIVERON_GAUGEx64.dll -o PATH/kept.png", 2,
+       "kept.png: cannot write the picture: it is read-only, so it is not replaced"},
+      {"a folder", "render --module PATH/TIVERON_GAUGEx64.dll -o PATH/folder.png", 2,
+       "folder.png: cannot write the picture: it is a directory"},
+      {"a Linux module", "render --module PATH/TIVERON_GAUGEx64.so -o PATH/out.png", 2,
+       "TIVERON_GAUGEx64.so: a Linux module runs only on Linux, with the Linux gaugehost"},
+      {"another script", "render --module PATH/Jauges-été-計器/TIVERON_GAUGEx64.dll -o PATH/Jauges-été-計器/a.png", 0,
+       nullptr},
+  };
+  for (const WINDOWS_INPUT_CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    RUN result = windows_run(c.line);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    std::vector<std::string> said = messages(result.err, "gaugehost:");
+    if (!c.message) {
+      EXPECT_TRUE(said.empty()) << result.err;
+      continue;
+    }
+    ASSERT_EQ(said.size(), 1u) << result.err;
+    EXPECT_NE(said[0].find(c.message), std::string::npos) << said[0];
+  }
+  EXPECT_EQ(file_read(dir / "kept.png"), "a picture kept");
+  EXPECT_FALSE(fs::exists(dir / "out.png"));
+  // The picture drawn in the folder of another script is the Linux one.
+  ASSERT_EQ(linux_run("render --module PATH/TIVERON_GAUGEx64.dll -o PATH/linux.png").status, 0);
+  EXPECT_TRUE(file_read(dir / "Jauges-été-計器" / "a.png") == file_read(dir / "linux.png"));
+}
+
 }  // namespace
