@@ -1,6 +1,8 @@
 #include "host/runner/runner_io.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "host/core/module_activity.h"
 #include "host/runner/runner_messages.h"
@@ -21,7 +23,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #endif
 
 namespace {
@@ -40,6 +41,14 @@ void last_words_make(LAST_WORDS& out, uint32_t code) {
 }
 
 uint32_t deadline = 0;
+
+// Every read is a call into the system, and on Wine a pipe's is a round
+// trip to its server. So a small read takes all the pipe holds, up to this
+// much, and keeps the rest: a request's length comes with its body, and
+// ticks sent ahead come in one read. (Each reply still goes as soon as it
+// is made: a runner killed outright must have told the ticks before.)
+uint8_t ahead[64 * 1024];
+size_t ahead_from = 0, ahead_to = 0;
 
 #if defined(_WIN32)
 
@@ -60,14 +69,11 @@ bool write_all(const void* data, size_t size) {
   return true;
 }
 
-bool read_all(void* data, size_t size) {
-  auto* p = static_cast<uint8_t*>(data);
-  while (size) {
-    DWORD got = 0;
-    if (!ReadFile(pipe_in, p, static_cast<DWORD>(size), &got, nullptr) || got == 0) return false;
-    p += got, size -= got;
-  }
-  return true;
+// What the pipe holds, at least a byte and at most `size`; 0 at its end.
+size_t read_some(void* data, size_t size) {
+  DWORD got = 0;
+  if (!ReadFile(pipe_in, data, static_cast<DWORD>(size), &got, nullptr)) return 0;
+  return got;
 }
 
 [[noreturn]] void last_words(RUNNER_MESSAGE kind, uint32_t code) {
@@ -121,18 +127,12 @@ bool write_all(const void* data, size_t size) {
 
 // Blocking: a runner waiting for gaugehost's next request takes no
 // processor.
-bool read_all(void* data, size_t size) {
-  auto* p = static_cast<uint8_t*>(data);
-  while (size) {
-    ssize_t got = read(pipe_in, p, size);
-    if (got > 0) {
-      p += got, size -= static_cast<size_t>(got);
-      continue;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    return false;
+size_t read_some(void* data, size_t size) {
+  for (;;) {
+    ssize_t got = read(pipe_in, data, size);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) return 0;
   }
-  return true;
 }
 
 // The runner holds its pipe and its standard error, and the module holds
@@ -166,6 +166,27 @@ void fault_handler(int signal_number) {
 }
 
 #endif
+
+bool read_all(void* data, size_t size) {
+  auto* p = static_cast<uint8_t*>(data);
+  while (size) {
+    if (ahead_from == ahead_to) {
+      if (size >= sizeof ahead) {
+        size_t got = read_some(p, size);
+        if (got == 0) return false;
+        p += got, size -= got;
+        continue;
+      }
+      ahead_from = 0, ahead_to = read_some(ahead, sizeof ahead);
+      if (ahead_to == 0) return false;
+    }
+    size_t take = std::min(size, ahead_to - ahead_from);
+    std::memcpy(p, ahead + ahead_from, take);
+    ahead_from += take;
+    p += take, size -= take;
+  }
+  return true;
+}
 
 }  // namespace
 

@@ -1,11 +1,49 @@
 #include "host/system/process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 int64_t system_now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+PIPE_END::PIPE_END(PIPE_END&& other) noexcept { *this = std::move(other); }
+
+PIPE_END& PIPE_END::operator=(PIPE_END&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = std::exchange(other.handle_, SYSTEM_HANDLE_NONE);
+    waiting_ = std::exchange(other.waiting_, nullptr);
+    ahead_ = std::exchange(other.ahead_, nullptr);
+    ahead_from_ = std::exchange(other.ahead_from_, 0);
+    ahead_to_ = std::exchange(other.ahead_to_, 0);
+  }
+  return *this;
+}
+
+PIPE_END::READ PIPE_END::read_some(void* data, size_t size, size_t& got, int64_t deadline_ms, SYSTEM_HANDLE ended) {
+  if (ahead_from_ == ahead_to_) {
+    if (size >= AHEAD_SIZE) return read_system(data, size, got, deadline_ms, ended);
+    if (!ahead_) ahead_ = new unsigned char[AHEAD_SIZE];
+    size_t read = 0;
+    READ result = read_system(ahead_, AHEAD_SIZE, read, deadline_ms, ended);
+    if (result != READ::DONE) return result;
+    ahead_from_ = 0, ahead_to_ = read;
+  }
+  got = std::min(size, ahead_to_ - ahead_from_);
+  std::memcpy(data, ahead_ + ahead_from_, got);
+  ahead_from_ += got;
+  return READ::DONE;
+}
+
+void PIPE_END::ahead_drop() {
+  delete[] ahead_;
+  ahead_ = nullptr;
+  ahead_from_ = ahead_to_ = 0;
 }
 
 PIPE_END::READ PIPE_END::read_exactly(void* data, size_t size, int64_t deadline_ms, SYSTEM_HANDLE ended) {

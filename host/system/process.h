@@ -54,9 +54,20 @@ class PIPE_END {
 
  private:
   friend struct PIPE_PAIR;
+  // The system's read, straight into `data`.
+  READ read_system(void* data, size_t size, size_t& got, int64_t deadline_ms, SYSTEM_HANDLE ended);
+  void ahead_drop();
+
   SYSTEM_HANDLE handle_ = SYSTEM_HANDLE_NONE;
   struct WAITING;  // what the system needs to wait on a read; owned
   WAITING* waiting_ = nullptr;
+  // A small read takes all the pipe holds, up to this much, and keeps the
+  // rest: a reply's length comes with its body, and replies sent back to
+  // back come in one read. Every read is a call into the system, and on
+  // Wine a pipe's is a round trip to its server.
+  static constexpr size_t AHEAD_SIZE = 64 * 1024;
+  unsigned char* ahead_ = nullptr;  // AHEAD_SIZE bytes, owned, made at the first small read
+  size_t ahead_from_ = 0, ahead_to_ = 0;
 };
 
 // A new pipe: gaugehost's end, and the program's end to hand to

@@ -48,20 +48,10 @@ PIPE_END::PIPE_END(SYSTEM_HANDLE handle) : handle_(handle) {
 
 PIPE_END::~PIPE_END() { close(); }
 
-PIPE_END::PIPE_END(PIPE_END&& other) noexcept : handle_(other.handle_) { other.handle_ = SYSTEM_HANDLE_NONE; }
-
-PIPE_END& PIPE_END::operator=(PIPE_END&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = SYSTEM_HANDLE_NONE;
-  }
-  return *this;
-}
-
 void PIPE_END::close() {
   if (handle_ != SYSTEM_HANDLE_NONE) ::close(static_cast<int>(handle_));
   handle_ = SYSTEM_HANDLE_NONE;
+  ahead_drop();
 }
 
 bool PIPE_END::write(const void* data, size_t size) {
@@ -80,7 +70,8 @@ bool PIPE_END::write(const void* data, size_t size) {
   return true;
 }
 
-PIPE_END::READ PIPE_END::read_some(void* data, size_t size, size_t& got, int64_t deadline_ms, SYSTEM_HANDLE ended) {
+PIPE_END::READ PIPE_END::read_system(void* data, size_t size, size_t& got, int64_t deadline_ms,
+                                     SYSTEM_HANDLE ended) {
   // Asleep in poll until there is something to read or the deadline passes.
   for (;;) {
     ssize_t read = ::read(static_cast<int>(handle_), data, size);

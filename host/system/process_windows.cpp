@@ -60,27 +60,12 @@ PIPE_END::PIPE_END(SYSTEM_HANDLE handle) : handle_(handle) {}
 
 PIPE_END::~PIPE_END() { close(); }
 
-PIPE_END::PIPE_END(PIPE_END&& other) noexcept : handle_(other.handle_), waiting_(other.waiting_) {
-  other.handle_ = SYSTEM_HANDLE_NONE;
-  other.waiting_ = nullptr;
-}
-
-PIPE_END& PIPE_END::operator=(PIPE_END&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    waiting_ = other.waiting_;
-    other.handle_ = SYSTEM_HANDLE_NONE;
-    other.waiting_ = nullptr;
-  }
-  return *this;
-}
-
 void PIPE_END::close() {
   if (handle_ != SYSTEM_HANDLE_NONE) CloseHandle(handle_of(handle_));
   handle_ = SYSTEM_HANDLE_NONE;
   delete waiting_;
   waiting_ = nullptr;
+  ahead_drop();
 }
 
 bool PIPE_END::write(const void* data, size_t size) {
@@ -94,7 +79,8 @@ bool PIPE_END::write(const void* data, size_t size) {
   return true;
 }
 
-PIPE_END::READ PIPE_END::read_some(void* data, size_t size, size_t& got, int64_t deadline_ms, SYSTEM_HANDLE ended) {
+PIPE_END::READ PIPE_END::read_system(void* data, size_t size, size_t& got, int64_t deadline_ms,
+                                     SYSTEM_HANDLE ended) {
   if (!waiting_) {
     // A handle taken over is read as it is, without a deadline.
     DWORD read = 0;
@@ -104,8 +90,8 @@ PIPE_END::READ PIPE_END::read_some(void* data, size_t size, size_t& got, int64_t
     got = read;
     return READ::DONE;
   }
+  // ReadFile resets the event as it starts.
   OVERLAPPED& overlapped = waiting_->overlapped;
-  ResetEvent(overlapped.hEvent);
   DWORD read = 0;
   if (ReadFile(handle_of(handle_), data, static_cast<DWORD>(std::min<size_t>(size, INT_MAX)), &read, &overlapped)) {
     if (read == 0) return READ::ENDED;
