@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/core/memory_same.h"
 #include "host/render/gauge_painter.h"
 
 PANEL_RENDERER::PANEL_RENDERER(BITMAP_LIBRARY& bitmaps, FONT_LIBRARY& fonts, bool caching)
@@ -78,7 +79,7 @@ bool PANEL_RENDERER::layer_current(const LAYER& layer, const GAUGE_INSTANCE& gau
     if (!surface) continue;
     size_t count = static_cast<size_t>(surface->width()) * surface->height();
     const std::vector<uint32_t>& copy = layer.surfaces[i];
-    if (copy.size() != count || std::memcmp(copy.data(), surface->pixels(), count * 4) != 0)
+    if (copy.size() != count || !memory_same(copy.data(), surface->pixels(), count * 4))
       return false;
   }
   return true;

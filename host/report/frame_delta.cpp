@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/core/memory_same.h"
+
 namespace {
 
 // Where a frame's pixels come from, a row's run at a time, as 0x00RRGGBB.
@@ -135,7 +137,7 @@ FRAME_DELTA FRAME_DELTA_ENCODER::encode_from(const SOURCE& source, int32_t width
       tile = 0;
       for (int32_t y = y0; y < y0 + h && !tile; ++y) {
         source.row(x, y, w, row);
-        tile = std::memcmp(row, previous_.data() + static_cast<size_t>(y) * width + x, static_cast<size_t>(w) * 4) != 0;
+        tile = !memory_same(row, previous_.data() + static_cast<size_t>(y) * width + x, static_cast<size_t>(w) * 4);
       }
     }
   FRAME_DELTA delta = frame_delta_layout(width, height, changed);
