@@ -24,20 +24,7 @@ std::string reason(const std::error_code& error) { return error.message(); }
 
 constexpr char RUN_MARKER_TITLE[] = "written by gaugehost run";
 
-// Everything below `root`, as "/"-separated paths relative to it. Each
-// entry by its own name: a link is not followed, so it names itself, and
-// no entry costs a lookup of every folder above it.
-std::vector<std::string> tree_list(const fs::path& root) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end; !error && it != end;
-       it.increment(error)) {
-    std::u8string name = it->path().lexically_relative(root).generic_u8string();
-    names.emplace_back(name.begin(), name.end());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> tree_list(const fs::path& root) { return directory_tree(path_text(root)); }
 
 // What an earlier run's marker says it wrote. Runs before the list was
 // kept wrote only these names.
@@ -54,8 +41,9 @@ bool run_wrote(const std::set<std::string>& listed, bool has_list, const std::st
   return name.starts_with("contact/") && name.ends_with(".png") && name.find('/', 8) == std::string::npos;
 }
 
-// The first thing in an earlier run's directory that run did not write.
-std::optional<std::string> foreign_entry(const fs::path& target) {
+// The first of `names`, the entries of an earlier run's directory, that
+// that run did not write.
+std::optional<std::string> foreign_entry(const fs::path& target, const std::vector<std::string>& names) {
   std::ifstream marker(target / RUN_MARKER_FILE);
   if (!marker) return std::string(RUN_MARKER_FILE);
   std::string line;
@@ -67,10 +55,12 @@ std::optional<std::string> foreign_entry(const fs::path& target) {
     has_list = true;
     listed.insert(line);
   }
-  for (const std::string& name : tree_list(target))
+  for (const std::string& name : names)
     if (!run_wrote(listed, has_list, name)) return name;
   return std::nullopt;
 }
+
+std::optional<std::string> foreign_entry(const fs::path& target) { return foreign_entry(target, tree_list(target)); }
 
 // Staging directories of killed runs beside the target: ".NAME.partial-PID"
 // and ".NAME.partial-PID.old" whose process is gone and that a run made.
@@ -208,15 +198,12 @@ void RUN_DIRECTORY::commit() {
 // Removes what an earlier run wrote and its folder, and nothing else:
 // whatever came in the last moment is left where it is, and said.
 void RUN_DIRECTORY::previous_run_remove(const std::string& folder) const {
-  std::error_code error;
   std::vector<std::string> names = tree_list(path_of(folder));
-  std::optional<std::string> foreign = foreign_entry(path_of(folder));
+  std::optional<std::string> foreign = foreign_entry(path_of(folder), names);
   if (foreign) {
     std::fprintf(stderr, "gaugehost: warning: %s was added to %s as the run replaced it; the previous output is kept in %s\n",
                  foreign->c_str(), target_.c_str(), folder.c_str());
     return;
   }
-  // Deepest first, so each folder is empty when its turn comes.
-  for (auto name = names.rbegin(); name != names.rend(); ++name) fs::remove(path_of(folder) / path_of(*name), error);
-  fs::remove(path_of(folder), error);
+  directory_tree_remove(folder, names);
 }

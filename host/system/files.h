@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class FILE_KIND { MISSING, REGULAR, DIRECTORY, DEVICE, OTHER };
 
@@ -46,6 +47,15 @@ std::string file_write_new(const std::string& path, std::string_view bytes);
 // file_error_text.
 std::FILE* file_open_new(const std::string& path, std::string& failure);
 std::string file_error_text(int error);
+
+// Everything below `root`, as "/"-separated paths relative to it, sorted;
+// each entry by its own name, a link not followed, so it names itself.
+// Empty when `root` cannot be read.
+std::vector<std::string> directory_tree(const std::string& root);
+// Removes the entries of `root` that directory_tree listed, deepest first
+// so that each folder is empty when its turn comes, and then `root`;
+// what cannot be removed stays.
+void directory_tree_remove(const std::string& root, const std::vector<std::string>& names);
 
 // Puts two folders in each other's place at once. False where the system
 // or the file system cannot, with nothing changed.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -117,4 +118,20 @@ std::FILE* file_open_new(const std::string& path, std::string& failure) {
   std::FILE* file = std::fopen(path.c_str(), "wbx");
   if (!file) failure = file_error_text(errno ? errno : EIO);
   return file;
+}
+
+std::vector<std::string> directory_tree(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end; !error && it != end;
+       it.increment(error))
+    names.push_back(it->path().lexically_relative(root).generic_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void directory_tree_remove(const std::string& root, const std::vector<std::string>& names) {
+  for (auto name = names.rbegin(); name != names.rend(); ++name) ::remove((root + "/" + *name).c_str());
+  ::remove(root.c_str());
 }

@@ -192,3 +192,43 @@ std::FILE* file_open_new(const std::string& path, std::string& failure) {
   }
   return file;
 }
+
+namespace {
+
+// One folder's entries, and those of the folders below it. FindFirstFileEx
+// gives each entry's kind with its name, where a listing by the C
+// runtime looks each one up again.
+void tree_add(const std::wstring& folder, const std::wstring& prefix, std::vector<std::string>& names) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    names.push_back(utf8_of(prefix + name));
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      tree_add(folder + L"\\" + name, prefix + name + L"/", names);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+}  // namespace
+
+std::vector<std::string> directory_tree(const std::string& root) {
+  std::vector<std::string> names;
+  tree_add(path_of(root).wstring(), L"", names);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void directory_tree_remove(const std::string& root, const std::vector<std::string>& names) {
+  std::wstring folder = path_of(root).wstring();
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    std::wstring path = folder + L"\\" + path_of(*name).wstring();
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    // A folder refuses DeleteFile, and is removed as a folder.
+    if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
+  }
+  RemoveDirectoryW(folder.c_str());
+}

@@ -4,9 +4,10 @@
 // DLL, and the default flight is frame by frame the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
-#include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -167,7 +168,8 @@ TEST_F(WINDOWS_GAUGEHOST, EveryCommandAnswersAsOnLinuxWithBothDlls) {
   }
 }
 
-// The default flight, every frame whole, with the 64-bit DLL.
+// The default flight, every frame whole, with the 64-bit DLL; gaugehost.exe
+// flies it into the folder the Linux gaugehost wrote, and replaces it whole.
 TEST_F(WINDOWS_GAUGEHOST, TheDefaultFlightIsTheSameFrameByFrame) {
   fs::copy_file(WIN64_MODULE, dir / "TIVERON_GAUGEx64.dll");
   std::map<std::string, std::string> flown[2];
@@ -176,10 +178,13 @@ TEST_F(WINDOWS_GAUGEHOST, TheDefaultFlightIsTheSameFrameByFrame) {
     RUN result = windows ? windows_run(line) : linux_run(line);
     ASSERT_EQ(result.status, 0) << result.err;
     flown[windows] = files_of(dir / "out", [this](std::string text) { return said(text); });
-    fs::remove_all(dir / "out");
   }
   ASSERT_GT(flown[0].size(), 900u);
   outputs_compare(flown[0], flown[1]);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"TIVERON_GAUGEx64.dll", "out"}));
 }
 
 struct WINDOWS_INPUT_CASE {
