@@ -139,7 +139,8 @@ std::string bytes_file(const fs::path& path, const std::vector<uint8_t>& bytes) 
 
 // --- The cases ----------------------------------------------------------
 
-enum PROGRAM { GAUGEHOST, ARTWORK };
+// WINDOWS_GAUGEHOST: gaugehost.exe, the Windows build, under Wine.
+enum PROGRAM { GAUGEHOST, ARTWORK, WINDOWS_GAUGEHOST };
 
 struct HOSTILE_CASE {
   const char* name;
@@ -352,14 +353,88 @@ const HOSTILE_CASE HOSTILE_CASES[] = {
      "many.dll: has more than 16384 resource entries", 1},
 };
 
+#if defined(GAUGEHOST_EXE)
+// What Windows has of its own, as gaugehost.exe meets it: devices,
+// read-only files, a folder named in another script, a Linux module, and
+// the Windows modules that fault. Wine quiet, headless, in the suite's
+// prefix; gaugehost.exe takes the paths as they are, on drive Z:.
+const std::string WINE = "env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX=" WINE_PREFIX
+                         " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= " WINE_PATH " " GAUGEHOST_EXE;
+
+std::string windows_module(const fs::path& dir, const std::string& folder = "") {
+  fs::create_directories(dir / folder);
+  fs::copy_file(WIN64_MODULE, dir / folder / "TIVERON_GAUGEx64.dll");
+  return "--module " + (dir / folder / "TIVERON_GAUGEx64.dll").string();
+}
+
+const HOSTILE_CASE HOSTILE_WINDOWS_CASES[] = {
+    {"null_device_is_written_in_place", WINDOWS_GAUGEHOST,
+     [](const fs::path& d) { return "render " + windows_module(d) + " -o NUL"; }, "wrote NUL", 0},
+    {"read_only_picture", WINDOWS_GAUGEHOST,
+     [](const fs::path& d) {
+       file_write(d / "kept.png", "mine");
+       chmod((d / "kept.png").c_str(), 0444);
+       return "render " + windows_module(d) + " -o " + (d / "kept.png").string();
+     },
+     "kept.png: cannot write the picture: it is read-only, so it is not replaced", 2,
+     [](const fs::path& d) { EXPECT_EQ(file_read(d / "kept.png"), "mine"); }},
+    {"directory_as_the_picture", WINDOWS_GAUGEHOST,
+     [](const fs::path& d) { return "render " + windows_module(d) + " -o " + d.string(); },
+     "cannot write the picture: it is a directory", 2},
+    {"folder_of_another_script", WINDOWS_GAUGEHOST,
+     [](const fs::path& d) {
+       return "render " + windows_module(d, "Jauges-été-計器") + " -o " + (d / "Jauges-été-計器" / "a.png").string();
+     },
+     "wrote", 0,
+     [](const fs::path& d) {
+       // The Linux gaugehost's picture.
+       RUN linux_render = command_run(GAUGEHOST_PATH, "render " + windows_module(d, "linux") + " -o " +
+                                                         (d / "linux.png").string(), d);
+       ASSERT_EQ(linux_render.status, 0) << linux_render.err;
+       EXPECT_TRUE(file_read(d / "Jauges-été-計器" / "a.png") == file_read(d / "linux.png"));
+     }},
+    {"linux_module", WINDOWS_GAUGEHOST,
+     [](const fs::path& d) {
+       fs::copy_file(LINUX64_MODULE, d / "TIVERON_GAUGEx64.so");
+       return "render --module " + (d / "TIVERON_GAUGEx64.so").string() + " -o " + (d / "out.png").string();
+     },
+     "TIVERON_GAUGEx64.so: a Linux module runs only on Linux, with the Linux gaugehost", 2},
+    {"module_crashes_in_flight", WINDOWS_GAUGEHOST,
+     [](const fs::path& d) {
+       return "run --module " + std::string(HOSTILE_WINDOWS_CRASH) + " --scenario " + short_flight(d) + " --out " +
+              (d / "out").string();
+     },
+     "the module crashed (exception 0xC0000005, an access violation) in the update routine of gauge \"Crash\" at "
+     "flight time",
+     2},
+    {"module_crashes_as_it_loads", WINDOWS_GAUGEHOST,
+     [](const fs::path& d) {
+       return "render --module " + std::string(HOSTILE_WINDOWS_LOAD_CRASH) + " -o " + (d / "out.png").string();
+     },
+     "the module crashed (exception 0xC0000005, an access violation) while the library was loaded (its own "
+     "start-up code)",
+     2},
+    {"module_stops_answering", WINDOWS_GAUGEHOST,
+     [](const fs::path& d) {
+       return "run --module " + std::string(HOSTILE_WINDOWS_HANG) + " --scenario " + short_flight(d) + " --out " +
+              (d / "out").string();
+     },
+     "the module stopped answering in the update routine of gauge \"Crash\" at flight time", 2, nullptr,
+     "GAUGEHOST_RUNNER_DEADLINE_MS=1000"},
+};
+#endif
+
 class HOSTILE_INPUT : public ::testing::TestWithParam<HOSTILE_CASE> {
  protected:
   void SetUp() override { dir = scratch_dir_make("gaugehost-hostile"); }
   void TearDown() override { fs::remove_all(dir); }
 
   RUN run(PROGRAM program, const std::string& arguments, const std::string& environment = "") const {
-    return command_run(program == GAUGEHOST ? GAUGEHOST_PATH : ARTWORK_PATH, arguments, dir,
-                       environment.empty() ? "" : "cd " + dir.string() + " && " + environment);
+    std::string shell = environment.empty() ? "" : "cd " + dir.string() + " && " + environment;
+#if defined(GAUGEHOST_EXE)
+    if (program == WINDOWS_GAUGEHOST) return command_run(WINE, arguments, dir, shell);
+#endif
+    return command_run(program == GAUGEHOST ? GAUGEHOST_PATH : ARTWORK_PATH, arguments, dir, shell);
   }
 
   fs::path dir;
@@ -390,6 +465,10 @@ TEST_P(HOSTILE_INPUT, GivesOneMessageAndItsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HOSTILE_INPUT, ::testing::ValuesIn(HOSTILE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+#if defined(GAUGEHOST_EXE)
+INSTANTIATE_TEST_SUITE_P(Windows, HOSTILE_INPUT, ::testing::ValuesIn(HOSTILE_WINDOWS_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // A full disk, on the device that is always full. Renaming over a device
 // would replace it (as root, for the whole machine), so this runs only

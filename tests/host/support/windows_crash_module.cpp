@@ -1,7 +1,9 @@
-// A Windows gauge module whose update routine faults on its third frame
-// or, built with CRASH_AT_LOAD, whose start-up code faults as the library
-// is loaded: under Wine its runner reports the exception and gaugehost
-// goes on to say so. Its one gauge is a string box, so it needs no bitmap.
+// A Windows gauge module whose update routine faults on its third frame;
+// built with CRASH_AT_LOAD, whose start-up code faults as the library is
+// loaded; built with HANG_IN_FLIGHT, whose update routine never returns
+// from its third frame. Under Wine its runner reports the fault, or its
+// watchdog the hang, and gaugehost goes on to say so. Its one gauge is a
+// string box, so it needs no bitmap.
 #include <windows.h>
 
 #include "platform/gauge_interface.h"
@@ -23,7 +25,12 @@ ELEMENT_HEADER* root = &face.header;
 int frames = 0;
 
 void GAUGE_CALL crash_update() {
+#if defined(HANG_IN_FLIGHT)
+  if (++frames > 2)
+    for (;;) Sleep(1000);
+#else
   if (++frames > 2) *static_cast<volatile int*>(nullptr) = 1;
+#endif
 }
 
 }  // namespace
