@@ -114,10 +114,13 @@ RUNNER_LAUNCH runner_launch(const MODULE_BUILD& build, const std::string& progra
           .emulated = true};
 }
 
-std::string runner_launch_module_path(const RUNNER_LAUNCH& launch, const std::string& path) {
+std::string runner_launch_module_path(RUNNER_LAUNCH& launch, const std::string& path) {
   if (!launch.emulated) return path;
   std::error_code error;
   std::string absolute = fs::absolute(path, error).lexically_normal().string();
   // Wine's drive Z: is the Unix root.
   return "Z:" + absolute;
 }
+
+// Linux lets a mapped file be replaced: the runner opens the module itself.
+void runner_launch_end(RUNNER_LAUNCH&) {}

@@ -149,10 +149,11 @@ RUNNER_PROCESS::~RUNNER_PROCESS() {
 RUNNER_SANDBOX::REAPED RUNNER_PROCESS::reap_within(int64_t ms) {
   RUNNER_SANDBOX::REAPED reaped = box_->reap_within(ms);
   box_.reset();
+  runner_launch_end(launch_);
   return reaped;
 }
 
-std::string RUNNER_PROCESS::module_path_for_runner(const std::string& path) const {
+std::string RUNNER_PROCESS::module_path_for_runner(const std::string& path) {
   return runner_launch_module_path(launch_, path);
 }
 

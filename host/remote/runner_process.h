@@ -51,8 +51,9 @@ class RUNNER_PROCESS {
 
   const RUNNER_HELLO& hello() const { return hello_; }
   const RUNNER_OPTIONS& options() const { return options_; }
-  // What the runner must be told of a module path: a Windows path for Wine.
-  std::string module_path_for_runner(const std::string& path) const;
+  // What the runner must be told of a module path: a Windows path for
+  // Wine; on Windows, a copy's (see runner_launch_module_path).
+  std::string module_path_for_runner(const std::string& path);
 
   // Sends a request and waits for its reply: DONE's message, FAILED as
   // RUNNER_FAILED, anything else as RUNNER_LOST. `what` names the request

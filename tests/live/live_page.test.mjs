@@ -5,10 +5,9 @@ import {test, after} from "node:test";
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import {browserLaunch, liveStart} from "./live_server.mjs";
+import {browserLaunch, liveStart, request} from "./live_server.mjs";
 
 const GAUGEHOST = process.env.GAUGEHOST;
 const OTHER_MODULE = process.env.OTHER_MODULE, BARE_MODULE = process.env.BARE_MODULE;
@@ -560,21 +559,6 @@ test("a fifth page is told once that four watch, shows no controls and sends not
   for (const other of [...others, fifth]) await other.close();
   await stop();
 });
-
-// One raw request, so every header and the path are as given.
-function request(url, {method = "GET", path: target = "/", headers = {}, body} = {}) {
-  const {hostname, port} = new URL(url);
-  return new Promise((resolve, reject) => {
-    const sent = http.request({hostname, port, method, path: target, headers, setHost: !("Host" in headers)}, response => {
-      let text = "";
-      response.on("data", chunk => { text += chunk; });
-      response.on("end", () => resolve({status: response.statusCode, text}));
-    });
-    sent.on("error", reject);
-    if (body !== undefined) sent.write(body);
-    sent.end();
-  });
-}
 
 test("requests from elsewhere, paths outside the assets and malformed messages are refused", async () => {
   const {url, page, stop} = await live();
