@@ -54,7 +54,7 @@ void add_plan_option(CLI::App& command, HOST_OPTIONS& options) {
 }
 
 void add_picture_options(CLI::App& command, HOST_OPTIONS& options) {
-  command.add_option("--night", options.night, "Panel lighting dimmed, 0 (day) to 1 (dark)")->capture_default_str();
+  command.add_option("--night", options.night, "How dark it is outside, 0 (day) to 1 (night): faces take the panel lamps' warm light")->capture_default_str();
   command.add_flag("--hotspots", options.hotspots, "Draw the mouse areas, their cursors and help ids over the picture");
 }
 
