@@ -1,5 +1,6 @@
-// Whether two blocks hold the same bytes, for the pictures a flight
-// compares frame by frame (megabytes a second). memcmp would do, but the
+// Whether two blocks hold the same bytes, for the pictures and drawing
+// surfaces a flight compares frame by frame (megabytes a second), in
+// gaugehost and in its runners. memcmp would do, but the
 // Windows C runtime that Wine provides compares a byte at a time, which
 // made the comparisons a tenth of gaugehost.exe's flight under Wine; this
 // compares eight bytes at a time, and the compiler widens it further.

@@ -6,6 +6,7 @@
 
 #include "host/core/element_values.h"
 #include "host/core/host_error.h"
+#include "host/core/memory_same.h"
 #include "host/core/module_activity.h"
 #include "host/runner/runner_io.h"
 
@@ -222,13 +223,13 @@ SURFACES_DONE RUNNER_SESSION::surfaces() {
         for (int32_t y = 0; y < height; ++y) {
           const uint32_t* a = copy.data() + static_cast<size_t>(y) * width;
           const uint32_t* b = now + static_cast<size_t>(y) * width;
-          if (std::memcmp(a, b, static_cast<size_t>(width) * 4) == 0) continue;
+          if (memory_same(a, b, static_cast<size_t>(width) * 4)) continue;
           // A block of pixels at a time: a span may carry a few pixels
           // that did not change, which costs less than finding them.
           int32_t start = -1, last = -1;
           for (int32_t x = 0; x < width; x += BLOCK) {
             int32_t n = std::min(BLOCK, width - x);
-            if (std::memcmp(a + x, b + x, static_cast<size_t>(n) * 4) == 0) continue;
+            if (memory_same(a + x, b + x, static_cast<size_t>(n) * 4)) continue;
             if (start >= 0 && x - last > MERGE) {
               found.push_back({y, start, last - start});
               start = -1;
